@@ -1,0 +1,100 @@
+# Native build (clang): the plugin's pure rules with GoogleTest, sanitizers,
+# libFuzzer and Google Benchmark. The Wine tests of the cross build join this
+# ctest run when POMERY_WIN32_BUILD_DIR names that build.
+
+# The benchmarks measure optimised code; the tests run on the same build.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(benchmark REQUIRED)
+include(GoogleTest)
+
+set(POMERY_NATIVE_TESTS
+    ${CMAKE_SOURCE_DIR}/tests/native/timed_line_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
+)
+set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
+set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
+
+# The rules as a static library; extra arguments are compile options of this copy.
+function(pomery_add_rules target)
+    add_library(${target} STATIC ${POMERY_RULE_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${ARGN})
+endfunction()
+
+function(pomery_sanitize target)
+    target_compile_options(${target} PRIVATE ${POMERY_SANITIZE})
+    target_link_options(${target} PRIVATE ${POMERY_SANITIZE})
+endfunction()
+
+# Unit tests.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${POMERY_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+pomery_add_rules(pomery_rules)
+add_executable(rules_tests ${POMERY_NATIVE_TESTS})
+target_link_libraries(rules_tests PRIVATE pomery_rules GTest::gtest_main)
+gtest_discover_tests(rules_tests PROPERTIES LABELS unit)
+
+# The same tests with AddressSanitizer and UBSan over everything they run, GoogleTest
+# included, so that no uninstrumented code hides a fault.
+set(POMERY_GTEST_SOURCES ${POMERY_GOOGLETEST_DIR}/googletest)
+add_library(gtest_sanitized STATIC
+    ${POMERY_GTEST_SOURCES}/src/gtest-all.cc ${POMERY_GTEST_SOURCES}/src/gtest_main.cc)
+target_include_directories(gtest_sanitized SYSTEM PUBLIC ${POMERY_GTEST_SOURCES}/include)
+target_include_directories(gtest_sanitized PRIVATE ${POMERY_GTEST_SOURCES})
+target_link_libraries(gtest_sanitized PUBLIC Threads::Threads)
+pomery_sanitize(gtest_sanitized)
+
+pomery_add_rules(pomery_rules_sanitized ${POMERY_SANITIZE})
+add_executable(rules_tests_sanitized ${POMERY_NATIVE_TESTS})
+target_link_libraries(rules_tests_sanitized PRIVATE pomery_rules_sanitized gtest_sanitized)
+pomery_sanitize(rules_tests_sanitized)
+gtest_discover_tests(rules_tests_sanitized TEST_PREFIX "sanitized:" PROPERTIES LABELS sanitized)
+
+# libFuzzer targets (clang only), each with a short ctest run over its seed corpus.
+# New inputs and crash artefacts go to the build tree, never into the seed folders.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(POMERY_FUZZ -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+    pomery_add_rules(pomery_rules_fuzz
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+
+    function(pomery_add_fuzzer name)
+        add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}.cpp)
+        target_compile_options(${name} PRIVATE ${POMERY_FUZZ})
+        target_link_options(${name} PRIVATE ${POMERY_FUZZ})
+        target_link_libraries(${name} PRIVATE pomery_rules_fuzz)
+        set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
+        file(MAKE_DIRECTORY ${work}/corpus)
+        add_test(NAME fuzz:${name}
+                 COMMAND ${name} -max_total_time=5 -rss_limit_mb=2048 -artifact_prefix=${work}/
+                         ${work}/corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}
+                 WORKING_DIRECTORY ${work})
+        set_tests_properties(fuzz:${name} PROPERTIES LABELS fuzz)
+    endfunction()
+
+    pomery_add_fuzzer(fuzz_timed_lines)
+    pomery_add_fuzzer(fuzz_settings)
+else()
+    message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
+endif()
+
+# Benchmarks: built with everything, run by hand (docs/benchmarks.md), not by ctest.
+add_executable(native_benchmarks
+    ${CMAKE_SOURCE_DIR}/benchmarks/native/timed_lines_benchmark.cpp
+    ${CMAKE_SOURCE_DIR}/benchmarks/native/tracker_benchmark.cpp
+    ${CMAKE_SOURCE_DIR}/benchmarks/native/counting_new.cpp
+)
+target_include_directories(native_benchmarks PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(native_benchmarks PRIVATE pomery_rules benchmark::benchmark_main)
+
+if(POMERY_WIN32_BUILD_DIR)
+    file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/win32_tests.cmake)
+endif()

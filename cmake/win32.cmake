@@ -1,0 +1,37 @@
+# Cross build (mingw-w64, i686): the plugin DLL, the reference host and the tests
+# that drive the real DLL under Wine.
+
+# Everything links statically, so the binaries import only system DLLs.
+add_compile_options(-Wall -Wextra)
+set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
+# Sources are UTF-8; the plugin's texts are code page 932 bytes.
+set(POMERY_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
+
+add_library(pomery_lyrics SHARED
+    ${POMERY_RULE_SOURCES}
+    plugin/entry.cpp
+    plugin/plugin_state.cpp
+    plugin/settings_file.cpp
+    plugin/file_io.cpp
+    plugin/track_callbacks.cpp
+    lyrics/load_lyrics.cpp
+    window/window_thread.cpp
+    window/window_proc.cpp
+    search/search.cpp
+    resources/pomery_lyrics.rc
+    plugin/pomery_lyrics.def
+)
+set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyrics)
+target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
+target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK})
+target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
+
+# The reference host: loads the DLL as the player does.
+add_library(plugin_host STATIC tools/plugin_host.cpp)
+target_include_directories(plugin_host PUBLIC tools)
+add_executable(refhost tools/refhost.cpp)
+target_link_libraries(refhost PRIVATE plugin_host)
+target_link_options(refhost PRIVATE ${POMERY_STATIC_LINK})
+
+include(cmake/wine_tests.cmake)

@@ -1,0 +1,166 @@
+// The module's entry point, the export and descriptor, and the plugin's start and stop.
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include <objbase.h>
+
+#include "../window/window_thread.h"
+#include "callbacks.h"
+#include "plugin_state.h"
+#include "settings_file.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct PluginInfo {
+    uint32_t headerValue;
+    const char* pluginName;
+    const char* authorName;
+    const char* description;
+    const char* webPage;
+    int32_t(__stdcall* onInit)(int32_t, int32_t);
+    int32_t(__stdcall* onQuit)();
+    int32_t(__stdcall* onOpen)(uint32_t, const char*, uint32_t, uint32_t, uint32_t, uint32_t,
+                               uint32_t, uint32_t);
+    int32_t(__stdcall* onClose)(uint32_t);
+    int32_t(__stdcall* onProgress)(uint32_t, int64_t);
+    int32_t(__stdcall* onAbout)(HWND);
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PluginInfo) == 44, "the host reads exactly 44 bytes");
+static_assert(offsetof(PluginInfo, pluginName) == 4 && offsetof(PluginInfo, webPage) == 16 &&
+                  offsetof(PluginInfo, onInit) == 20 && offsetof(PluginInfo, onAbout) == 40,
+              "the host reads the fields at fixed offsets");
+
+const PluginInfo kPluginInfo = {
+    0x1000,
+    "pomery lyrics",
+    "pomery lyrics team",
+    "歌詞表示プラグイン",
+    "https://pomery.example.jp/lyrics/",
+    PluginInit,
+    PluginQuit,
+    TrackOpen,
+    TrackClose,
+    TrackProgress,
+    PluginAbout,
+};
+
+bool lockInitialized = false;
+int32_t attachCount = 0;
+
+// The folder of the host's executable, not of this DLL, ending with a backslash.
+void SetHostPaths() {
+    char executable[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, executable, sizeof executable);
+    char drive[_MAX_DRIVE], directory[_MAX_DIR];
+    _splitpath(executable, drive, directory, nullptr, nullptr);
+    snprintf(hostDir, sizeof hostDir, "%s%s", drive, directory);
+    snprintf(tempTextPath, sizeof tempTextPath, "%spomery_lyrics.dat", hostDir);
+}
+
+void SetDisplayDefaults() {
+    FontSize = 14;
+    WriteTextSetting(FontFace, sizeof FontFace, "MS UI Gothic");
+    FontColor = RGB(0, 0, 0);
+    BGColor = RGB(255, 255, 255);
+}
+
+// Waits until the window thread has read the settings file, so that the file is
+// never written back with defaults it has not read yet; a thread that ends early
+// ends the wait too.
+void WaitForSettingsLoaded() {
+    HANDLE waitFor[] = {settingsLoadedEvent, windowThread};
+    WaitForMultipleObjects(2, waitFor, FALSE, INFINITE);
+}
+
+// Ends the window thread. A published window is destroyed through its procedure;
+// before that (e.g. while the hotkey error box is open) WM_QUIT goes to the thread.
+void StopWindowThread() {
+    HWND window = lyricsWindow.load(std::memory_order_acquire);
+    if (window) {
+        UnregisterHotKey(window, 0);
+        SendMessageA(window, WM_DESTROY, 0, 0);
+    } else {
+        quitRequested = true;
+        PostThreadMessageA(windowThreadId, WM_QUIT, 0, 0);
+    }
+    WaitForSingleObject(windowThread, INFINITE);
+    CloseHandle(windowThread);
+    windowThread = nullptr;
+    CloseHandle(settingsLoadedEvent);
+    settingsLoadedEvent = nullptr;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+    if (!lockInitialized) {
+        moduleInstance = instance;
+        InitializeCriticalSection(&stateLock);
+        lockInitialized = true;
+        DisableThreadLibraryCalls(instance);
+    }
+    if (reason == DLL_PROCESS_ATTACH) {
+        ++attachCount;
+    } else if (reason == DLL_PROCESS_DETACH) {
+        if (--attachCount <= 0) {
+            moduleInstance = nullptr;
+            DeleteCriticalSection(&stateLock);
+            lockInitialized = false;
+        }
+    }
+    return TRUE;
+}
+
+extern "C" int32_t __stdcall VISGetPluginInfo(void* hostBuffer) {
+    memcpy(hostBuffer, &kPluginInfo, sizeof kPluginInfo);
+    return 0;
+}
+
+int32_t __stdcall PluginInit(int32_t, int32_t) {
+    EnterCriticalSection(&stateLock);
+    active = 1;
+    currentStreamId = 0;
+    SetDisplayDefaults();
+    SetHostPaths();
+    WriteTextSetting(LyricsPath, sizeof LyricsPath, ".\\");
+    WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    comInitialized = com == S_OK || com == S_FALSE;
+
+    lyricsWindow.store(nullptr, std::memory_order_release);
+    quitRequested = false;
+    settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
+    int32_t result = windowThread ? 0 : 1;
+    LeaveCriticalSection(&stateLock);
+    return result;
+}
+
+int32_t __stdcall PluginQuit() {
+    EnterCriticalSection(&stateLock);
+    if (windowThread) WaitForSettingsLoaded();
+    SaveSettings();
+    active = 0;
+    if (windowThread) StopWindowThread();
+    if (comInitialized) {
+        CoUninitialize();
+        comInitialized = 0;
+    }
+    if (listFont) {
+        DeleteObject(listFont);
+        listFont = nullptr;
+    }
+    LeaveCriticalSection(&stateLock);
+    return 0;
+}
+
+int32_t __stdcall PluginAbout(HWND owner) {
+    MessageBoxA(owner, "pomery lyrics v0.920", "pomery lyrics", MB_OK);
+    return 0;
+}
+
+DWORD WINAPI WindowThreadEntry(void*) { return WindowThreadMain(); }

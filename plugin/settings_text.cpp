@@ -1,0 +1,208 @@
+#include "settings_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A cursor over the file's text; reading stops at the end of the text.
+struct TextCursor {
+    const char* at;
+    const char* end;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+void SkipBlanks(TextCursor* cursor) {
+    while (cursor->at < cursor->end && IsBlank(*cursor->at)) ++cursor->at;
+}
+
+// Blank lines between entries are allowed, so whitespace of any kind is skipped here.
+void SkipWhitespace(TextCursor* cursor) {
+    while (cursor->at < cursor->end &&
+           (IsBlank(*cursor->at) || *cursor->at == '\r' || *cursor->at == '\n'))
+        ++cursor->at;
+}
+
+void SkipToNextLine(TextCursor* cursor) {
+    while (cursor->at < cursor->end && *cursor->at != '\n') ++cursor->at;
+    if (cursor->at < cursor->end) ++cursor->at;
+}
+
+bool ReadExpected(TextCursor* cursor, char expected) {
+    if (cursor->at >= cursor->end || *cursor->at != expected) return false;
+    ++cursor->at;
+    return true;
+}
+
+// The key at the start of the entry, then blanks, '=' and blanks.
+bool ReadKey(TextCursor* cursor, const char* key) {
+    SkipWhitespace(cursor);
+    size_t keyLength = strlen(key);
+    if (static_cast<size_t>(cursor->end - cursor->at) < keyLength ||
+        memcmp(cursor->at, key, keyLength) != 0)
+        return false;
+    cursor->at += keyLength;
+    SkipBlanks(cursor);
+    if (!ReadExpected(cursor, '=')) return false;
+    SkipBlanks(cursor);
+    return true;
+}
+
+// A signed decimal number; like the C runtime's conversion, it wraps modulo 2^32.
+bool ReadNumber(TextCursor* cursor, int32_t* value) {
+    SkipBlanks(cursor);
+    bool negative = false;
+    if (cursor->at < cursor->end && (*cursor->at == '-' || *cursor->at == '+'))
+        negative = *cursor->at++ == '-';
+    const char* digitsStart = cursor->at;
+    uint32_t magnitude = 0;
+    while (cursor->at < cursor->end && *cursor->at >= '0' && *cursor->at <= '9')
+        magnitude = magnitude * 10u + static_cast<uint32_t>(*cursor->at++ - '0');
+    if (cursor->at == digitsStart) return false;
+    *value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+bool ReadColor(TextCursor* cursor, SettingsColor* color) {
+    int32_t red, green, blue;
+    if (!ReadNumber(cursor, &red) || !ReadExpected(cursor, ',') || !ReadNumber(cursor, &green) ||
+        !ReadExpected(cursor, ',') || !ReadNumber(cursor, &blue))
+        return false;
+    color->red = static_cast<uint8_t>(red);
+    color->green = static_cast<uint8_t>(green);
+    color->blue = static_cast<uint8_t>(blue);
+    return true;
+}
+
+// The rest of the line without its line end, cut to fit the buffer.
+void ReadText(TextCursor* cursor, char* buffer, size_t bufferSize) {
+    const char* lineEnd = cursor->at;
+    while (lineEnd < cursor->end && *lineEnd != '\n') ++lineEnd;
+    const char* valueEnd = lineEnd;
+    if (valueEnd > cursor->at && valueEnd[-1] == '\r') --valueEnd;
+    size_t length = static_cast<size_t>(valueEnd - cursor->at);
+    if (length > bufferSize - 1) length = bufferSize - 1;
+    memcpy(buffer, cursor->at, length);
+    buffer[length] = '\0';
+    cursor->at = lineEnd;
+}
+
+enum class EntryKind { Number, Color, Text };
+
+struct SettingsEntry {
+    const char* key;
+    EntryKind kind;
+    size_t offset;  // of the field in SettingsRecord
+    size_t textSize;
+};
+
+#define NUMBER_ENTRY(key, field) {key, EntryKind::Number, offsetof(SettingsRecord, field), 0}
+#define COLOR_ENTRY(key, field) {key, EntryKind::Color, offsetof(SettingsRecord, field), 0}
+#define TEXT_ENTRY(key, field) \
+    {key, EntryKind::Text, offsetof(SettingsRecord, field), sizeof(SettingsRecord::field)}
+
+// The sixteen entries in the order of the file.
+const SettingsEntry kEntries[] = {
+    NUMBER_ENTRY("x1", x1),
+    NUMBER_ENTRY("y1", y1),
+    NUMBER_ENTRY("x2", x2),
+    NUMBER_ENTRY("y2", y2),
+    NUMBER_ENTRY("TopMost", TopMost),
+    NUMBER_ENTRY("TaskBar", TaskBar),
+    NUMBER_ENTRY("ModKey", ModKey),
+    NUMBER_ENTRY("VirKey", VirKey),
+    NUMBER_ENTRY("FontSize", FontSize),
+    COLOR_ENTRY("FontColor", FontColor),
+    TEXT_ENTRY("FontFace", FontFace),
+    COLOR_ENTRY("BGColor", BGColor),
+    NUMBER_ENTRY("ExStyle", ExStyle),
+    TEXT_ENTRY("LyricsPath", LyricsPath),
+    TEXT_ENTRY("LyricsMasterPath", LyricsMasterPath),
+    NUMBER_ENTRY("LyricsMasterAutoRun", LyricsMasterAutoRun),
+};
+
+constexpr int kRectangleEntries = 4;
+
+char* FieldOf(SettingsRecord* settings, const SettingsEntry& entry) {
+    return reinterpret_cast<char*>(settings) + entry.offset;
+}
+
+const char* FieldOf(const SettingsRecord& settings, const SettingsEntry& entry) {
+    return reinterpret_cast<const char*>(&settings) + entry.offset;
+}
+
+bool ReadEntry(TextCursor* cursor, const SettingsEntry& entry, SettingsRecord* settings) {
+    if (!ReadKey(cursor, entry.key)) return false;
+    char* field = FieldOf(settings, entry);
+    switch (entry.kind) {
+    case EntryKind::Number: {
+        int32_t value;
+        if (!ReadNumber(cursor, &value)) return false;
+        memcpy(field, &value, sizeof value);
+        break;
+    }
+    case EntryKind::Color:
+        if (!ReadColor(cursor, reinterpret_cast<SettingsColor*>(field))) return false;
+        break;
+    case EntryKind::Text:
+        ReadText(cursor, field, entry.textSize);
+        break;
+    }
+    SkipToNextLine(cursor);
+    return true;
+}
+
+void AppendEntry(std::string* text, const SettingsRecord& settings, const SettingsEntry& entry) {
+    const char* field = FieldOf(settings, entry);
+    char value[48];
+    text->append(entry.key);
+    text->append(" = ");
+    switch (entry.kind) {
+    case EntryKind::Number: {
+        int32_t number;
+        memcpy(&number, field, sizeof number);
+        snprintf(value, sizeof value, "%d", static_cast<int>(number));
+        text->append(value);
+        break;
+    }
+    case EntryKind::Color: {
+        const SettingsColor* color = reinterpret_cast<const SettingsColor*>(field);
+        snprintf(value, sizeof value, "%u,%u,%u", color->red, color->green, color->blue);
+        text->append(value);
+        break;
+    }
+    case EntryKind::Text:
+        text->append(field, strnlen(field, entry.textSize - 1));
+        break;
+    }
+    text->append("\r\n");
+}
+
+}  // namespace
+
+void SetDefaultRectangle(SettingsRecord* settings) {
+    settings->x1 = kDefaultPosition;
+    settings->y1 = kDefaultPosition;
+    settings->x2 = 0;
+    settings->y2 = 0;
+}
+
+bool IsAbsoluteLyricsPath(const char* lyricsPath) { return lyricsPath[0] != '.'; }
+
+int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
+    TextCursor cursor = {text, text + size};
+    int entriesRead = 0;
+    for (const SettingsEntry& entry : kEntries) {
+        if (!ReadEntry(&cursor, entry, settings)) break;
+        ++entriesRead;
+    }
+    if (entriesRead < kRectangleEntries) SetDefaultRectangle(settings);
+    return entriesRead;
+}
+
+std::string FormatSettingsText(const SettingsRecord& settings) {
+    std::string text;
+    for (const SettingsEntry& entry : kEntries) AppendEntry(&text, settings, entry);
+    return text;
+}

@@ -1,0 +1,47 @@
+// The text of the settings file "pomery_lyrics.cfg": sixteen "key = value" lines in a
+// fixed order. Pure rules: no Win32 here, so they build and are tested natively too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
+constexpr size_t kFontFaceSize = 32;             // at most 31 characters
+constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
+
+struct SettingsColor {
+    uint8_t red, green, blue;
+};
+
+// Everything the file holds, as one record.
+struct SettingsRecord {
+    int32_t x1, y1, x2, y2;  // the window's restored rectangle
+    int32_t TopMost, TaskBar, ModKey, VirKey, FontSize;
+    SettingsColor FontColor;
+    char FontFace[kFontFaceSize];
+    SettingsColor BGColor;
+    int32_t ExStyle;  // written for information only; reading drops it
+    char LyricsPath[kSettingsPathSize];
+    char LyricsMasterPath[kSettingsPathSize];
+    int32_t LyricsMasterAutoRun;
+};
+
+// The rectangle that lets the system choose position and size.
+void SetDefaultRectangle(SettingsRecord* settings);
+
+// Reads the file's text over *settings, line by line in the fixed order. The first
+// line without its key, or whose value cannot be read, ends the reading: that setting
+// and all after it keep the values they had. A rectangle not read in full is the
+// default one. Text values are cut at 31 or 259 characters, colour components keep
+// their low 8 bits. Returns the number of entries read (0 to 16).
+int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
+
+// True when a LyricsPath names a folder of its own (it does not begin with a dot).
+bool IsAbsoluteLyricsPath(const char* lyricsPath);
+
+// The entry count at which LyricsPath has been read, for the rule above.
+constexpr int kEntriesThroughLyricsPath = 14;
+
+// The sixteen lines with CR LF line ends, exactly as the file holds them.
+std::string FormatSettingsText(const SettingsRecord& settings);

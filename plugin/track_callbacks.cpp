@@ -1,0 +1,56 @@
+// The three track callbacks: a track opens, closes, and the playback position moved.
+#include "../lyrics/load_lyrics.h"
+#include "callbacks.h"
+#include "line_tracker.h"
+#include "plugin_state.h"
+
+namespace {
+
+void ResetTrack() { currentStreamId = 0; }
+
+void SendToLyricsWindow(UINT message, WPARAM wParam) {
+    SendMessageA(lyricsWindow.load(std::memory_order_acquire), message, wParam, 0);
+}
+
+}  // namespace
+
+int32_t __stdcall TrackOpen(uint32_t streamId, const char* trackPath, uint32_t, uint32_t,
+                            uint32_t, uint32_t, uint32_t, uint32_t) {
+    EnterCriticalSection(&stateLock);
+    if (!active) {
+        LeaveCriticalSection(&stateLock);
+        return -1;
+    }
+    currentStreamId = streamId;
+    LineTimes.clear();
+    nextLine = 0;
+    SendToLyricsWindow(LB_RESETCONTENT, 0);
+    LoadLyrics(trackPath);
+    LeaveCriticalSection(&stateLock);
+    return 0;
+}
+
+int32_t __stdcall TrackClose(uint32_t streamId) {
+    EnterCriticalSection(&stateLock);
+    if (streamId == currentStreamId) ResetTrack();
+    LeaveCriticalSection(&stateLock);
+    return 0;
+}
+
+int32_t __stdcall TrackProgress(uint32_t streamId, int64_t positionMs) {
+    EnterCriticalSection(&stateLock);
+    int32_t result = -1;
+    if (active && streamId == currentStreamId) {
+        TrackerStep step =
+            AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, positionMs);
+        if (step.highlightLine >= 0) {
+            SendToLyricsWindow(LB_SETCURSEL, step.highlightLine);
+            SendToLyricsWindow(LB_SETTOPINDEX, step.highlightLine);
+        }
+        nextLine = step.nextLine;
+        result = 0;
+    }
+    lastPosition = positionMs;
+    LeaveCriticalSection(&stateLock);
+    return result;
+}

@@ -1,0 +1,70 @@
+// Reads arbitrary bytes as a settings file, then checks the round trip: the record written
+// out again and read back over the same starting record must come back unchanged, in full.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "plugin/settings_text.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) abort();
+}
+
+SettingsRecord StartingRecord() {
+    SettingsRecord settings;
+    memset(&settings, 0, sizeof settings);
+    SetDefaultRectangle(&settings);
+    settings.TopMost = 1;
+    settings.TaskBar = 1;
+    settings.ModKey = 2;
+    settings.VirKey = 13;
+    settings.FontSize = 14;
+    strcpy(settings.FontFace, "MS UI Gothic");
+    settings.BGColor = {255, 255, 255};
+    strcpy(settings.LyricsPath, ".\\");
+    strcpy(settings.LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
+    return settings;
+}
+
+bool IsTerminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
+
+bool SameColor(const SettingsColor& a, const SettingsColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+           a.TopMost == b.TopMost && a.TaskBar == b.TaskBar && a.ModKey == b.ModKey &&
+           a.VirKey == b.VirKey && a.FontSize == b.FontSize &&
+           SameColor(a.FontColor, b.FontColor) && strcmp(a.FontFace, b.FontFace) == 0 &&
+           SameColor(a.BGColor, b.BGColor) && a.ExStyle == b.ExStyle &&
+           strcmp(a.LyricsPath, b.LyricsPath) == 0 &&
+           strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
+           a.LyricsMasterAutoRun == b.LyricsMasterAutoRun;
+}
+
+void RequireTerminatedTexts(const SettingsRecord& settings) {
+    Require(IsTerminated(settings.FontFace, kFontFaceSize));
+    Require(IsTerminated(settings.LyricsPath, kSettingsPathSize));
+    Require(IsTerminated(settings.LyricsMasterPath, kSettingsPathSize));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const SettingsRecord start = StartingRecord();
+    SettingsRecord first = start;
+    const int entries = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
+    Require(entries >= 0 && entries <= 16);
+    RequireTerminatedTexts(first);
+
+    const std::string text = FormatSettingsText(first);
+    SettingsRecord second = start;
+    Require(ParseSettingsText(text.data(), text.size(), &second) == 16);
+    RequireTerminatedTexts(second);
+    Require(SameRecord(first, second));
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "lyrics/timed_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct SingleLineCase {
+    const char* name;
+    std::string line;
+    bool accepted;
+    int32_t timeMs;
+    std::string text;
+};
+
+void PrintTo(const SingleLineCase& c, std::ostream* out) { *out << c.name; }
+
+class SingleTimedLine : public testing::TestWithParam<SingleLineCase> {};
+
+TEST_P(SingleTimedLine, GivesTheTagsTimeAndTheTextAfterIt) {
+    const SingleLineCase& c = GetParam();
+    int32_t time = -1;
+    const char* text = nullptr;
+    size_t textLength = 0;
+    ASSERT_EQ(c.accepted, ParseTimedLine(c.line.data(), c.line.size(), &time, &text, &textLength));
+    if (!c.accepted) return;
+    EXPECT_EQ(c.timeMs, time);
+    EXPECT_EQ(c.text, std::string(text, textLength));
+    EXPECT_EQ(c.line.data() + c.line.size(), text + textLength) << "text must point into the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SingleTimedLine,
+    testing::Values(
+        SingleLineCase{"LongForm", "[01:23.45]Hello", true, 83450, "Hello"},
+        SingleLineCase{"ShortForm", "[01:23]Hello", true, 83000, "Hello"},
+        SingleLineCase{"ColonBeforeFraction", "[01:23:45]Hello", true, 83450, "Hello"},
+        SingleLineCase{"EveryPlaceHasItsWeight", "[98:76.54]x", true, 5956540, "x"},
+        SingleLineCase{"OneFractionDigit", "[01:23.4]Hello", false, 0, ""},
+        SingleLineCase{"ThreeFractionDigits", "[01:23.456]Hello", false, 0, ""},
+        SingleLineCase{"OneMinuteDigit", "[1:23.45]Hello", false, 0, ""},
+        SingleLineCase{"ThreeMinuteDigits", "[001:23.45]Hello", false, 0, ""},
+        SingleLineCase{"SecondsWithoutRangeLimit", "[00:75.00]Hello", true, 75000, "Hello"},
+        SingleLineCase{"LargestTagPastTheEndMarker", "[99:99.99]Hello", true, 6039990, "Hello"},
+        SingleLineCase{"SpaceBeforeTag", " [00:01.00]Hello", false, 0, ""},
+        SingleLineCase{"ByteOrderMarkBeforeTag", "\xEF\xBB\xBF[00:01.00]Hello", false, 0, ""},
+        SingleLineCase{"SecondTagStaysInText", "[00:10.00][00:20.00]La", true, 10000, "[00:20.00]La"},
+        SingleLineCase{"EmptyText", "[00:10.00]", true, 10000, ""},
+        SingleLineCase{"TextKeptByteForByte", "[00:01]  \x95\x5C\r\t"s + '\0' + "x", true, 1000,
+                       "  \x95\x5C\r\t"s + '\0' + "x"},
+        SingleLineCase{"Letters", "[ab:cd]", false, 0, ""},
+        SingleLineCase{"DoubleByteAfterBracket", "[\x82\x4F\x82\x50:00]", false, 0, ""},
+        SingleLineCase{"SemicolonForColon", "[01;23]x", false, 0, ""},
+        SingleLineCase{"CommaBeforeFraction", "[01:23,45]x", false, 0, ""},
+        SingleLineCase{"WrongClosingByte", "[01:23.45)x", false, 0, ""},
+        SingleLineCase{"EmptyLine", "", false, 0, ""}),
+    [](const testing::TestParamInfo<SingleLineCase>& info) { return info.param.name; });
+
+// The line's length bounds the tag: bytes that follow in memory must not complete it.
+TEST(TimedLineEnd, RejectsEveryTagCutBeforeItsClosingBracket) {
+    for (const std::string tag : {"[01:23]x", "[01:23.45]x"}) {
+        const size_t closing = tag.find(']');
+        for (size_t length = 0; length <= closing; ++length) {
+            int32_t time;
+            const char* text;
+            size_t textLength;
+            EXPECT_FALSE(ParseTimedLine(tag.data(), length, &time, &text, &textLength))
+                << tag << " cut to " << length;
+        }
+    }
+}
+
+std::vector<std::string> ReadLines(const std::string& data) {
+    std::vector<std::string> lines;
+    size_t offset = 0;
+    const char* line;
+    size_t length;
+    while (NextTextLine(data.data(), data.size(), &offset, &line, &length))
+        lines.emplace_back(line, length);
+    return lines;
+}
+
+struct LineReadingCase {
+    const char* name;
+    std::string data;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LineReadingCase& c, std::ostream* out) { *out << c.name; }
+
+class TextLines : public testing::TestWithParam<LineReadingCase> {};
+
+TEST_P(TextLines, SplitLikeATextModeStream) {
+    EXPECT_EQ(GetParam().lines, ReadLines(GetParam().data));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextLines,
+    testing::Values(
+        LineReadingCase{"EmptyText", "", {}},
+        LineReadingCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        LineReadingCase{"Lf", "a\nb\n", {"a", "b"}},
+        LineReadingCase{"LastLineWithoutLineFeed", "a\r\nb", {"a", "b"}},
+        LineReadingCase{"FinalLineFeedAddsNoLine", "a\n", {"a"}},
+        LineReadingCase{"EmptyLinesCount", "\n\r\n\n", {"", "", ""}},
+        LineReadingCase{"LoneCrStaysInLine", "a\rb\n", {"a\rb"}},
+        LineReadingCase{"CrAtEndWithoutLineFeedStays", "a\r", {"a\r"}},
+        LineReadingCase{"OnlyTheCrBeforeLfIsDropped", "a\r\r\n", {"a\r"}},
+        LineReadingCase{"ZeroByteIsText", "a"s + '\0' + "b\n", {"a"s + '\0' + "b"}}),
+    [](const testing::TestParamInfo<LineReadingCase>& info) { return info.param.name; });
+
+struct TimedEntry {
+    int32_t timeMs;
+    std::string text;
+    bool operator==(const TimedEntry& other) const {
+        return timeMs == other.timeMs && text == other.text;
+    }
+};
+
+void PrintTo(const TimedEntry& e, std::ostream* out) { *out << e.timeMs << " \"" << e.text << '"'; }
+
+// What a timed lyrics file yields: the accepted lines in file order.
+std::vector<TimedEntry> ReadTimedText(const std::string& data) {
+    std::vector<TimedEntry> entries;
+    for (const std::string& line : ReadLines(data)) {
+        int32_t time;
+        const char* text;
+        size_t textLength;
+        if (ParseTimedLine(line.data(), line.size(), &time, &text, &textLength))
+            entries.push_back({time, std::string(text, textLength)});
+    }
+    return entries;
+}
+
+TEST(TimedFile, KeepsAcceptedLinesInFileOrderWithoutTheirCarriageReturns) {
+    const std::string file =
+        "[ti:Title]\r\n"
+        "[00:30.00]third\r\n"
+        "\r\n"
+        "[00:20.00]second\r\n"
+        "not timed\r\n"
+        "[00:10]first";
+    const std::vector<TimedEntry> expected = {{30000, "third"}, {20000, "second"}, {10000, "first"}};
+    EXPECT_EQ(expected, ReadTimedText(file));
+}
+
+TEST(TimedFile, WithoutAcceptedLinesYieldsNothing) {
+    EXPECT_TRUE(ReadTimedText("").empty());
+    EXPECT_TRUE(ReadTimedText("\xEF\xBB\xBF[00:01.00]after a mark\r\nplain\r\n").empty());
+}
+
+}  // namespace

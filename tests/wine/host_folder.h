@@ -1,0 +1,53 @@
+// Support for tests that drive the real DLL as the player would.
+//
+// Each such test runs again in a child process whose executable is a copy of this
+// test program in a fresh folder: the plugin takes that folder as the host's folder
+// (settings file, scratch file). Hotkeys and window activation are shared by all
+// processes of a Wine desktop, so these tests run one at a time (see the build).
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugin_host.h"
+
+bool IsTestChild();
+void RunCurrentTestInFreshHostFolder();
+
+#define RUN_IN_FRESH_HOST_FOLDER()            \
+    do {                                      \
+        if (!IsTestChild()) {                 \
+            RunCurrentTestInFreshHostFolder(); \
+            return;                           \
+        }                                     \
+    } while (0)
+
+// The DLL under test; it lies outside the host's folder.
+std::string PluginDllPath();
+std::string HostFolderPath();
+void WriteHostFile(const std::string& name, const std::string& bytes);
+bool ReadHostFile(const std::string& name, std::string* bytes);
+bool HostFileExists(const std::string& name);
+
+// Runs this test program with the given arguments as a helper process (same desktop).
+HANDLE StartHelperProcess(const std::string& arguments);
+// The helper modes, run from main() before the tests.
+bool RunHelperMode(int argc, char** argv, int* exitCode);
+
+// The plugin loaded and started, with its lyrics window shown.
+struct PluginSession {
+    LoadedPlugin plugin = {};
+    HWND window = nullptr;
+};
+::testing::AssertionResult StartPlugin(PluginSession* session);
+// Stops the plugin (expecting 0) and unloads it.
+void StopPlugin(PluginSession* session);
+
+// A visible dialog ("#32770") of this process with this caption, or null after the timeout.
+HWND WaitForDialog(const char* caption, DWORD timeoutMs);
+// The text of a message box.
+std::string MessageBoxText(HWND box);
+std::string WindowText(HWND window);

@@ -1,0 +1,481 @@
+// The plugin's start and stop as the player drives them: descriptor, callbacks'
+// stack balance, host folder, settings file, lyrics window, hotkey and version box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "host_folder.h"
+
+namespace {
+
+constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
+
+std::string SettingsLine(const char* key, const std::string& value) {
+    return std::string(key) + " = " + value + "\r\n";
+}
+
+std::string Number(long value) { return std::to_string(value); }
+
+// The sixteen lines with the given values; the ones not named are the defaults.
+struct SettingsText {
+    std::string x1 = "100", y1 = "120", x2 = "500", y2 = "420";
+    std::string topMost = "1", taskBar = "1", modKey = "2", virKey = "13", fontSize = "14";
+    std::string fontColor = "0,0,0", fontFace = "MS UI Gothic", bgColor = "255,255,255";
+    std::string exStyle = "0", lyricsPath = ".\\", lyricsMasterPath = "C:\\LyricsMaster\\ExtSupport.js";
+    std::string autoRun = "0";
+
+    std::string Text() const {
+        return SettingsLine("x1", x1) + SettingsLine("y1", y1) + SettingsLine("x2", x2) +
+               SettingsLine("y2", y2) + SettingsLine("TopMost", topMost) +
+               SettingsLine("TaskBar", taskBar) + SettingsLine("ModKey", modKey) +
+               SettingsLine("VirKey", virKey) + SettingsLine("FontSize", fontSize) +
+               SettingsLine("FontColor", fontColor) + SettingsLine("FontFace", fontFace) +
+               SettingsLine("BGColor", bgColor) + SettingsLine("ExStyle", exStyle) +
+               SettingsLine("LyricsPath", lyricsPath) +
+               SettingsLine("LyricsMasterPath", lyricsMasterPath) +
+               SettingsLine("LyricsMasterAutoRun", autoRun);
+    }
+};
+
+// The rectangle and extended style that the settings file will be written with.
+void TakeWindowPlacement(HWND window, SettingsText* expected) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(window, &placement));
+    expected->x1 = Number(placement.rcNormalPosition.left);
+    expected->y1 = Number(placement.rcNormalPosition.top);
+    expected->x2 = Number(placement.rcNormalPosition.right);
+    expected->y2 = Number(placement.rcNormalPosition.bottom);
+    expected->exStyle = Number(GetWindowLongA(window, GWL_EXSTYLE));
+}
+
+std::string SavedSettings() {
+    std::string text;
+    EXPECT_TRUE(ReadHostFile(kSettingsFile, &text)) << "no settings file was written";
+    return text;
+}
+
+LOGFONTA WindowFont(HWND window) {
+    LOGFONTA font = {};
+    HFONT handle = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    GetObjectA(handle, sizeof font, &font);
+    return font;
+}
+
+// A list box without LBS_NOINTEGRALHEIGHT shortens itself to whole lines.
+void ExpectListHeight(HWND window, int requested, const RECT& rect) {
+    int height = rect.bottom - rect.top;
+    int itemHeight = static_cast<int>(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_LE(height, requested);
+    EXPECT_GT(height, requested - 2 * itemHeight);
+}
+
+int ScreenPixelsPerInch() {
+    HDC screen = GetDC(nullptr);
+    int pixels = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Another process of the same desktop that holds a hotkey until it is released.
+struct HotkeyHolder {
+    HANDLE process = nullptr, ready = nullptr, release = nullptr;
+};
+
+bool HoldHotkey(int modifiers, int key, HotkeyHolder* holder) {
+    char readyName[64], releaseName[64];
+    snprintf(readyName, sizeof readyName, "pomery-hotkey-ready-%lu", GetCurrentProcessId());
+    snprintf(releaseName, sizeof releaseName, "pomery-hotkey-release-%lu", GetCurrentProcessId());
+    holder->ready = CreateEventA(nullptr, TRUE, FALSE, readyName);
+    holder->release = CreateEventA(nullptr, TRUE, FALSE, releaseName);
+    holder->process = StartHelperProcess("--hold-hotkey " + Number(modifiers) + " " + Number(key) +
+                                         " " + readyName + " " + releaseName);
+    return holder->process && WaitForSingleObject(holder->ready, 20000) == WAIT_OBJECT_0;
+}
+
+// Releases the hotkey; returns the holder's exit code (0: it had the hotkey).
+DWORD ReleaseHotkey(HotkeyHolder* holder) {
+    SetEvent(holder->release);
+    WaitForSingleObject(holder->process, 20000);
+    DWORD exitCode = 99;
+    GetExitCodeProcess(holder->process, &exitCode);
+    CloseHandle(holder->process);
+    CloseHandle(holder->ready);
+    CloseHandle(holder->release);
+    return exitCode;
+}
+
+TEST(Descriptor, FillsExactly44BytesTheSameEachTime) {
+    HMODULE module = LoadLibraryA(PluginDllPath().c_str());
+    ASSERT_NE(nullptr, module);
+    auto getInfo = reinterpret_cast<int32_t(__stdcall*)(void*)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "VISGetPluginInfo")));
+    ASSERT_NE(nullptr, getInfo);
+    unsigned char first[64], second[64];
+    memset(first, 0xCC, sizeof first);
+    memset(second, 0x33, sizeof second);
+    EXPECT_EQ(0, getInfo(first));
+    EXPECT_EQ(0, getInfo(second));
+    EXPECT_EQ(0, memcmp(first, second, 44)) << "two calls gave different descriptors";
+    for (int i = 44; i < 64; ++i) EXPECT_EQ(0xCC, first[i]) << "byte " << i << " was written";
+
+    HostPluginInfo info;
+    memcpy(&info, first, sizeof info);
+    const unsigned char header[] = {0x00, 0x10, 0x00, 0x00};
+    EXPECT_EQ(0, memcmp(first, header, 4));
+    EXPECT_STREQ("pomery lyrics", info.pluginName);
+    EXPECT_STREQ("歌詞表示プラグイン", info.description);
+    EXPECT_GT(strlen(info.authorName), 0u);
+    EXPECT_GT(strlen(info.webPage), 0u);
+    for (int slot = 0; slot < 6; ++slot) {
+        HMODULE owner = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const char*>(info.slots[slot]), &owner);
+        EXPECT_EQ(module, owner) << "slot " << slot << " does not point into the plugin";
+    }
+    FreeLibrary(module);
+}
+
+// Each slot is called with the argument list of its place in the descriptor; a slot
+// in the wrong place or with the wrong convention leaves the stack unbalanced.
+TEST(Descriptor, EachCallbackRemovesExactlyItsArguments) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    int32_t offset = -1;
+    const uint32_t initWords[] = {7, 9};
+    EXPECT_EQ(0, CallSlot(plugin, kOnInit, initWords, 2, &offset));
+    EXPECT_EQ(0, offset) << "PluginInit";
+    ASSERT_NE(nullptr, WaitForLyricsWindow(20000));
+
+    const char* track = "C:\\no such folder\\track.mp3";
+    const uint32_t openWords[] = {5, reinterpret_cast<uint32_t>(track), 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(0, CallSlot(plugin, kOnOpen, openWords, 8, &offset));
+    EXPECT_EQ(0, offset) << "TrackOpen";
+    const uint32_t progressWords[] = {5, 1000, 0};
+    EXPECT_EQ(0, CallSlot(plugin, kOnProgress, progressWords, 3, &offset));
+    EXPECT_EQ(0, offset) << "TrackProgress";
+    const uint32_t closeWords[] = {5};
+    EXPECT_EQ(0, CallSlot(plugin, kOnClose, closeWords, 1, &offset));
+    EXPECT_EQ(0, offset) << "TrackClose";
+
+    int32_t aboutOffset = -1, aboutResult = -1;
+    std::thread about([&] {
+        const uint32_t aboutWords[] = {0};
+        aboutResult = CallSlot(plugin, kOnAbout, aboutWords, 1, &aboutOffset);
+    });
+    HWND box = WaitForDialog("pomery lyrics", 20000);
+    ASSERT_NE(nullptr, box) << "PluginAbout showed no box";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    about.join();
+    EXPECT_EQ(0, aboutResult);
+    EXPECT_EQ(0, aboutOffset) << "PluginAbout";
+
+    EXPECT_EQ(0, CallSlot(plugin, kOnQuit, nullptr, 0, &offset));
+    EXPECT_EQ(0, offset) << "PluginQuit";
+    UnloadPlugin(&plugin);
+}
+
+TEST(About, ShowsTheVersionInAnOwnerlessBox) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    int32_t result = -1;
+    std::thread about([&] { result = HostAbout(session.plugin, nullptr); });
+    HWND box = WaitForDialog("pomery lyrics", 20000);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("pomery lyrics v0.920", MessageBoxText(box));
+    EXPECT_EQ(nullptr, GetWindow(box, GW_OWNER));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    about.join();
+    EXPECT_EQ(0, result);
+    StopPlugin(&session);
+}
+
+TEST(FirstStart, DefaultPlaceAndFontThenTheDefaultSettingsFile) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    // A window of the same kind created with CW_USEDEFAULT gets the system's default size.
+    HWND reference = CreateWindowExA(0, "LISTBOX", "reference", 0x00A40003, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                     nullptr, nullptr);
+    RECT expectedRect;
+    GetWindowRect(reference, &expectedRect);
+    DestroyWindow(reference);
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    RECT rect;
+    GetWindowRect(session.window, &rect);
+    EXPECT_EQ(expectedRect.right - expectedRect.left, rect.right - rect.left);
+    ExpectListHeight(session.window, expectedRect.bottom - expectedRect.top, rect);
+    EXPECT_EQ(0, GetWindowLongA(session.window, GWL_EXSTYLE) & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
+
+    LOGFONTA font = WindowFont(session.window);
+    EXPECT_STREQ("MS UI Gothic", font.lfFaceName);
+    EXPECT_EQ(-MulDiv(14, ScreenPixelsPerInch(), 72), font.lfHeight);
+    EXPECT_EQ(SHIFTJIS_CHARSET, font.lfCharSet);
+    EXPECT_EQ(FW_NORMAL, font.lfWeight);
+
+    SettingsText expected;
+    TakeWindowPlacement(session.window, &expected);
+    EXPECT_FALSE(HostFileExists(kSettingsFile)) << "written before the stop";
+    StopPlugin(&session);
+    EXPECT_EQ(expected.Text(), SavedSettings());
+}
+
+TEST(LyricsWindow, ClassTitleStyleAndFirstLine) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    char className[32] = "";
+    GetClassNameA(session.window, className, sizeof className);
+    EXPECT_STREQ("ListBox", className);
+    EXPECT_EQ("pomery lyrics", WindowText(session.window));
+    // 0x00A40003 with the system's WS_CLIPSIBLINGS, shown, and without WS_CAPTION;
+    // the list box keeps WS_VSCROLL only while its lines need a scroll bar.
+    DWORD style = GetWindowLongA(session.window, GWL_STYLE) & ~WS_VSCROLL;
+    EXPECT_EQ(0x00040003u | WS_CLIPSIBLINGS | WS_VISIBLE, style) << std::hex << style;
+    EXPECT_EQ(std::vector<std::string>{"Pomery lyrics"}, ListLines(session.window));
+    EXPECT_EQ(-1, ListSelection(session.window));
+    StopPlugin(&session);
+}
+
+TEST(SettingsFile, WrittenAndReadBackUnchanged) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText written;
+    written.topMost = "0";
+    written.taskBar = "1";
+    written.modKey = "6";
+    written.virKey = "113";
+    written.fontSize = "20";
+    written.fontColor = "1,2,3";
+    written.fontFace = std::string(31, 'F');
+    written.bgColor = "250,251,252";
+    written.lyricsPath = "";
+    written.lyricsMasterPath = "C:\\Program Files\\Lyrics Master\\ExtSupport.js";
+    written.autoRun = "1";
+    WriteHostFile(kSettingsFile, written.Text());
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    RECT rect;
+    GetWindowRect(session.window, &rect);
+    EXPECT_EQ(100, rect.left);
+    EXPECT_EQ(120, rect.top);
+    EXPECT_EQ(400, rect.right - rect.left);
+    ExpectListHeight(session.window, 300, rect);
+    EXPECT_STREQ(written.fontFace.c_str(), WindowFont(session.window).lfFaceName);
+    EXPECT_EQ(-MulDiv(20, ScreenPixelsPerInch(), 72), WindowFont(session.window).lfHeight);
+
+    SettingsText expected = written;
+    TakeWindowPlacement(session.window, &expected);
+    StopPlugin(&session);
+    EXPECT_EQ(expected.Text(), SavedSettings());
+}
+
+TEST(SettingsFile, LongFaceWideColourAndToggleValues) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText written;
+    written.topMost = "2";
+    written.taskBar = "0";
+    written.fontColor = "300,0,0";
+    written.fontFace = std::string(40, 'G');
+    written.lyricsPath = "D:\\Lyrics\\";
+    WriteHostFile(kSettingsFile, written.Text());
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    DWORD exStyle = GetWindowLongA(session.window, GWL_EXSTYLE);
+    EXPECT_FALSE(exStyle & WS_EX_TOPMOST) << "TopMost 2 is not top-most";
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "TaskBar 0 has no taskbar button";
+    EXPECT_STREQ(std::string(31, 'G').c_str(), WindowFont(session.window).lfFaceName);
+
+    SettingsText expected = written;
+    expected.fontFace = std::string(31, 'G');
+    expected.fontColor = "44,0,0";
+    TakeWindowPlacement(session.window, &expected);
+    StopPlugin(&session);
+    EXPECT_EQ(expected.Text(), SavedSettings());
+}
+
+TEST(SettingsFile, MissingLineEndsTheReading) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText written;
+    written.topMost = "0";
+    written.taskBar = "0";
+    written.fontSize = "30";
+    written.fontFace = "Other Face";
+    std::string text = written.Text();
+    size_t modKey = text.find("ModKey");
+    text.erase(modKey, text.find('\n', modKey) + 1 - modKey);
+    WriteHostFile(kSettingsFile, text);
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    RECT rect;
+    GetWindowRect(session.window, &rect);
+    EXPECT_EQ(100, rect.left) << "the rectangle comes before the missing line";
+    EXPECT_TRUE(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_STREQ("MS UI Gothic", WindowFont(session.window).lfFaceName) << "read past the gap";
+
+    SettingsText expected;  // everything after the gap keeps its value
+    expected.topMost = "0";
+    expected.taskBar = "0";
+    TakeWindowPlacement(session.window, &expected);
+    StopPlugin(&session);
+    EXPECT_EQ(expected.Text(), SavedSettings());
+}
+
+TEST(Lifecycle, StartsAndStopsTwiceInARow) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText written;
+    written.fontSize = "18";
+    WriteHostFile(kSettingsFile, written.Text());
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(0, HostInit(plugin)) << "run " << run;
+        HWND window = WaitForLyricsWindow(20000);
+        ASSERT_NE(nullptr, window) << "run " << run;
+        EXPECT_EQ(std::vector<std::string>{"Pomery lyrics"}, ListLines(window));
+        EXPECT_EQ(-MulDiv(18, ScreenPixelsPerInch(), 72), WindowFont(window).lfHeight);
+        EXPECT_EQ(0, HostQuit(plugin)) << "run " << run;
+        EXPECT_FALSE(IsWindow(window)) << "the window outlived its thread";
+        EXPECT_NE(std::string::npos, SavedSettings().find("FontSize = 18\r\n"));
+    }
+    UnloadPlugin(&plugin);
+    EXPECT_EQ(0, unbalancedCalls);
+}
+
+TEST(Lifecycle, StopRightAfterStartKeepsTheSettings) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText written;
+    written.topMost = "0";
+    written.fontFace = "Kept Face";
+    WriteHostFile(kSettingsFile, written.Text());
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    EXPECT_EQ(0, HostInit(plugin));
+    EXPECT_EQ(0, HostQuit(plugin));
+    EXPECT_EQ(nullptr, FindLyricsWindow());
+    std::string saved = SavedSettings();
+    EXPECT_NE(std::string::npos, saved.find("TopMost = 0\r\n")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("FontFace = Kept Face\r\n")) << saved;
+    UnloadPlugin(&plugin);
+}
+
+TEST(Lifecycle, AfterStopTheTrackCallbacksDoNothing) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    HWND window = session.window;
+    EXPECT_EQ(0, HostQuit(session.plugin));
+    EXPECT_EQ(-1, HostTrackOpen(session.plugin, 1, "C:\\music\\song.mp3"));
+    EXPECT_EQ(-1, HostTrackProgress(session.plugin, 1, 100));
+    EXPECT_EQ(0, HostTrackClose(session.plugin, 1));
+    EXPECT_FALSE(IsWindow(window));
+    UnloadPlugin(&session.plugin);
+}
+
+TEST(Hotkey, HeldByAnotherProcessShowsTheErrorBeforeTheWindow) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    HotkeyHolder holder;
+    ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    ASSERT_EQ(0, HostInit(plugin));
+    HWND box = WaitForDialog("エラー", 20000);
+    ASSERT_NE(nullptr, box) << "no error box";
+    EXPECT_EQ("ホットキーがかぶってます！", MessageBoxText(box));
+    HWND window = FindLyricsWindow();
+    EXPECT_TRUE(window == nullptr || !IsWindowVisible(window)) << "window shown before the box";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    window = WaitForLyricsWindow(20000);
+    ASSERT_NE(nullptr, window) << "the window did not come up after the box";
+    EXPECT_EQ(std::vector<std::string>{"Pomery lyrics"}, ListLines(window));
+    EXPECT_EQ(0, HostQuit(plugin));
+    EXPECT_EQ(0u, ReleaseHotkey(&holder));
+    UnloadPlugin(&plugin);
+}
+
+TEST(Hotkey, StopWhileTheErrorBoxIsOpenReturns) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    HotkeyHolder holder;
+    ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    ASSERT_EQ(0, HostInit(plugin));
+    ASSERT_NE(nullptr, WaitForDialog("エラー", 20000));
+    EXPECT_EQ(0, HostQuit(plugin));
+    EXPECT_EQ(nullptr, WaitForDialog("エラー", 0)) << "the box outlived the stop";
+    EXPECT_EQ(nullptr, FindLyricsWindow());
+    EXPECT_TRUE(HostFileExists(kSettingsFile));
+    ReleaseHotkey(&holder);
+    UnloadPlugin(&plugin);
+}
+
+TEST(Hotkey, TheDefaultCombinationIsHeldByThePlugin) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    HotkeyHolder holder;
+    ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
+    EXPECT_EQ(1u, ReleaseHotkey(&holder)) << "another process could take Ctrl+Enter";
+    StopPlugin(&session);
+    ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
+    EXPECT_EQ(0u, ReleaseHotkey(&holder)) << "Ctrl+Enter still held after the stop";
+}
+
+struct MenuItemCase {
+    const char* text;  // null for a separator
+    UINT command;
+    bool checked;
+    int submenuItems;
+};
+
+void ExpectMenuItems(HMENU menu, const MenuItemCase* cases, int count, const char* where) {
+    ASSERT_EQ(count, GetMenuItemCount(menu)) << where;
+    for (int i = 0; i < count; ++i) {
+        const MenuItemCase& expected = cases[i];
+        UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+        if (!expected.text) {
+            EXPECT_TRUE(state & MF_SEPARATOR) << where << " item " << i << " is no separator";
+            continue;
+        }
+        char text[64] = "";
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(expected.text, text) << where << " item " << i;
+        EXPECT_EQ(expected.checked, (state & MF_CHECKED) != 0) << where << " item " << i;
+        HMENU submenu = GetSubMenu(menu, i);
+        if (expected.submenuItems) {
+            ASSERT_NE(nullptr, submenu) << where << " item " << i;
+            EXPECT_EQ(expected.submenuItems, GetMenuItemCount(submenu));
+        } else {
+            EXPECT_EQ(expected.command, GetMenuItemID(menu, i)) << where << " item " << i;
+        }
+    }
+}
+
+TEST(Resources, PopupMenuTextsCommandsAndMarks) {
+    HMODULE module = LoadLibraryA(PluginDllPath().c_str());
+    ASSERT_NE(nullptr, module);
+    HMENU menu = LoadMenuA(module, "MYPOPUP");
+    ASSERT_NE(nullptr, menu);
+    const MenuItemCase top[] = {{"ダミー", 0, false, 9}};
+    ExpectMenuItems(menu, top, 1, "MYPOPUP");
+    const MenuItemCase popup[] = {
+        {"設定", 100, false, 0},     {nullptr, 0, false, 0},        {"最前面", 101, false, 0},
+        {"タスクバー", 102, true, 0}, {nullptr, 0, false, 0},        {"LyricsMaster", 0, false, 2},
+        {"歌詞保存", 106, false, 0},  {nullptr, 0, false, 0},        {"最小化", 103, false, 0},
+    };
+    ExpectMenuItems(GetSubMenu(menu, 0), popup, 9, "popup");
+    const MenuItemCase search[] = {{"自動検索", 104, false, 0}, {"歌詞検索", 105, false, 0}};
+    ExpectMenuItems(GetSubMenu(GetSubMenu(menu, 0), 5), search, 2, "LyricsMaster");
+    DestroyMenu(menu);
+    FreeLibrary(module);
+}
+
+}  // namespace

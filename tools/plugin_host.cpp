@@ -1,0 +1,177 @@
+#include "plugin_host.h"
+
+#include <cstdio>
+#include <cstring>
+
+int unbalancedCalls = 0;
+
+bool LoadPlugin(const char* dllPath, LoadedPlugin* plugin) {
+    plugin->module = LoadLibraryA(dllPath);
+    if (!plugin->module) return false;
+    auto getInfo = reinterpret_cast<int32_t(__stdcall*)(void*)>(
+        reinterpret_cast<void*>(GetProcAddress(plugin->module, "VISGetPluginInfo")));
+    if (!getInfo || getInfo(&plugin->info) != 0) {
+        FreeLibrary(plugin->module);
+        plugin->module = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void UnloadPlugin(LoadedPlugin* plugin) {
+    if (plugin->module) FreeLibrary(plugin->module);
+    plugin->module = nullptr;
+}
+
+int32_t CallSlot(const LoadedPlugin& plugin, PluginSlot slot, const uint32_t* words, int count,
+                 int32_t* stackOffset) {
+    const void* function = plugin.info.slots[slot];
+    int32_t result;
+    int32_t offset;
+    // Push the words last to first, call, and compare the stack pointer with the one
+    // before the pushes; esi (callee-saved) keeps it across the call.
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "movl %[count], %%ecx\n\t"
+        "1:\n\t"
+        "testl %%ecx, %%ecx\n\t"
+        "jz 2f\n\t"
+        "pushl -4(%[words], %%ecx, 4)\n\t"
+        "decl %%ecx\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "call *%[function]\n\t"
+        "movl %%esp, %%edx\n\t"
+        "subl %%esi, %%edx\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(result), "=d"(offset)
+        : [function] "b"(function), [words] "D"(words), [count] "m"(count)
+        : "ecx", "esi", "memory", "cc");
+    *stackOffset = offset;
+    return result;
+}
+
+namespace {
+int32_t CallCounted(const LoadedPlugin& plugin, PluginSlot slot, const uint32_t* words, int count) {
+    int32_t offset;
+    int32_t result = CallSlot(plugin, slot, words, count, &offset);
+    if (offset != 0) {
+        ++unbalancedCalls;
+        fprintf(stderr, "host: slot %d moved the stack by %d bytes\n", slot, static_cast<int>(offset));
+    }
+    return result;
+}
+}  // namespace
+
+int32_t HostInit(const LoadedPlugin& plugin) {
+    const uint32_t words[] = {0, 0};
+    return CallCounted(plugin, kOnInit, words, 2);
+}
+
+int32_t HostQuit(const LoadedPlugin& plugin) { return CallCounted(plugin, kOnQuit, nullptr, 0); }
+
+int32_t HostTrackOpen(const LoadedPlugin& plugin, uint32_t streamId, const char* trackPath) {
+    // The player passes 24 more bytes that the plugin does not use.
+    const uint32_t words[] = {streamId, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(trackPath)),
+                              0, 0, 0, 0, 0, 0};
+    return CallCounted(plugin, kOnOpen, words, 8);
+}
+
+int32_t HostTrackClose(const LoadedPlugin& plugin, uint32_t streamId) {
+    return CallCounted(plugin, kOnClose, &streamId, 1);
+}
+
+int32_t HostTrackProgress(const LoadedPlugin& plugin, uint32_t streamId, int64_t positionMs) {
+    uint64_t position = static_cast<uint64_t>(positionMs);
+    const uint32_t words[] = {streamId, static_cast<uint32_t>(position),
+                              static_cast<uint32_t>(position >> 32)};
+    return CallCounted(plugin, kOnProgress, words, 3);
+}
+
+int32_t HostAbout(const LoadedPlugin& plugin, HWND owner) {
+    const uint32_t words[] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner))};
+    return CallCounted(plugin, kOnAbout, words, 1);
+}
+
+namespace {
+BOOL CALLBACK MatchLyricsWindow(HWND window, LPARAM found) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    char className[16] = "", title[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, title, sizeof title);
+    if (processId == GetCurrentProcessId() && lstrcmpiA(className, "ListBox") == 0 &&
+        lstrcmpA(title, "pomery lyrics") == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindLyricsWindow() {
+    HWND found = nullptr;
+    EnumWindows(MatchLyricsWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND WaitForLyricsWindow(DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    do {
+        HWND window = FindLyricsWindow();
+        if (window && IsWindowVisible(window)) return window;
+        Sleep(5);
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+std::vector<std::string> ListLines(HWND window) {
+    std::vector<std::string> lines;
+    LRESULT count = SendMessageA(window, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageA(window, LB_GETTEXTLEN, i, 0);
+        std::vector<char> buffer(length > 0 ? length + 1 : 1, '\0');
+        LRESULT copied = SendMessageA(window, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+        lines.emplace_back(buffer.data(), copied > 0 ? copied : 0);
+    }
+    return lines;
+}
+
+int ListSelection(HWND window) { return static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0)); }
+
+int ListTopIndex(HWND window) { return static_cast<int>(SendMessageA(window, LB_GETTOPINDEX, 0, 0)); }
+
+std::string Cp932ToUtf8(const std::string& text) {
+    if (text.empty()) return text;
+    int units = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(units, L'\0');
+    MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string utf8(bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
+
+std::string DescribeLyricsWindow(HWND window) {
+    char header[160];
+    snprintf(header, sizeof header,
+             "window: style 0x%08lX, extended style 0x%08lX, visible %d, minimised %d, "
+             "selection %d, top index %d\n",
+             static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+             static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)),
+             IsWindowVisible(window) ? 1 : 0, IsIconic(window) ? 1 : 0, ListSelection(window),
+             ListTopIndex(window));
+    std::string description = header;
+    std::vector<std::string> lines = ListLines(window);
+    for (size_t i = 0; i < lines.size(); ++i)
+        description += "  " + std::to_string(i) + ": " + Cp932ToUtf8(lines[i]) + "\n";
+    return description;
+}
+
+std::string ExecutableFolder() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char* lastSeparator = strrchr(path, '\\');
+    if (lastSeparator) lastSeparator[1] = '\0';
+    return path;
+}

@@ -1,0 +1,67 @@
+// The reference host: loads the plugin DLL the way the player does, calls its
+// descriptor's callbacks with the exact argument sizes, and reads the lyrics window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The descriptor as the player reads it: 44 bytes, little-endian, no padding.
+#pragma pack(push, 1)
+struct HostPluginInfo {
+    uint32_t headerValue;
+    const char* pluginName;
+    const char* authorName;
+    const char* description;
+    const char* webPage;
+    const void* slots[6];
+};
+#pragma pack(pop)
+static_assert(sizeof(HostPluginInfo) == 44, "the descriptor is 44 bytes");
+
+enum PluginSlot { kOnInit, kOnQuit, kOnOpen, kOnClose, kOnProgress, kOnAbout };
+
+struct LoadedPlugin {
+    HMODULE module;
+    HostPluginInfo info;
+};
+
+// Loads the DLL and reads its descriptor through VISGetPluginInfo.
+bool LoadPlugin(const char* dllPath, LoadedPlugin* plugin);
+void UnloadPlugin(LoadedPlugin* plugin);
+
+// Calls a slot as a stdcall function with the given 32-bit argument words (first
+// word at the lowest address). *stackOffset is how far the stack pointer moved
+// across the call: 0 when the callee removed exactly its arguments.
+int32_t CallSlot(const LoadedPlugin& plugin, PluginSlot slot, const uint32_t* words, int count,
+                 int32_t* stackOffset);
+
+// The callbacks with the player's argument lists. Each call whose stack did not
+// balance is counted in unbalancedCalls.
+extern int unbalancedCalls;
+int32_t HostInit(const LoadedPlugin& plugin);
+int32_t HostQuit(const LoadedPlugin& plugin);
+int32_t HostTrackOpen(const LoadedPlugin& plugin, uint32_t streamId, const char* trackPath);
+int32_t HostTrackClose(const LoadedPlugin& plugin, uint32_t streamId);
+int32_t HostTrackProgress(const LoadedPlugin& plugin, uint32_t streamId, int64_t positionMs);
+int32_t HostAbout(const LoadedPlugin& plugin, HWND owner);
+
+// The lyrics window of this process ("pomery lyrics", class ListBox), or null.
+HWND FindLyricsWindow();
+// Waits until the lyrics window is published and shown; null after the timeout.
+HWND WaitForLyricsWindow(DWORD timeoutMs);
+
+std::vector<std::string> ListLines(HWND window);
+int ListSelection(HWND window);
+int ListTopIndex(HWND window);
+
+// What the window shows, for people: lines, selection, top index and styles.
+std::string DescribeLyricsWindow(HWND window);
+
+// The folder of this process's executable, ending with a backslash.
+std::string ExecutableFolder();
+
+// Converts code page 932 text to UTF-8 for a Linux terminal.
+std::string Cp932ToUtf8(const std::string& text);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs all the tests: the native
+# rules (plain, sanitized, fuzzed) and the DLL under Wine, in one ctest run.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash tools/setup.sh
+source tools/wine-env.sh
+build_win32
+cmake -S "$root" -B "$build/native" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOMERY_WIN32_BUILD_DIR="$build/win32" >/dev/null
+cmake --build "$build/native" -j "$(nproc)" -- --no-print-directory >/dev/null
+warm_wineserver
+ctest --test-dir "$build/native" -j "$(nproc)" --output-on-failure "$@"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need and prepares the project's own Wine prefix.
+# Idempotent: each step is skipped when its result is already there.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${POMERY_BUILD:-$root/build}
+
+need_packages() {
+    local missing=()
+    command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686)
+    dpkg -s wine32:i386 >/dev/null 2>&1 || missing+=(wine wine32:i386)
+    command -v cmake >/dev/null || missing+=(cmake)
+    [ -d /usr/src/googletest ] || missing+=(googletest)
+    [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+    command -v clang++ >/dev/null || missing+=(clang)
+    dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
+    command -v localedef >/dev/null || missing+=(locales)
+    if [ "${POMERY_SCREENSHOTS:-0}" = 1 ]; then
+        command -v Xvfb >/dev/null || missing+=(xvfb)
+        command -v xwd >/dev/null || missing+=(x11-apps)
+        command -v import >/dev/null || missing+=(imagemagick)
+        [ -d /usr/share/fonts/opentype/ipafont-gothic ] || missing+=(fonts-ipafont-gothic)
+    fi
+    printf '%s\n' "${missing[@]}"
+}
+
+missing=$(need_packages)
+if [ -n "$missing" ]; then
+    echo "setup: installing $(echo $missing)"
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+fi
+
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    echo "setup: generating ja_JP.UTF-8"
+    sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+fi
+
+# The project's Wine prefix: ANSI code page 932 through the locale, no graphics driver.
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/.pomery-ready" ]; then
+    echo "setup: creating the Wine prefix in $WINEPREFIX"
+    mkdir -p "$build"
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -w
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    touch "$WINEPREFIX/.pomery-ready"
+fi

@@ -1,0 +1,19 @@
+# Sourced by the scripts: the project's Wine prefix with the ANSI code page 932.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${POMERY_BUILD:-$root/build}
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+# A persistent, warmed-up wineserver: without it every Wine process pays the start-up
+# and ctest waits on the pipes that Wine's helper processes inherit.
+warm_wineserver() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -p >/dev/null 2>&1
+    wine cmd /c exit >/dev/null 2>&1
+}
+
+build_win32() {
+    cmake -S "$root" -B "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build/win32" -j "$(nproc)" -- --no-print-directory >/dev/null
+}

@@ -1,0 +1,104 @@
+#include "window_thread.h"
+
+#include "../plugin/plugin_state.h"
+#include "../plugin/settings_file.h"
+#include "../resources/resource.h"
+
+namespace {
+
+constexpr DWORD kLyricsWindowStyle = 0x00A40003;  // border, scroll bar, sizing frame, sort, notify
+constexpr char kFirstLine[] = "Pomery lyrics";
+
+// Gives the thread its message queue, so that a stop can post WM_QUIT to it at once.
+void CreateMessageQueue() {
+    MSG message;
+    PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+}
+
+void LoadPopupMenu() {
+    menuResource = LoadMenuA(moduleInstance, "MYPOPUP");
+    popupMenu = GetSubMenu(menuResource, 0);
+}
+
+// Width and height are 32-bit differences that wrap, so the rectangle of a first
+// start gives CW_USEDEFAULT for all four values.
+HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
+    int width = static_cast<int>(static_cast<uint32_t>(placement.x2) - static_cast<uint32_t>(placement.x1));
+    int height = static_cast<int>(static_cast<uint32_t>(placement.y2) - static_cast<uint32_t>(placement.y1));
+    HWND window = CreateWindowExA(placement.extendedStyle, "LISTBOX", "pomery lyrics",
+                                  kLyricsWindowStyle, placement.x1, placement.y1, width, height,
+                                  nullptr, nullptr, moduleInstance, nullptr);
+    SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) & ~WS_CAPTION);
+    listBoxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LyricsWindowProc));
+    return window;
+}
+
+void RegisterLyricsHotkey(HWND window) {
+    if (!RegisterHotKey(window, 0, ModKey, VirKey))
+        MessageBoxA(window, "ホットキーがかぶってます！", "エラー", MB_OK);
+}
+
+void ApplyListFont(HWND window) {
+    HDC deviceContext = GetDC(window);
+    int pixelsPerInch = GetDeviceCaps(deviceContext, LOGPIXELSY);
+    ReleaseDC(window, deviceContext);
+    char face[kFontFaceSize];
+    ReadTextSetting(FontFace, face, sizeof face);
+    listFont = CreateFontA(-MulDiv(FontSize, pixelsPerInch, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                           SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, 0, face);
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), 0);
+}
+
+DWORD RunMessageLoop() {
+    MSG message;
+    BOOL result;
+    while ((result = GetMessageA(&message, nullptr, 0, 0)) != 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<DWORD>(message.wParam);
+}
+
+// The thread's window goes with the thread; what it alone used goes here.
+void ReleaseThreadResources() {
+    DestroyMenu(menuResource);
+    if (backgroundBrush) DeleteObject(backgroundBrush);
+    backgroundBrush = nullptr;
+    recolorPending = 1;
+}
+
+}  // namespace
+
+DWORD WindowThreadMain() {
+    CreateMessageQueue();
+    LoadPopupMenu();
+    WindowPlacementSettings placement = LoadSettings();
+    SetEvent(settingsLoadedEvent);
+
+    HWND window = CreateLyricsWindow(placement);
+    RegisterLyricsHotkey(window);
+    ApplyListFont(window);
+    SendMessageA(window, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kFirstLine));
+    lyricsWindow.store(window, std::memory_order_release);
+    ShowWindow(window, SW_SHOWNA);
+
+    // A stop that came before the window was published posted WM_QUIT, which the
+    // hotkey error box may have taken; the flag covers that case.
+    DWORD exitCode = quitRequested ? 0 : RunMessageLoop();
+    ReleaseThreadResources();
+    return exitCode;
+}
+
+void MinimizeWithTaskbarButton() {
+    HWND window = lyricsWindow.load(std::memory_order_acquire);
+    DWORD previous = CheckMenuItem(popupMenu, IDM_TASKBAR, MF_BYCOMMAND | MF_CHECKED);
+    if (!(previous & MF_CHECKED)) {
+        TaskBar = 1;
+        ShowWindow(window, SW_HIDE);
+        SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+        ShowWindow(window, SW_SHOWNA);
+    }
+    CloseWindow(window);
+}
