@@ -1,5 +1,8 @@
 # The DLL exports exactly VISGetPluginInfo, undecorated, and imports only system DLLs.
 cmake_minimum_required(VERSION 3.20)
+# objdump translates its headings under a Japanese locale.
+set(ENV{LC_ALL} C)
+set(ENV{LANGUAGE} C)
 execute_process(COMMAND i686-w64-mingw32-objdump -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${DLL}")

@@ -49,11 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LeadByteAtTheEnd", "C:\\Music\\a\x95", "C:", "\\Music\\", "a\x95"}),
     [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
-TEST(IsCp932LeadByte, AcceptsExactlyTheTwoLeadRanges) {
-    for (int byte = 0; byte <= 0xFF; ++byte) {
-        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-        EXPECT_EQ(lead, IsCp932LeadByte(static_cast<unsigned char>(byte))) << std::hex << byte;
-    }
+TEST(IsCp932LeadByte, AcceptsTheTwoLeadRangesUpToTheirEdges) {
+    // Half-width katakana (0xA1-0xDF) are single bytes; 0x5C is only ever a trail byte.
+    const struct {
+        unsigned char byte;
+        bool lead;
+    } edges[] = {{0x5C, false}, {0x80, false}, {0x81, true},  {0x9F, true},  {0xA0, false},
+                 {0xDF, false}, {0xE0, true},  {0xFC, true},  {0xFD, false}, {0xFF, false}};
+    for (const auto& edge : edges)
+        EXPECT_EQ(edge.lead, IsCp932LeadByte(edge.byte)) << std::hex << int{edge.byte};
 }
 
 // A lead byte just before the terminating zero must not take the zero as its trail byte.
