@@ -8,6 +8,7 @@ add_executable(plugin_tests
     tests/wine/test_main.cpp
     tests/wine/host_folder.cpp
     tests/wine/spine_test.cpp
+    tests/wine/lyrics_test.cpp
 )
 target_compile_options(plugin_tests PRIVATE ${POMERY_CHARSET})
 target_compile_definitions(plugin_tests PRIVATE WIN32_LEAN_AND_MEAN)

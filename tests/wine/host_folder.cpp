@@ -27,13 +27,17 @@ std::string CurrentTestName() {
     return std::string(info->test_suite_name()) + "." + info->name();
 }
 
+// Process identifiers come again after the wineserver restarts, so a name that is
+// taken already is skipped.
 std::string MakeFreshFolder() {
     static int counter = 0;
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
     char folder[MAX_PATH];
-    snprintf(folder, sizeof folder, "%spomery-test-%lu-%d\\", temp, GetCurrentProcessId(), ++counter);
-    CreateDirectoryA(folder, nullptr);
+    do {
+        snprintf(folder, sizeof folder, "%spomery-test-%lu-%d\\", temp, GetCurrentProcessId(),
+                 ++counter);
+    } while (!CreateDirectoryA(folder, nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     return folder;
 }
 
@@ -183,16 +187,73 @@ std::string WindowText(HWND window) {
 
 std::string MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
 
-// --hold-hotkey MOD VK READY RELEASE: registers the hotkey for this process, sets
-// the named event READY, and keeps the hotkey until RELEASE is set. Exit code 0 when
-// the hotkey was registered.
-bool RunHelperMode(int argc, char** argv, int* exitCode) {
-    if (argc != 6 || strcmp(argv[1], "--hold-hotkey") != 0) return false;
-    BOOL registered = RegisterHotKey(nullptr, 1, atoi(argv[2]), atoi(argv[3]));
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]);
-    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, argv[5]);
+namespace {
+// Tells the test that the helper holds what it was asked to, and waits for the release.
+void HoldUntilReleased(const char* readyName, const char* releaseName) {
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, readyName);
+    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, releaseName);
     SetEvent(ready);
     WaitForSingleObject(release, 60000);
-    *exitCode = registered ? 0 : 1;
-    return true;
+}
+}  // namespace
+
+// The helper modes, each followed by the names of the READY and RELEASE events.
+bool RunHelperMode(int argc, char** argv, int* exitCode) {
+    if (argc == 6 && strcmp(argv[1], "--hold-hotkey") == 0) {
+        BOOL registered = RegisterHotKey(nullptr, 1, atoi(argv[2]), atoi(argv[3]));
+        HoldUntilReleased(argv[4], argv[5]);
+        *exitCode = registered ? 0 : 1;
+        return true;
+    }
+    if (argc == 5 && strcmp(argv[1], "--hold-file") == 0) {
+        HANDLE file = CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HoldUntilReleased(argv[3], argv[4]);
+        *exitCode = file != INVALID_HANDLE_VALUE ? 0 : 1;
+        return true;
+    }
+    return false;
+}
+
+bool StartHolding(const std::string& what, HeldByHelper* holder) {
+    static int counter = 0;
+    char readyName[64], releaseName[64];
+    ++counter;
+    snprintf(readyName, sizeof readyName, "pomery-ready-%lu-%d", GetCurrentProcessId(), counter);
+    snprintf(releaseName, sizeof releaseName, "pomery-release-%lu-%d", GetCurrentProcessId(), counter);
+    holder->ready = CreateEventA(nullptr, TRUE, FALSE, readyName);
+    holder->release = CreateEventA(nullptr, TRUE, FALSE, releaseName);
+    holder->process = StartHelperProcess(what + " " + readyName + " " + releaseName);
+    return holder->process && WaitForSingleObject(holder->ready, 20000) == WAIT_OBJECT_0;
+}
+
+DWORD StopHolding(HeldByHelper* holder) {
+    SetEvent(holder->release);
+    WaitForSingleObject(holder->process, 20000);
+    DWORD exitCode = 99;
+    GetExitCodeProcess(holder->process, &exitCode);
+    CloseHandle(holder->process);
+    CloseHandle(holder->ready);
+    CloseHandle(holder->release);
+    return exitCode;
+}
+
+std::string Number(long value) { return std::to_string(value); }
+
+namespace {
+std::string SettingsLine(const char* key, const std::string& value) {
+    return std::string(key) + " = " + value + "\r\n";
+}
+}  // namespace
+
+std::string SettingsText::Text() const {
+    return SettingsLine("x1", x1) + SettingsLine("y1", y1) + SettingsLine("x2", x2) +
+           SettingsLine("y2", y2) + SettingsLine("TopMost", topMost) +
+           SettingsLine("TaskBar", taskBar) + SettingsLine("ModKey", modKey) +
+           SettingsLine("VirKey", virKey) + SettingsLine("FontSize", fontSize) +
+           SettingsLine("FontColor", fontColor) + SettingsLine("FontFace", fontFace) +
+           SettingsLine("BGColor", bgColor) + SettingsLine("ExStyle", exStyle) +
+           SettingsLine("LyricsPath", lyricsPath) +
+           SettingsLine("LyricsMasterPath", lyricsMasterPath) +
+           SettingsLine("LyricsMasterAutoRun", autoRun);
 }

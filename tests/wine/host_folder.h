@@ -32,10 +32,36 @@ void WriteHostFile(const std::string& name, const std::string& bytes);
 bool ReadHostFile(const std::string& name, std::string* bytes);
 bool HostFileExists(const std::string& name);
 
-// Runs this test program with the given arguments as a helper process (same desktop).
+constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
+
+std::string Number(long value);
+
+// The sixteen lines of a settings file with the given values; the ones not set are
+// the defaults of a first start.
+struct SettingsText {
+    std::string x1 = "100", y1 = "120", x2 = "500", y2 = "420";
+    std::string topMost = "1", taskBar = "1", modKey = "2", virKey = "13", fontSize = "14";
+    std::string fontColor = "0,0,0", fontFace = "MS UI Gothic", bgColor = "255,255,255";
+    std::string exStyle = "0", lyricsPath = ".\\", lyricsMasterPath = "C:\\LyricsMaster\\ExtSupport.js";
+    std::string autoRun = "0";
+
+    std::string Text() const;
+};
+
+// Runs this test program with the given arguments as a helper process.
 HANDLE StartHelperProcess(const std::string& arguments);
 // The helper modes, run from main() before the tests.
 bool RunHelperMode(int argc, char** argv, int* exitCode);
+
+// Another process that holds something until it is released: a hotkey
+// ("--hold-hotkey MOD VK") or a file opened for exclusive reading ("--hold-file PATH").
+struct HeldByHelper {
+    HANDLE process = nullptr, ready = nullptr, release = nullptr;
+};
+// Returns once the helper holds it (or failed to).
+bool StartHolding(const std::string& what, HeldByHelper* holder);
+// Releases it; returns the helper's exit code, 0 when it did hold it.
+DWORD StopHolding(HeldByHelper* holder);
 
 // The plugin loaded and started, with its lyrics window shown.
 struct PluginSession {

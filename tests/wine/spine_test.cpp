@@ -10,35 +10,6 @@
 
 namespace {
 
-constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
-
-std::string SettingsLine(const char* key, const std::string& value) {
-    return std::string(key) + " = " + value + "\r\n";
-}
-
-std::string Number(long value) { return std::to_string(value); }
-
-// The sixteen lines with the given values; the ones not named are the defaults.
-struct SettingsText {
-    std::string x1 = "100", y1 = "120", x2 = "500", y2 = "420";
-    std::string topMost = "1", taskBar = "1", modKey = "2", virKey = "13", fontSize = "14";
-    std::string fontColor = "0,0,0", fontFace = "MS UI Gothic", bgColor = "255,255,255";
-    std::string exStyle = "0", lyricsPath = ".\\", lyricsMasterPath = "C:\\LyricsMaster\\ExtSupport.js";
-    std::string autoRun = "0";
-
-    std::string Text() const {
-        return SettingsLine("x1", x1) + SettingsLine("y1", y1) + SettingsLine("x2", x2) +
-               SettingsLine("y2", y2) + SettingsLine("TopMost", topMost) +
-               SettingsLine("TaskBar", taskBar) + SettingsLine("ModKey", modKey) +
-               SettingsLine("VirKey", virKey) + SettingsLine("FontSize", fontSize) +
-               SettingsLine("FontColor", fontColor) + SettingsLine("FontFace", fontFace) +
-               SettingsLine("BGColor", bgColor) + SettingsLine("ExStyle", exStyle) +
-               SettingsLine("LyricsPath", lyricsPath) +
-               SettingsLine("LyricsMasterPath", lyricsMasterPath) +
-               SettingsLine("LyricsMasterAutoRun", autoRun);
-    }
-};
-
 // The rectangle and extended style that the settings file will be written with.
 void TakeWindowPlacement(HWND window, SettingsText* expected) {
     WINDOWPLACEMENT placement = {};
@@ -79,32 +50,8 @@ int ScreenPixelsPerInch() {
     return pixels;
 }
 
-// Another process of the same desktop that holds a hotkey until it is released.
-struct HotkeyHolder {
-    HANDLE process = nullptr, ready = nullptr, release = nullptr;
-};
-
-bool HoldHotkey(int modifiers, int key, HotkeyHolder* holder) {
-    char readyName[64], releaseName[64];
-    snprintf(readyName, sizeof readyName, "pomery-hotkey-ready-%lu", GetCurrentProcessId());
-    snprintf(releaseName, sizeof releaseName, "pomery-hotkey-release-%lu", GetCurrentProcessId());
-    holder->ready = CreateEventA(nullptr, TRUE, FALSE, readyName);
-    holder->release = CreateEventA(nullptr, TRUE, FALSE, releaseName);
-    holder->process = StartHelperProcess("--hold-hotkey " + Number(modifiers) + " " + Number(key) +
-                                         " " + readyName + " " + releaseName);
-    return holder->process && WaitForSingleObject(holder->ready, 20000) == WAIT_OBJECT_0;
-}
-
-// Releases the hotkey; returns the holder's exit code (0: it had the hotkey).
-DWORD ReleaseHotkey(HotkeyHolder* holder) {
-    SetEvent(holder->release);
-    WaitForSingleObject(holder->process, 20000);
-    DWORD exitCode = 99;
-    GetExitCodeProcess(holder->process, &exitCode);
-    CloseHandle(holder->process);
-    CloseHandle(holder->ready);
-    CloseHandle(holder->release);
-    return exitCode;
+bool HoldHotkey(int modifiers, int key, HeldByHelper* holder) {
+    return StartHolding("--hold-hotkey " + Number(modifiers) + " " + Number(key), holder);
 }
 
 TEST(Descriptor, FillsExactly44BytesTheSameEachTime) {
@@ -382,7 +329,7 @@ TEST(Lifecycle, AfterStopTheTrackCallbacksDoNothing) {
 
 TEST(Hotkey, HeldByAnotherProcessShowsTheErrorBeforeTheWindow) {
     RUN_IN_FRESH_HOST_FOLDER();
-    HotkeyHolder holder;
+    HeldByHelper holder;
     ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
     LoadedPlugin plugin;
     ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
@@ -397,13 +344,13 @@ TEST(Hotkey, HeldByAnotherProcessShowsTheErrorBeforeTheWindow) {
     ASSERT_NE(nullptr, window) << "the window did not come up after the box";
     EXPECT_EQ(std::vector<std::string>{"Pomery lyrics"}, ListLines(window));
     EXPECT_EQ(0, HostQuit(plugin));
-    EXPECT_EQ(0u, ReleaseHotkey(&holder));
+    EXPECT_EQ(0u, StopHolding(&holder));
     UnloadPlugin(&plugin);
 }
 
 TEST(Hotkey, StopWhileTheErrorBoxIsOpenReturns) {
     RUN_IN_FRESH_HOST_FOLDER();
-    HotkeyHolder holder;
+    HeldByHelper holder;
     ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
     LoadedPlugin plugin;
     ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
@@ -413,7 +360,7 @@ TEST(Hotkey, StopWhileTheErrorBoxIsOpenReturns) {
     EXPECT_EQ(nullptr, WaitForDialog("エラー", 0)) << "the box outlived the stop";
     EXPECT_EQ(nullptr, FindLyricsWindow());
     EXPECT_TRUE(HostFileExists(kSettingsFile));
-    ReleaseHotkey(&holder);
+    StopHolding(&holder);
     UnloadPlugin(&plugin);
 }
 
@@ -421,12 +368,12 @@ TEST(Hotkey, TheDefaultCombinationIsHeldByThePlugin) {
     RUN_IN_FRESH_HOST_FOLDER();
     PluginSession session;
     ASSERT_TRUE(StartPlugin(&session));
-    HotkeyHolder holder;
+    HeldByHelper holder;
     ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
-    EXPECT_EQ(1u, ReleaseHotkey(&holder)) << "another process could take Ctrl+Enter";
+    EXPECT_EQ(1u, StopHolding(&holder)) << "another process could take Ctrl+Enter";
     StopPlugin(&session);
     ASSERT_TRUE(HoldHotkey(MOD_CONTROL, VK_RETURN, &holder));
-    EXPECT_EQ(0u, ReleaseHotkey(&holder)) << "Ctrl+Enter still held after the stop";
+    EXPECT_EQ(0u, StopHolding(&holder)) << "Ctrl+Enter still held after the stop";
 }
 
 struct MenuItemCase {
