@@ -135,6 +135,10 @@ int32_t __stdcall PluginInit(int32_t, int32_t) {
     quitRequested = false;
     settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
+    if (!windowThread) {
+        CloseHandle(settingsLoadedEvent);
+        settingsLoadedEvent = nullptr;
+    }
     int32_t result = windowThread ? 0 : 1;
     LeaveCriticalSection(&stateLock);
     return result;
