@@ -1,62 +1,368 @@
 // The reference host: loads pomery_lyrics.dll from its own folder (or --dll PATH) as
-// the player does, starts it, shows the lyrics window for a moment, prints what the
-// window holds and stops the plugin.
+// the player does and starts it. Without --track it shows the lyrics window for a
+// moment, prints what the window holds and stops the plugin. With --track it plays
+// that track: it opens it, reports the playback position in real time and prints each
+// line as the plugin highlights it.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "plugin_host.h"
 
 namespace {
 
+constexpr uint32_t kStreamId = 1;
+constexpr DWORD kReportIntervalMs = 100;
+// Without --to, the play ends this long (track time) after the last line lit up...
+constexpr int64_t kTailMs = 2000;
+// ...and at the latest here, for lyrics whose lines never light up.
+constexpr int64_t kLongestPlayMs = 10 * 60 * 1000;
+constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
+
 struct HostOptions {
     std::string dllPath;
     DWORD showMs = 1000;
+    std::string trackPath;     // empty: only show the window
+    std::string lyricsFolder;  // empty: the settings file stays as it is
+    double speed = 1;
+    int64_t fromMs = 0;
+    int64_t toMs = -1;  // -1: end after the last line
+    int64_t seekBackAtMs = -1;
+    int64_t seekBackToMs = -1;
 };
+
+constexpr char kUsage[] =
+    "usage: refhost [--dll PATH] [--lyrics-folder DIR] [--show-ms N]\n"
+    "       refhost [--dll PATH] --track PATH [--lyrics-folder DIR] [--speed N] [--from MS]\n"
+    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--show-ms N]\n";
+
+// Wine's console on a Linux terminal re-encodes what a program writes from the
+// console's code page; with the code page UTF-8 the bytes pass unchanged. Pipes and
+// files get the bytes as they are.
+struct Utf8Console {
+    UINT savedCodePage = GetConsoleOutputCP();  // 0: no console
+    Utf8Console() {
+        if (savedCodePage) SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console() {
+        if (savedCodePage) SetConsoleOutputCP(savedCodePage);
+    }
+};
+
+void WriteUtf8(DWORD handleId, const std::string& text) {
+    DWORD written;
+    WriteFile(GetStdHandle(handleId), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void Print(const std::string& utf8) { WriteUtf8(STD_OUTPUT_HANDLE, utf8); }
+
+// Arguments reach the program in code page 932, like the plugin's texts.
+void PrintError(const std::string& ansi) { WriteUtf8(STD_ERROR_HANDLE, "refhost: " + Cp932ToUtf8(ansi) + "\n"); }
+
+std::string FormatPosition(int64_t ms) {
+    char text[32];
+    snprintf(text, sizeof text, "%02lld:%02lld.%02lld", static_cast<long long>(ms / 60000),
+             static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms / 10 % 100));
+    return text;
+}
+
+bool ReadMilliseconds(const char* text, int64_t* ms) {
+    char* end;
+    long long value = strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0) return false;
+    *ms = value;
+    return true;
+}
+
+bool ReadSpeed(const char* text, double* speed) {
+    char* end;
+    *speed = strtod(text, &end);
+    return end != text && *end == '\0' && *speed > 0;
+}
+
+bool ReadOption(const char* name, const char* value, HostOptions* options) {
+    if (strcmp(name, "--dll") == 0) {
+        options->dllPath = value;
+        return true;
+    }
+    if (strcmp(name, "--track") == 0) {
+        options->trackPath = value;
+        return true;
+    }
+    if (strcmp(name, "--lyrics-folder") == 0) {
+        options->lyricsFolder = value;
+        return *value != '\0';
+    }
+    if (strcmp(name, "--show-ms") == 0) {
+        int64_t ms;
+        if (!ReadMilliseconds(value, &ms)) return false;
+        options->showMs = static_cast<DWORD>(ms);
+        return true;
+    }
+    if (strcmp(name, "--speed") == 0) return ReadSpeed(value, &options->speed);
+    if (strcmp(name, "--from") == 0) return ReadMilliseconds(value, &options->fromMs);
+    if (strcmp(name, "--to") == 0) return ReadMilliseconds(value, &options->toMs);
+    if (strcmp(name, "--seek-back-at") == 0) return ReadMilliseconds(value, &options->seekBackAtMs);
+    if (strcmp(name, "--seek-back-to") == 0) return ReadMilliseconds(value, &options->seekBackToMs);
+    return false;
+}
+
+// A seek back comes with both of its positions, the second before the first.
+bool SeekBackIsSound(const HostOptions& options) {
+    if ((options.seekBackAtMs < 0) != (options.seekBackToMs < 0)) return false;
+    return options.seekBackAtMs < 0 || options.seekBackToMs < options.seekBackAtMs;
+}
+
+// Options that only mean something while a track plays.
+bool IsPlayOption(const char* name) {
+    static const char* const kPlayOptions[] = {"--speed", "--from", "--to", "--seek-back-at",
+                                               "--seek-back-to"};
+    for (const char* option : kPlayOptions)
+        if (strcmp(name, option) == 0) return true;
+    return false;
+}
 
 bool ParseOptions(int argc, char** argv, HostOptions* options) {
     options->dllPath = ExecutableFolder() + "pomery_lyrics.dll";
-    for (int i = 1; i < argc; ++i) {
-        bool hasValue = i + 1 < argc;
-        if (strcmp(argv[i], "--dll") == 0 && hasValue)
-            options->dllPath = argv[++i];
-        else if (strcmp(argv[i], "--show-ms") == 0 && hasValue)
-            options->showMs = strtoul(argv[++i], nullptr, 10);
-        else
-            return false;
+    bool playOptionSeen = false;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc || !ReadOption(argv[i], argv[i + 1], options)) return false;
+        playOptionSeen = playOptionSeen || IsPlayOption(argv[i]);
     }
+    return SeekBackIsSound(*options) && !(playOptionSeen && options->trackPath.empty());
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? full : "";
+}
+
+// The last character, taking the double-byte characters of code page 932 whole: the
+// trail byte of such a character may have the value of a backslash.
+bool EndsWithSeparator(const std::string& path) {
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < path.size(); i += IsDBCSLeadByte(static_cast<BYTE>(path[i])) ? 2 : 1) last = i;
+    return last != std::string::npos && (path[last] == '\\' || path[last] == '/');
+}
+
+// The plugin joins LyricsPath and the track's base name without a separator, and takes
+// a value that begins with a dot as relative to the track's folder. Such a value stays
+// as it is; any other one becomes a full path, as the plugin then uses it on its own.
+std::string LyricsPathValue(const std::string& folder) {
+    std::string value = folder[0] == '.' ? folder : FullPath(folder);
+    if (!value.empty() && !EndsWithSeparator(value)) value += '\\';
+    return value;
+}
+
+bool ReadFileText(const std::string& path, std::string* text) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, read);
+    fclose(file);
     return true;
+}
+
+bool WriteFileText(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && written;
+}
+
+// The sixteen lines with the values of a first start, and the rectangle that lets the
+// system place the window.
+std::string DefaultSettingsText(const std::string& lyricsPath) {
+    return "x1 = -2147483648\r\ny1 = -2147483648\r\nx2 = 0\r\ny2 = 0\r\n"
+           "TopMost = 1\r\nTaskBar = 1\r\nModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\n"
+           "FontColor = 0,0,0\r\nFontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\n"
+           "ExStyle = 0\r\nLyricsPath = " + lyricsPath + "\r\n"
+           "LyricsMasterPath = C:\\LyricsMaster\\ExtSupport.js\r\nLyricsMasterAutoRun = 0\r\n";
+}
+
+bool IsLyricsPathLine(const std::string& text, size_t lineStart) {
+    static const char kKey[] = "LyricsPath";
+    size_t keyEnd = lineStart + sizeof kKey - 1;
+    return text.compare(lineStart, sizeof kKey - 1, kKey) == 0 && keyEnd < text.size() &&
+           (text[keyEnd] == ' ' || text[keyEnd] == '=');
+}
+
+// Replaces the value on the LyricsPath line and keeps every other line. Returns false
+// when the text has no such line.
+bool ReplaceLyricsPathLine(std::string* text, const std::string& lyricsPath) {
+    for (size_t start = 0; start < text->size();) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        if (IsLyricsPathLine(*text, start)) {
+            size_t valueEnd = end > start && (*text)[end - 1] == '\r' ? end - 1 : end;
+            text->replace(start, valueEnd - start, "LyricsPath = " + lyricsPath);
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The plugin reads its lyrics folder from the settings file in the host's folder when
+// it starts, and writes the whole file at each stop, so the line is normally there. A
+// file without it could not give the plugin a folder (the plugin stops reading at the
+// first line out of place), so it is replaced by the default lines.
+bool WriteLyricsFolderSetting(const std::string& folder) {
+    std::string lyricsPath = LyricsPathValue(folder);
+    if (lyricsPath.empty()) {
+        PrintError("cannot make a full path of " + folder);
+        return false;
+    }
+    std::string path = ExecutableFolder() + kSettingsFile;
+    std::string text;
+    if (!ReadFileText(path, &text) || !ReplaceLyricsPathLine(&text, lyricsPath))
+        text = DefaultSettingsText(lyricsPath);
+    if (WriteFileText(path, text)) return true;
+    PrintError("cannot write " + path);
+    return false;
+}
+
+// Sleeps until the given tick, so the reports keep their pace whatever each one took.
+void WaitUntil(DWORD tick) {
+    DWORD now = GetTickCount();
+    if (static_cast<int32_t>(tick - now) > 0) Sleep(tick - now);
+}
+
+struct Playback {
+    std::vector<std::string> lines;  // the list as TrackOpen left it
+    int64_t position;
+    bool seekPending;
+    int shownLine = -1;
+    bool anyHighlighted = false;
+    int64_t endMs;
+};
+
+Playback StartPlayback(HWND window, const HostOptions& options) {
+    Playback playback;
+    playback.lines = ListLines(window);
+    playback.position = options.fromMs;
+    playback.seekPending = options.seekBackAtMs >= 0;
+    playback.shownLine = ListSelection(window);
+    playback.endMs = options.toMs >= 0 ? options.toMs : kLongestPlayMs;
+    return playback;
+}
+
+void PrintHighlight(const Playback& playback) {
+    const int line = playback.shownLine;
+    std::string text = line >= 0 && line < static_cast<int>(playback.lines.size())
+                           ? Cp932ToUtf8(playback.lines[line]) : "";
+    Print(FormatPosition(playback.position) + "  " + std::to_string(line) + ": " + text + "\n");
+}
+
+// Reads the selection after a report and prints the line when it changed.
+void FollowHighlight(HWND window, const HostOptions& options, Playback* playback) {
+    int selection = ListSelection(window);
+    if (selection == playback->shownLine) return;
+    playback->shownLine = selection;
+    playback->anyHighlighted = true;
+    PrintHighlight(*playback);
+    bool lastLine = selection == static_cast<int>(playback->lines.size()) - 1;
+    if (lastLine && options.toMs < 0 && !playback->seekPending)
+        playback->endMs = playback->position + kTailMs;
+}
+
+bool PlaybackIsOver(const Playback& playback, const HostOptions& options) {
+    bool nothingToShow = playback.lines.empty() && options.toMs < 0;
+    return nothingToShow || playback.position >= playback.endMs;
+}
+
+void AdvancePosition(const HostOptions& options, Playback* playback) {
+    if (playback->seekPending && playback->position >= options.seekBackAtMs) {
+        playback->seekPending = false;
+        playback->position = options.seekBackToMs;
+        Print("seek back to " + FormatPosition(playback->position) + "\n");
+        return;
+    }
+    // The last report is the end itself, wherever the steps fall.
+    int64_t step = std::llround(kReportIntervalMs * options.speed);
+    playback->position = std::min(playback->position + step, playback->endMs);
+}
+
+// One report about every 100 ms of wall time; the position moves 100 ms times the
+// speed per report.
+void Play(const LoadedPlugin& plugin, HWND window, const HostOptions& options) {
+    Playback playback = StartPlayback(window, options);
+    Print("lines: " + std::to_string(playback.lines.size()) + "\n");
+    DWORD start = GetTickCount();
+    for (DWORD report = 1;; ++report) {
+        if (HostTrackProgress(plugin, kStreamId, playback.position) != 0)
+            PrintError("TrackProgress did not take the report");
+        FollowHighlight(window, options, &playback);
+        if (PlaybackIsOver(playback, options)) break;
+        WaitUntil(start + report * kReportIntervalMs);
+        AdvancePosition(options, &playback);
+    }
+    Print("end at " + FormatPosition(playback.position) + "\n");
+    Sleep(options.showMs);
+    // Untimed lyrics, or none: what the window shows is all there is to see.
+    if (!playback.anyHighlighted) Print(DescribeLyricsWindow(window));
+}
+
+bool PlayTrack(const LoadedPlugin& plugin, HWND window, const HostOptions& options) {
+    std::string track = FullPath(options.trackPath);
+    if (track.empty()) {
+        PrintError("cannot make a full path of " + options.trackPath);
+        return false;
+    }
+    Print("track: " + Cp932ToUtf8(track) + "\n");
+    if (HostTrackOpen(plugin, kStreamId, track.c_str()) != 0) {
+        PrintError("TrackOpen refused the track");
+        return false;
+    }
+    Play(plugin, window, options);
+    HostTrackClose(plugin, kStreamId);
+    return true;
+}
+
+void ShowWindowOnly(HWND window, const HostOptions& options) {
+    Sleep(options.showMs);
+    Print(DescribeLyricsWindow(window));
+}
+
+int RunHost(const HostOptions& options) {
+    if (!options.lyricsFolder.empty() && !WriteLyricsFolderSetting(options.lyricsFolder)) return 1;
+    LoadedPlugin plugin;
+    if (!LoadPlugin(options.dllPath.c_str(), &plugin)) {
+        PrintError("cannot load " + options.dllPath);
+        return 1;
+    }
+    Print(std::string("plugin: ") + plugin.info.pluginName + "\n");
+    if (HostInit(plugin) != 0) {
+        PrintError("the plugin could not start its window thread");
+        return 1;
+    }
+    HWND window = WaitForLyricsWindow(10000);
+    bool played = window != nullptr;
+    if (!window)
+        PrintError("the lyrics window did not appear");
+    else if (options.trackPath.empty())
+        ShowWindowOnly(window, options);
+    else
+        played = PlayTrack(plugin, window, options);
+    HostQuit(plugin);
+    UnloadPlugin(&plugin);
+    return played && unbalancedCalls == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    Utf8Console console;
     HostOptions options;
     if (!ParseOptions(argc, argv, &options)) {
-        fprintf(stderr, "usage: refhost [--dll PATH] [--show-ms N]\n");
+        WriteUtf8(STD_ERROR_HANDLE, kUsage);
         return 2;
     }
-    LoadedPlugin plugin;
-    if (!LoadPlugin(options.dllPath.c_str(), &plugin)) {
-        fprintf(stderr, "refhost: cannot load %s\n", options.dllPath.c_str());
-        return 1;
-    }
-    printf("plugin: %s\n", plugin.info.pluginName);
-    if (HostInit(plugin) != 0) {
-        fprintf(stderr, "refhost: the plugin could not start its window thread\n");
-        return 1;
-    }
-    HWND window = WaitForLyricsWindow(10000);
-    if (!window) {
-        fprintf(stderr, "refhost: the lyrics window did not appear\n");
-        HostQuit(plugin);
-        return 1;
-    }
-    Sleep(options.showMs);
-    printf("%s", DescribeLyricsWindow(window).c_str());
-    HostQuit(plugin);
-    UnloadPlugin(&plugin);
-    fflush(stdout);
-    return unbalancedCalls == 0 ? 0 : 1;
+    return RunHost(options);
 }
