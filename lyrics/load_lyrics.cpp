@@ -118,11 +118,13 @@ void InsertPlainLines(HWND window, const char* text, size_t size) {
 }
 
 // A shown list box repaints at every insert; holding its redraw off while the lines
-// go in leaves one repaint at the end.
+// go in leaves one repaint at the end. That repaint is posted: the window thread
+// draws the full list after the host's call has returned, and anything the host
+// sends meanwhile (a selection) is handled first and drawn with it.
 void BeginFilling(HWND window) { SendMessageA(window, WM_SETREDRAW, FALSE, 0); }
 
 void EndFilling(HWND window) {
-    SendMessageA(window, WM_SETREDRAW, TRUE, 0);
+    PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash tools/setup.sh
 source tools/wine-env.sh
-build_win32
+build_win32 pomery_lyrics refhost
 warm_wineserver
 if [ $# -eq 0 ]; then
     # The lyrics lie next to the track; an earlier run may have saved another folder.

@@ -12,8 +12,9 @@ warm_wineserver() {
     wine cmd /c exit >/dev/null 2>&1
 }
 
+# Builds the cross tree: the named targets, or everything.
 build_win32() {
     cmake -S "$root" -B "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build/win32" -j "$(nproc)" -- --no-print-directory >/dev/null
+    cmake --build "$build/win32" -j "$(nproc)" --target "${@:-all}" -- --no-print-directory >/dev/null
 }

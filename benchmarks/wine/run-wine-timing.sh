@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 bash tools/setup.sh
 source tools/wine-env.sh
-build_win32
+build_win32 pomery_lyrics wine_timing
 warm_wineserver
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
