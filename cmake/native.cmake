@@ -16,6 +16,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)

@@ -17,6 +17,7 @@ add_library(pomery_lyrics SHARED
     lyrics/load_lyrics.cpp
     window/window_thread.cpp
     window/window_proc.cpp
+    window/settings_dialog.cpp
     search/search.cpp
     resources/pomery_lyrics.rc
     plugin/pomery_lyrics.def

@@ -9,6 +9,8 @@ add_executable(plugin_tests
     tests/wine/host_folder.cpp
     tests/wine/spine_test.cpp
     tests/wine/lyrics_test.cpp
+    tests/wine/window_test.cpp
+    tests/wine/dialog_test.cpp
 )
 target_compile_options(plugin_tests PRIVATE ${POMERY_CHARSET})
 target_compile_definitions(plugin_tests PRIVATE WIN32_LEAN_AND_MEAN)

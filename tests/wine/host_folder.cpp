@@ -257,3 +257,58 @@ std::string SettingsText::Text() const {
            SettingsLine("LyricsMasterPath", lyricsMasterPath) +
            SettingsLine("LyricsMasterAutoRun", autoRun);
 }
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+namespace {
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window)) {
+        search->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
+    std::pair<HWND, HWND> search(owner, nullptr);
+    WaitFor([&] {
+        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        return search.second != nullptr;
+    }, timeoutMs);
+    return search.second;
+}
+
+std::string SettingsValue(const std::string& text, const char* key) {
+    std::string start = std::string(key) + " = ";
+    for (size_t line = 0; line < text.size();) {
+        size_t end = text.find("\r\n", line);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(line, start.size(), start) == 0)
+            return text.substr(line + start.size(), end - line - start.size());
+        line = end + 2;
+    }
+    return "(missing)";
+}
+
+::testing::AssertionResult StartPluginWithSettings(const SettingsText& settings, PluginSession* session) {
+    WriteHostFile(kSettingsFile, settings.Text());
+    return StartPlugin(session);
+}
+
+std::string SavedSetting(const char* key) {
+    std::string text;
+    EXPECT_TRUE(ReadHostFile(kSettingsFile, &text)) << "no settings file was written";
+    return SettingsValue(text, key);
+}

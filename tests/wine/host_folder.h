@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "plugin_host.h"
@@ -77,3 +78,14 @@ HWND WaitForDialog(const char* caption, DWORD timeoutMs);
 // The text of a message box.
 std::string MessageBoxText(HWND box);
 std::string WindowText(HWND window);
+
+// Waits until the condition holds; false after the timeout.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
+// A visible dialog ("#32770") owned by this window, or null after the timeout.
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs);
+// The value of a "key = value" line of a settings file's text, or "(missing)".
+std::string SettingsValue(const std::string& text, const char* key);
+// Writes the settings file, then starts the plugin.
+::testing::AssertionResult StartPluginWithSettings(const SettingsText& settings, PluginSession* session);
+// The value of a key in the settings file that the plugin wrote.
+std::string SavedSetting(const char* key);

@@ -32,11 +32,6 @@ std::string Utf16WithMark(const std::string& cp932) { return "\xFF\xFE" + Widen(
 
 std::string Utf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
 
-::testing::AssertionResult StartWithSettings(const SettingsText& settings, PluginSession* session) {
-    WriteHostFile(kSettingsFile, settings.Text());
-    return StartPlugin(session);
-}
-
 // A window of about two lines, so that scrolling a line to the top can be seen.
 SettingsText SmallWindow() {
     SettingsText settings;
@@ -62,7 +57,7 @@ TEST(Lyrics, TimedFileInFileOrderHighlightedOneLinePerReport) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteMusicFile("Song.lrc", kTimedCp932);
     PluginSession session;
-    ASSERT_TRUE(StartWithSettings(SmallWindow(), &session));
+    ASSERT_TRUE(StartPluginWithSettings(SmallWindow(), &session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(kTimedLines, ListLines(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window));
@@ -77,8 +72,9 @@ TEST(Lyrics, TimedFileInFileOrderHighlightedOneLinePerReport) {
     for (const Report& report : reports) {
         EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, report.position));
         EXPECT_EQ(report.selection, ListSelection(session.window)) << "at " << report.position;
-        if (report.selection >= 0 && report.selection < 3)
+        if (report.selection >= 0 && report.selection < 3) {
             EXPECT_EQ(report.selection, ListTopIndex(session.window)) << "at " << report.position;
+        }
     }
     StopPlugin(&session);
 }
@@ -99,12 +95,14 @@ TEST_P(TrackerThroughTheWindow, SelectsWhatTheReportsReach) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteMusicFile("Times.lrc", "[00:00.10]one\n[00:00.50]two\n[00:00.90]three\n");
     PluginSession session;
-    ASSERT_TRUE(StartWithSettings(SmallWindow(), &session));
+    ASSERT_TRUE(StartPluginWithSettings(SmallWindow(), &session));
     ASSERT_EQ(0, Open(&session, "Times.mp3"));
     for (int64_t position : GetParam().positions)
         EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, position));
     EXPECT_EQ(GetParam().selection, ListSelection(session.window));
-    if (GetParam().selection >= 0) EXPECT_EQ(GetParam().selection, ListTopIndex(session.window));
+    if (GetParam().selection >= 0) {
+        EXPECT_EQ(GetParam().selection, ListTopIndex(session.window));
+    }
     StopPlugin(&session);
 }
 
@@ -228,7 +226,7 @@ TEST(Lyrics, LyricsFolderRelativeAndAbsolute) {
         SettingsText settings;
         settings.lyricsPath = folderCase.lyricsPath;
         PluginSession session;
-        ASSERT_TRUE(StartWithSettings(settings, &session));
+        ASSERT_TRUE(StartPluginWithSettings(settings, &session));
         ASSERT_EQ(0, Open(&session, "Song.mp3"));
         EXPECT_EQ(Lines{folderCase.line}, ListLines(session.window)) << folderCase.lyricsPath;
         StopPlugin(&session);
@@ -256,7 +254,7 @@ TEST(Lyrics, NoFileMinimisesWithTaskbarButtonAndLyricsRestore) {
     SettingsText settings;
     settings.taskBar = "1";
     PluginSession session;
-    ASSERT_TRUE(StartWithSettings(settings, &session));
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
     ASSERT_EQ(0, Open(&session, "Missing.mp3"));
     EXPECT_TRUE(IsIconic(session.window));
     EXPECT_FALSE(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
@@ -277,7 +275,7 @@ TEST(Lyrics, NoFileFadesOutWithoutTaskbarButtonAndLyricsFadeIn) {
     SettingsText settings;
     settings.taskBar = "0";
     PluginSession session;
-    ASSERT_TRUE(StartWithSettings(settings, &session));
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
     ASSERT_EQ(0, Open(&session, "Missing.mp3"));
     EXPECT_FALSE(IsWindowVisible(session.window));
     EXPECT_FALSE(IsIconic(session.window));
@@ -294,7 +292,7 @@ TEST(Lyrics, NoFileLeavesAMinimisedWindowAlone) {
     SettingsText settings;
     settings.taskBar = "0";
     PluginSession session;
-    ASSERT_TRUE(StartWithSettings(settings, &session));
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
     CloseWindow(session.window);
     ASSERT_TRUE(IsIconic(session.window));
     ASSERT_EQ(0, Open(&session, "Missing.mp3"));

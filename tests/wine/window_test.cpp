@@ -1,0 +1,293 @@
+// The lyrics window as the user handles it: moving, minimising and the hotkey, the
+// popup menu with its toggles and commands, and the colours of the list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host_folder.h"
+
+namespace {
+
+constexpr UINT kTopMostItem = 101, kTaskBarItem = 102, kMinimizeItem = 103, kAutoSearchItem = 104;
+constexpr DWORD kWait = 20000;
+
+// The popup menu's window while it is open.
+BOOL CALLBACK MatchMenuWindow(HWND window, LPARAM found) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (processId == GetCurrentProcessId() && strcmp(className, "#32768") == 0 &&
+        IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindMenuWindow() {
+    HWND found = nullptr;
+    EnumWindows(MatchMenuWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Right-clicks the window at a client point; the menu's window, or null.
+HWND OpenPopupMenu(HWND window, POINT client) {
+    PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
+    HWND menuWindow = nullptr;
+    WaitFor([&] { return (menuWindow = FindMenuWindow()) != nullptr; }, kWait);
+    return menuWindow;
+}
+
+void CloseWithEscape(HWND menuWindow) {
+    PostMessageA(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitFor([&] { return FindMenuWindow() == nullptr; }, kWait)) << "menu stayed open";
+}
+
+struct Marks {
+    bool topMost, taskBar, autoSearch;
+};
+
+// The check marks as the open popup menu shows them.
+::testing::AssertionResult ReadMarks(HWND window, Marks* marks) {
+    HWND menuWindow = OpenPopupMenu(window, {10, 10});
+    if (!menuWindow) return ::testing::AssertionFailure() << "the popup menu did not open";
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    auto checked = [menu](UINT item) {
+        return (GetMenuState(menu, item, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    *marks = {checked(kTopMostItem), checked(kTaskBarItem), checked(kAutoSearchItem)};
+    CloseWithEscape(menuWindow);
+    return ::testing::AssertionSuccess();
+}
+
+DWORD ExtendedStyle(HWND window) { return GetWindowLongA(window, GWL_EXSTYLE); }
+
+bool HasTaskbarButton(HWND window) { return !(ExtendedStyle(window) & WS_EX_TOOLWINDOW); }
+
+// Item 102 and the window's style tell the same story.
+void ExpectTaskbarStateAgrees(HWND window, const Marks& marks) {
+    EXPECT_EQ(marks.taskBar, HasTaskbarButton(window)) << "item 102 and WS_EX_TOOLWINDOW disagree";
+}
+
+bool IsMoving(DWORD thread) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE);
+}
+
+TEST(LeftButton, StartsAMoveAndSelectsNothing) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    DWORD thread = GetWindowThreadProcessId(session.window, nullptr);
+    // On the first line, which a click reaching the list box would select.
+    PostMessageA(session.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return IsMoving(thread); }, kWait)) << "no move started";
+    EXPECT_EQ(-1, ListSelection(session.window));
+    PostMessageA(session.window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return !IsMoving(thread); }, kWait)) << "the move did not end";
+    EXPECT_EQ(-1, ListSelection(session.window));
+    StopPlugin(&session);
+}
+
+struct MinimiseCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+};
+
+void PrintTo(const MinimiseCase& c, std::ostream* out) { *out << c.name; }
+
+class Minimise : public testing::TestWithParam<MinimiseCase> {};
+
+// From a window without a taskbar button, so that giving it one can be seen.
+TEST_P(Minimise, GivesTheWindowATaskbarButton) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.taskBar = "0";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    ASSERT_FALSE(HasTaskbarButton(session.window));
+    EXPECT_EQ(
+        0, SendMessageA(session.window, GetParam().message, GetParam().wParam, MAKELPARAM(5, 5)));
+    EXPECT_TRUE(IsIconic(session.window));
+    Marks marks;
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_TRUE(marks.taskBar);
+    ExpectTaskbarStateAgrees(session.window, marks);
+    StopPlugin(&session);
+    EXPECT_EQ("1", SavedSetting("TaskBar"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, Minimise,
+                         testing::Values(MinimiseCase{"DoubleClick", WM_LBUTTONDBLCLK, MK_LBUTTON},
+                                         MinimiseCase{"Command103", WM_COMMAND, kMinimizeItem},
+                                         MinimiseCase{"HotkeyOnAShownWindow", WM_HOTKEY, 0}));
+
+// The user had chosen a taskbar button; the hotkey's restore takes it away all the same.
+TEST(Hotkey, OnAMinimisedWindowRestoresItWithoutATaskbarButton) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    SendMessageA(session.window, WM_HOTKEY, 0, 0);
+    ASSERT_TRUE(IsIconic(session.window));
+    ASSERT_TRUE(HasTaskbarButton(session.window));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_HOTKEY, 7, 0))
+        << "the identifier is not looked at";
+    EXPECT_FALSE(IsIconic(session.window));
+    EXPECT_TRUE(IsWindowVisible(session.window));
+    EXPECT_FALSE(HasTaskbarButton(session.window));
+    Marks marks;
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_FALSE(marks.taskBar);
+    StopPlugin(&session);
+    EXPECT_EQ("0", SavedSetting("TaskBar"));
+}
+
+TEST(RightButton, OpensThePopupMenuUpwardsFromThePointer) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.y1 = "400";
+    settings.y2 = "700";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    POINT pointer = {30, 40};
+    HWND menuWindow = OpenPopupMenu(session.window, pointer);
+    ASSERT_NE(nullptr, menuWindow);
+    ClientToScreen(session.window, &pointer);
+    RECT rect;
+    GetWindowRect(menuWindow, &rect);
+    EXPECT_EQ(pointer.x, rect.left);
+    EXPECT_EQ(pointer.y, rect.bottom);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    EXPECT_EQ(100u, GetMenuItemID(menu, 0)) << "not the popup menu of MYPOPUP";
+    CloseWithEscape(menuWindow);
+    StopPlugin(&session);
+}
+
+struct ToggleCase {
+    const char* name;
+    WPARAM command;
+    std::string SettingsText::*setting;
+    const char* key;
+    const char* startValue;  // the value written to the settings file
+    bool Marks::*mark;
+    DWORD styleWhenChecked, styleWhenUnchecked;
+};
+
+void PrintTo(const ToggleCase& c, std::ostream* out) { *out << c.name; }
+
+class Toggle : public testing::TestWithParam<ToggleCase> {};
+
+// Three commands: each one switches the mark and the style, and the setting written
+// at the stop is the opposite of the one read at the start.
+TEST_P(Toggle, SwitchesTheMarkTheStyleAndTheSetting) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const ToggleCase& c = GetParam();
+    SettingsText settings;
+    settings.*c.setting = c.startValue;
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    bool checked = std::string(c.startValue) == "1";
+    for (int step = 0; step <= 3; ++step) {
+        if (step > 0) {
+            EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, c.command, 0));
+            checked = !checked;
+        }
+        Marks marks;
+        ASSERT_TRUE(ReadMarks(session.window, &marks));
+        EXPECT_EQ(checked, marks.*c.mark) << "after " << step << " commands";
+        DWORD style = ExtendedStyle(session.window) & (c.styleWhenChecked | c.styleWhenUnchecked);
+        EXPECT_EQ(checked ? c.styleWhenChecked : c.styleWhenUnchecked, style)
+            << "after " << step << " commands";
+        ExpectTaskbarStateAgrees(session.window, marks);
+        EXPECT_TRUE(IsWindowVisible(session.window) && !IsIconic(session.window));
+    }
+    StopPlugin(&session);
+    EXPECT_EQ(checked ? "1" : "0", SavedSetting(c.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Toggle,
+    testing::Values(ToggleCase{"TopMostFromOff", 101, &SettingsText::topMost, "TopMost", "0",
+                               &Marks::topMost, WS_EX_TOPMOST, 0},
+                    ToggleCase{"TopMostFromOn", 101, &SettingsText::topMost, "TopMost", "1",
+                               &Marks::topMost, WS_EX_TOPMOST, 0},
+                    ToggleCase{"TaskBarFromOn", 102, &SettingsText::taskBar, "TaskBar", "1",
+                               &Marks::taskBar, 0, WS_EX_TOOLWINDOW},
+                    ToggleCase{"TaskBarFromOff", 102, &SettingsText::taskBar, "TaskBar", "0",
+                               &Marks::taskBar, 0, WS_EX_TOOLWINDOW},
+                    ToggleCase{"AutoSearchFromOff", 104, &SettingsText::autoRun,
+                               "LyricsMasterAutoRun", "0", &Marks::autoSearch, 0, 0},
+                    // The high word (here an accelerator's 1) is not looked at.
+                    ToggleCase{"AutoSearchFromOnWithAHighWord", MAKEWPARAM(104, 1),
+                               &SettingsText::autoRun, "LyricsMasterAutoRun", "1",
+                               &Marks::autoSearch, 0, 0}));
+
+TEST(Commands, OutsideTheMenuDoNothing) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.topMost = "0";
+    settings.autoRun = "1";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    Marks before;
+    ASSERT_TRUE(ReadMarks(session.window, &before));
+    DWORD styleBefore = ExtendedStyle(session.window);
+    // A list-box notification carries the control's identifier, 0 here, in the low word.
+    const WPARAM commands[] = {99, 107, 0, MAKEWPARAM(0, LBN_SELCHANGE), 0xFFFF, 0x10000 | 99};
+    for (WPARAM command : commands) {
+        EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, command, 0)) << command;
+        Marks after;
+        ASSERT_TRUE(ReadMarks(session.window, &after));
+        EXPECT_EQ(before.topMost, after.topMost) << command;
+        EXPECT_EQ(before.taskBar, after.taskBar) << command;
+        EXPECT_EQ(before.autoSearch, after.autoSearch) << command;
+        EXPECT_EQ(styleBefore, ExtendedStyle(session.window)) << command;
+        EXPECT_FALSE(IsIconic(session.window)) << command;
+        EXPECT_EQ(nullptr, WaitForOwnedDialog(session.window, 0)) << "a dialog opened: " << command;
+    }
+    StopPlugin(&session);
+    EXPECT_EQ("0", SavedSetting("TopMost"));
+    EXPECT_EQ("1", SavedSetting("TaskBar"));
+    EXPECT_EQ("1", SavedSetting("LyricsMasterAutoRun"));
+}
+
+COLORREF BrushColor(HBRUSH brush) {
+    LOGBRUSH logBrush = {};
+    GetObjectA(brush, sizeof logBrush, &logBrush);
+    return logBrush.lbColor;
+}
+
+// Whatever the device context held, each request sets the settings' colours; the
+// brush is the same one, also across a repaint.
+TEST(ListColours, EachRequestSetsTheColoursAndGivesTheSameBrush) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.fontColor = "10,20,30";
+    settings.bgColor = "200,210,220";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    HDC deviceContext = GetDC(session.window);
+    HBRUSH first = nullptr;
+    for (int request = 0; request < 3; ++request) {
+        SetTextColor(deviceContext, RGB(1, 1, 1));
+        SetBkColor(deviceContext, RGB(2, 2, 2));
+        HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(
+            session.window, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(deviceContext),
+            reinterpret_cast<LPARAM>(session.window)));
+        if (request == 0) first = brush;
+        EXPECT_EQ(first, brush) << "request " << request;
+        EXPECT_EQ(RGB(10, 20, 30), GetTextColor(deviceContext));
+        EXPECT_EQ(RGB(200, 210, 220), GetBkColor(deviceContext));
+        RedrawWindow(session.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(RGB(200, 210, 220), BrushColor(first));
+    ReleaseDC(session.window, deviceContext);
+    StopPlugin(&session);
+}
+
+}  // namespace
