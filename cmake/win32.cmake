@@ -42,4 +42,11 @@ target_link_libraries(wine_timing PRIVATE plugin_host)
 target_link_options(wine_timing PRIVATE ${POMERY_STATIC_LINK})
 add_dependencies(wine_timing pomery_lyrics)
 
+# Shows the plugin for the pictures in docs/ (tools/screenshots.sh).
+add_executable(screenshot_host tools/screenshot_host.cpp)
+target_compile_options(screenshot_host PRIVATE ${POMERY_CHARSET})
+target_link_libraries(screenshot_host PRIVATE plugin_host)
+target_link_options(screenshot_host PRIVATE ${POMERY_STATIC_LINK})
+add_dependencies(screenshot_host pomery_lyrics)
+
 include(cmake/wine_tests.cmake)

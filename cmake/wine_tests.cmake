@@ -12,13 +12,32 @@ add_executable(plugin_tests
     tests/wine/window_test.cpp
     tests/wine/dialog_test.cpp
 )
-target_compile_options(plugin_tests PRIVATE ${POMERY_CHARSET})
-target_compile_definitions(plugin_tests PRIVATE WIN32_LEAN_AND_MEAN)
-target_link_libraries(plugin_tests PRIVATE plugin_host gtest)
-target_link_options(plugin_tests PRIVATE ${POMERY_STATIC_LINK})
-add_dependencies(plugin_tests pomery_lyrics)
+# What the window draws, read back: it needs a driver that keeps pixels.
+add_executable(paint_tests
+    tests/wine/test_main.cpp
+    tests/wine/host_folder.cpp
+    tests/wine/paint_test.cpp
+)
+foreach(program plugin_tests paint_tests)
+    target_compile_options(${program} PRIVATE ${POMERY_CHARSET})
+    target_compile_definitions(${program} PRIVATE WIN32_LEAN_AND_MEAN)
+    target_link_libraries(${program} PRIVATE plugin_host gtest)
+    target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK})
+    add_dependencies(${program} pomery_lyrics)
+endforeach()
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
                      PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_desktop)
+
+# Under Wine's x11 driver on a private Xvfb display, with a prefix of its own next to
+# the main one; only where Xvfb is installed (tools/setup.sh installs it).
+find_program(POMERY_XVFB Xvfb)
+if(POMERY_XVFB)
+    get_filename_component(POMERY_BUILD_ROOT ${CMAKE_BINARY_DIR} DIRECTORY)
+    add_test(NAME painting_under_xvfb
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run-under-xvfb.sh
+                     ${POMERY_BUILD_ROOT}/wineprefix-x11 $<TARGET_FILE:paint_tests>)
+    set_tests_properties(painting_under_xvfb PROPERTIES TIMEOUT 300 LABELS x11)
+endif()
 
 add_test(NAME dll_exports_and_imports
          COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:pomery_lyrics>

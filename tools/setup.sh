@@ -16,8 +16,9 @@ need_packages() {
     command -v clang++ >/dev/null || missing+=(clang)
     dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
     command -v localedef >/dev/null || missing+=(locales)
+    # The painting test reads pixels under Wine's x11 driver on Xvfb.
+    command -v Xvfb >/dev/null || missing+=(xvfb)
     if [ "${POMERY_SCREENSHOTS:-0}" = 1 ]; then
-        command -v Xvfb >/dev/null || missing+=(xvfb)
         command -v xwd >/dev/null || missing+=(x11-apps)
         command -v import >/dev/null || missing+=(imagemagick)
         [ -d /usr/share/fonts/opentype/ipafont-gothic ] || missing+=(fonts-ipafont-gothic)

@@ -1,0 +1,59 @@
+// What the plugin really draws, read back pixel by pixel. Runs only under a graphics
+// driver that keeps pixels (Wine's x11 driver on Xvfb, tools/run-under-xvfb.sh).
+//
+// Wine 8's list box asks its parent for its colours, and a top-level list box has
+// none, so Wine draws the lyrics list in the system colours whatever the plugin
+// answers; Windows asks the list box itself. The sample of the settings dialog asks
+// the dialog, on both, so it is what shows the colours on screen here.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "host_folder.h"
+
+namespace {
+
+constexpr int kSample = 211;
+
+// How often each colour appears in the client area of a window, as drawn.
+std::map<COLORREF, int> CountDrawnColours(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client;
+    GetClientRect(window, &client);
+    std::map<COLORREF, int> counts;
+    HDC deviceContext = GetDC(window);
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) ++counts[GetPixel(deviceContext, x, y)];
+    ReleaseDC(window, deviceContext);
+    return counts;
+}
+
+TEST(Painting, TheSettingsSampleIsDrawnInTheSettingsColours) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.fontColor = "200,30,40";
+    settings.bgColor = "20,60,120";
+    settings.fontSize = "24";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    PostMessageA(session.window, WM_COMMAND, 100, 0);
+    HWND dialog = WaitForDialog("Pomery Lyrics設定", 20000);
+    ASSERT_NE(nullptr, dialog);
+    HWND sample = GetDlgItem(dialog, kSample);
+    RECT client;
+    GetClientRect(sample, &client);
+    int area = client.right * client.bottom;
+    ASSERT_GT(area, 0);
+
+    std::map<COLORREF, int> counts = CountDrawnColours(sample);
+    const COLORREF text = RGB(200, 30, 40), background = RGB(20, 60, 120);
+    EXPECT_GT(counts[background], area / 2)
+        << "the sample's background is not the background colour";
+    EXPECT_GT(counts[text], area / 100) << "the sample's text is not in the text colour";
+    PostMessageA(dialog, WM_COMMAND, 210, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 20000));
+    StopPlugin(&session);
+}
+
+}  // namespace
