@@ -83,25 +83,6 @@ void SelectKey(HWND dialog, const char* name) {
     SendDlgItemMessageA(dialog, kKeyList, CB_SETCURSEL, row, 0);
 }
 
-LOGFONTA FontOf(HWND window) {
-    LOGFONTA font = {};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
-    return font;
-}
-
-int ScreenPixelsPerInch() {
-    HDC screen = GetDC(nullptr);
-    int pixels = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-COLORREF BrushColor(HBRUSH brush) {
-    LOGBRUSH logBrush = {};
-    GetObjectA(brush, sizeof logBrush, &logBrush);
-    return logBrush.lbColor;
-}
-
 // Asks a window for its colours as a paint would, with a device context of this thread.
 struct ColourAnswer {
     HBRUSH brush;
@@ -309,7 +290,7 @@ TEST_P(Opening, ShowsTheSettings) {
     EXPECT_EQ("E:\\LM\\ExtSupport.js", ControlText(dialog, kScriptText));
 
     HWND sample = GetDlgItem(dialog, kSample);
-    LOGFONTA font = FontOf(sample);
+    LOGFONTA font = WindowFont(sample);
     EXPECT_STREQ("Tahoma", font.lfFaceName);
     EXPECT_EQ(-MulDiv(12, ScreenPixelsPerInch(), 72), font.lfHeight);
     ColourAnswer colours = AskColours(dialog, WM_CTLCOLORSTATIC, sample);
@@ -381,7 +362,7 @@ TEST_P(OkUntouched, KeepsEverySettingButRenewsTheListFont) {
     ASSERT_TRUE(Closes(dialog)) << "OK did not end the dialog";
     HFONT newFont = reinterpret_cast<HFONT>(SendMessageA(session.window, WM_GETFONT, 0, 0));
     EXPECT_NE(listFont, newFont);
-    EXPECT_STREQ("Tahoma", FontOf(session.window).lfFaceName);
+    EXPECT_STREQ("Tahoma", WindowFont(session.window).lfFaceName);
     EXPECT_EQ(0u, GetObjectType(listFont)) << "the old list font was not deleted";
     StopPlugin(&session);
     EXPECT_EQ(firstRun, SettingsWithoutRectangle());
@@ -656,12 +637,12 @@ TEST(Pickers, FontFaceSizeAndColour) {
     ChooseColour(fontDialog, RGB(255, 0, 0));
     PostMessageA(fontDialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(Closes(fontDialog));
-    EXPECT_STREQ("Tahoma", FontOf(GetDlgItem(dialog, kSample)).lfFaceName);
+    EXPECT_STREQ("Tahoma", WindowFont(GetDlgItem(dialog, kSample)).lfFaceName);
     EXPECT_EQ(RGB(255, 0, 0),
               AskColours(dialog, WM_CTLCOLORSTATIC, GetDlgItem(dialog, kSample)).text);
     Press(dialog, kOkButton);
     ASSERT_TRUE(Closes(dialog));
-    LOGFONTA font = FontOf(session.window);
+    LOGFONTA font = WindowFont(session.window);
     EXPECT_STREQ("Tahoma", font.lfFaceName);
     EXPECT_EQ(-MulDiv(20, ScreenPixelsPerInch(), 72), font.lfHeight);
     StopPlugin(&session);

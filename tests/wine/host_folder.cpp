@@ -312,3 +312,22 @@ std::string SavedSetting(const char* key) {
     EXPECT_TRUE(ReadHostFile(kSettingsFile, &text)) << "no settings file was written";
     return SettingsValue(text, key);
 }
+
+LOGFONTA WindowFont(HWND window) {
+    LOGFONTA font = {};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+COLORREF BrushColor(HBRUSH brush) {
+    LOGBRUSH logBrush = {};
+    GetObjectA(brush, sizeof logBrush, &logBrush);
+    return logBrush.lbColor;
+}
+
+int ScreenPixelsPerInch() {
+    HDC screen = GetDC(nullptr);
+    int pixels = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}

@@ -79,6 +79,12 @@ HWND WaitForDialog(const char* caption, DWORD timeoutMs);
 std::string MessageBoxText(HWND box);
 std::string WindowText(HWND window);
 
+// The font a window uses (WM_GETFONT), the colour of a solid brush, the screen's
+// vertical resolution.
+LOGFONTA WindowFont(HWND window);
+COLORREF BrushColor(HBRUSH brush);
+int ScreenPixelsPerInch();
+
 // Waits until the condition holds; false after the timeout.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
 // A visible dialog ("#32770") owned by this window, or null after the timeout.

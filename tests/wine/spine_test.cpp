@@ -28,26 +28,12 @@ std::string SavedSettings() {
     return text;
 }
 
-LOGFONTA WindowFont(HWND window) {
-    LOGFONTA font = {};
-    HFONT handle = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
-    GetObjectA(handle, sizeof font, &font);
-    return font;
-}
-
 // A list box without LBS_NOINTEGRALHEIGHT shortens itself to whole lines.
 void ExpectListHeight(HWND window, int requested, const RECT& rect) {
     int height = rect.bottom - rect.top;
     int itemHeight = static_cast<int>(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
     EXPECT_LE(height, requested);
     EXPECT_GT(height, requested - 2 * itemHeight);
-}
-
-int ScreenPixelsPerInch() {
-    HDC screen = GetDC(nullptr);
-    int pixels = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return pixels;
 }
 
 bool HoldHotkey(int modifiers, int key, HeldByHelper* holder) {
@@ -204,10 +190,8 @@ TEST(SettingsFile, WrittenAndReadBackUnchanged) {
     written.lyricsPath = "";
     written.lyricsMasterPath = "C:\\Program Files\\Lyrics Master\\ExtSupport.js";
     written.autoRun = "1";
-    WriteHostFile(kSettingsFile, written.Text());
-
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_TRUE(StartPluginWithSettings(written, &session));
     RECT rect;
     GetWindowRect(session.window, &rect);
     EXPECT_EQ(100, rect.left);
@@ -231,10 +215,8 @@ TEST(SettingsFile, LongFaceWideColourAndToggleValues) {
     written.fontColor = "300,0,0";
     written.fontFace = std::string(40, 'G');
     written.lyricsPath = "D:\\Lyrics\\";
-    WriteHostFile(kSettingsFile, written.Text());
-
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_TRUE(StartPluginWithSettings(written, &session));
     DWORD exStyle = GetWindowLongA(session.window, GWL_EXSTYLE);
     EXPECT_FALSE(exStyle & WS_EX_TOPMOST) << "TopMost 2 is not top-most";
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "TaskBar 0 has no taskbar button";

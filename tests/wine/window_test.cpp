@@ -255,12 +255,6 @@ TEST(Commands, OutsideTheMenuDoNothing) {
     EXPECT_EQ("1", SavedSetting("LyricsMasterAutoRun"));
 }
 
-COLORREF BrushColor(HBRUSH brush) {
-    LOGBRUSH logBrush = {};
-    GetObjectA(brush, sizeof logBrush, &logBrush);
-    return logBrush.lbColor;
-}
-
 // Whatever the device context held, each request sets the settings' colours; the
 // brush is the same one, also across a repaint.
 TEST(ListColours, EachRequestSetsTheColoursAndGivesTheSameBrush) {
