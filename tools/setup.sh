@@ -15,13 +15,13 @@ need_packages() {
     [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
     command -v clang++ >/dev/null || missing+=(clang)
     dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
-    command -v localedef >/dev/null || missing+=(locales)
-    # The painting test reads pixels under Wine's x11 driver on Xvfb.
+    dpkg -s locales >/dev/null 2>&1 || missing+=(locales)
+    # The painting test reads pixels under Wine's x11 driver on Xvfb, in a Japanese face.
     command -v Xvfb >/dev/null || missing+=(xvfb)
+    [ -d /usr/share/fonts/opentype/ipafont-gothic ] || missing+=(fonts-ipafont-gothic)
     if [ "${POMERY_SCREENSHOTS:-0}" = 1 ]; then
         command -v xwd >/dev/null || missing+=(x11-apps)
         command -v import >/dev/null || missing+=(imagemagick)
-        [ -d /usr/share/fonts/opentype/ipafont-gothic ] || missing+=(fonts-ipafont-gothic)
     fi
     printf '%s\n' "${missing[@]}"
 }

@@ -1,7 +1,6 @@
 # Sourced by the scripts that need real pixels: a Wine prefix of its own with the x11
 # driver (the project's main prefix has none), drawn on a private Xvfb display.
-# Needs xvfb (tools/setup.sh); the Japanese faces need fonts-ipafont-gothic, which
-# tools/setup.sh installs with POMERY_SCREENSHOTS=1.
+# Needs xvfb and, for the Japanese faces, fonts-ipafont-gothic (both from tools/setup.sh).
 x11_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 x11_build=${POMERY_BUILD:-$x11_root/build}
 export WINEPREFIX=${POMERY_X11_PREFIX:-$x11_build/wineprefix-x11}
