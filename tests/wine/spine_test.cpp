@@ -296,6 +296,21 @@ TEST(Lifecycle, StopRightAfterStartKeepsTheSettings) {
     UnloadPlugin(&plugin);
 }
 
+// The second start must not take the first run's window, long destroyed, for its own.
+TEST(Lifecycle, StopRightAfterASecondStartReturns) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    ASSERT_EQ(0, HostInit(plugin));
+    ASSERT_NE(nullptr, WaitForLyricsWindow(20000));
+    EXPECT_EQ(0, HostQuit(plugin));
+    ASSERT_EQ(0, HostInit(plugin));
+    EXPECT_EQ(0, HostQuit(plugin));
+    EXPECT_EQ(nullptr, FindLyricsWindow());
+    UnloadPlugin(&plugin);
+    EXPECT_EQ(0, unbalancedCalls);
+}
+
 TEST(Lifecycle, AfterStopTheTrackCallbacksDoNothing) {
     RUN_IN_FRESH_HOST_FOLDER();
     PluginSession session;
