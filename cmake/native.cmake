@@ -13,6 +13,7 @@ include(GoogleTest)
 
 set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/timed_line_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/lyrics_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
@@ -94,6 +95,10 @@ add_executable(native_benchmarks
 )
 target_include_directories(native_benchmarks PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(native_benchmarks PRIVATE pomery_rules benchmark::benchmark_main)
+
+# The value builder on one file, beside the peer LRC parsers (benchmarks/native/compare-peers.sh).
+add_executable(parse_file ${CMAKE_SOURCE_DIR}/benchmarks/native/parse_file.cpp)
+target_link_libraries(parse_file PRIVATE pomery_rules)
 
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")

@@ -113,44 +113,4 @@ INSTANTIATE_TEST_SUITE_P(
         LineReadingCase{"ZeroByteIsText", "a"s + '\0' + "b\n", {"a"s + '\0' + "b"}}),
     [](const testing::TestParamInfo<LineReadingCase>& info) { return info.param.name; });
 
-struct TimedEntry {
-    int32_t timeMs;
-    std::string text;
-    bool operator==(const TimedEntry& other) const {
-        return timeMs == other.timeMs && text == other.text;
-    }
-};
-
-void PrintTo(const TimedEntry& e, std::ostream* out) { *out << e.timeMs << " \"" << e.text << '"'; }
-
-// What a timed lyrics file yields: the accepted lines in file order.
-std::vector<TimedEntry> ReadTimedText(const std::string& data) {
-    std::vector<TimedEntry> entries;
-    for (const std::string& line : ReadLines(data)) {
-        int32_t time;
-        const char* text;
-        size_t textLength;
-        if (ParseTimedLine(line.data(), line.size(), &time, &text, &textLength))
-            entries.push_back({time, std::string(text, textLength)});
-    }
-    return entries;
-}
-
-TEST(TimedFile, KeepsAcceptedLinesInFileOrderWithoutTheirCarriageReturns) {
-    const std::string file =
-        "[ti:Title]\r\n"
-        "[00:30.00]third\r\n"
-        "\r\n"
-        "[00:20.00]second\r\n"
-        "not timed\r\n"
-        "[00:10]first";
-    const std::vector<TimedEntry> expected = {{30000, "third"}, {20000, "second"}, {10000, "first"}};
-    EXPECT_EQ(expected, ReadTimedText(file));
-}
-
-TEST(TimedFile, WithoutAcceptedLinesYieldsNothing) {
-    EXPECT_TRUE(ReadTimedText("").empty());
-    EXPECT_TRUE(ReadTimedText("\xEF\xBB\xBF[00:01.00]after a mark\r\nplain\r\n").empty());
-}
-
 }  // namespace
