@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportSequence{"AfterSeekBackTheReachedLineComes", {0, 120, 950, 960, 400, 410}, 0},
         ReportSequence{"ThenTheNextLine", {0, 120, 950, 960, 400, 410, 500}, 1},
         ReportSequence{"FirstReportAtZeroIsForward", {100}, 0}),
-    [](const ::testing::TestParamInfo<ReportSequence>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Lyrics, PlainFileShowsEveryLineAndReportsChangeNothing) {
     RUN_IN_FRESH_HOST_FOLDER();
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Thai ? 歌"}, "Thai ? 歌\r\n"},
         EncodedFile{"Cp932Unchanged", "Song.lrc", kTwoLines, kTwoTimedLines, ""},
         EncodedFile{"AsciiUnchanged", "Song.txt", "plain ascii\n", {"plain ascii"}, ""}),
-    [](const ::testing::TestParamInfo<EncodedFile>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Lyrics, UnwritableScratchFileNeverBringsBackOldLyrics) {
     RUN_IN_FRESH_HOST_FOLDER();
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoFileCase{"FadesOutWithoutTaskbarButtonAndLyricsFadeIn", "0", false, false, false, false},
         // Shown as minimised windows are; not faded out.
         NoFileCase{"LeavesAMinimisedWindowAlone", "0", true, true, true, false}),
-    [](const ::testing::TestParamInfo<NoFileCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Lyrics, FileHeldOpenByAnotherProcessCountsAsMissing) {
     RUN_IN_FRESH_HOST_FOLDER();

@@ -275,7 +275,7 @@ TEST_P(SettingsFile, IsReadAtTheStartAndWrittenAtTheStop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsFile, testing::ValuesIn(SettingsFileCases()),
-    [](const testing::TestParamInfo<SettingsFileCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Lifecycle, StartsAndStopsTwiceInARow) {
     RUN_IN_FRESH_HOST_FOLDER();
