@@ -557,6 +557,16 @@ TEST(Hotkey, UnchangedCombinationHeldElsewhereIsAccepted) {
 
 // ---- The pickers ----
 
+// Presses the button and waits for the chooser it opens over the dialog.
+::testing::AssertionResult OpenPicker(HWND dialog, int button, HWND* picker) {
+    Press(dialog, button);
+    *picker = WaitForOwnedDialog(dialog, kDialogWait);
+    if (*picker) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected a chooser from button " << button << ", got none within " << kDialogWait
+           << " ms";
+}
+
 // The font dialog's face, size and colour lists (Wine and Windows alike).
 constexpr int kFaceList = 0x470, kSizeList = 0x472, kColourList = 0x473;
 
@@ -588,9 +598,8 @@ TEST(Pickers, FontFaceSizeAndColour) {
     PluginSession session;
     HWND dialog = nullptr;
     ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
-    Press(dialog, kFontButton);
-    HWND fontDialog = WaitForOwnedDialog(dialog, kDialogWait);
-    ASSERT_NE(nullptr, fontDialog);
+    HWND fontDialog = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kFontButton, &fontDialog));
     ChooseText(fontDialog, kFaceList, "Tahoma");
     ChooseText(fontDialog, kSizeList, "20");
     ChooseColour(fontDialog, RGB(255, 0, 0));
@@ -630,9 +639,8 @@ TEST_P(Background, PickedColourPaintsTheSampleAndTheList) {
     PluginSession session;
     HWND dialog = nullptr;
     ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
-    Press(dialog, kBackgroundButton);
-    HWND colourDialog = WaitForOwnedDialog(dialog, kDialogWait);
-    ASSERT_NE(nullptr, colourDialog);
+    HWND colourDialog = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kBackgroundButton, &colourDialog));
     SetControlText(colourDialog, kRedBox, "12");
     SetControlText(colourDialog, kGreenBox, "34");
     SetControlText(colourDialog, kBlueBox, "56");
@@ -642,9 +650,7 @@ TEST_P(Background, PickedColourPaintsTheSampleAndTheList) {
     EXPECT_EQ(RGB(12, 34, 56), sample.background);
     EXPECT_EQ(RGB(12, 34, 56), BrushColor(sample.brush));
     if (c.cancelASecondPick) {
-        Press(dialog, kBackgroundButton);
-        colourDialog = WaitForOwnedDialog(dialog, kDialogWait);
-        ASSERT_NE(nullptr, colourDialog);
+        ASSERT_TRUE(OpenPicker(dialog, kBackgroundButton, &colourDialog));
         PostMessageA(colourDialog, WM_COMMAND, IDCANCEL, 0);
         ASSERT_TRUE(Closes(colourDialog));
     }
@@ -683,9 +689,8 @@ TEST(Pickers, FolderChooserFillsTheTextWithoutABackslash) {
     PluginSession session;
     HWND dialog = nullptr;
     ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
-    Press(dialog, kFolderButton);
-    HWND chooser = WaitForOwnedDialog(dialog, kDialogWait);
-    ASSERT_NE(nullptr, chooser);
+    HWND chooser = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kFolderButton, &chooser));
     ASSERT_TRUE(WaitFor(
         [&] {
             SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE,
@@ -714,9 +719,8 @@ TEST(Pickers, ScriptPickerFillsTheScriptPath) {
     PluginSession session;
     HWND dialog = nullptr;
     ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
-    Press(dialog, kScriptButton);
-    HWND picker = WaitForOwnedDialog(dialog, kDialogWait);
-    ASSERT_NE(nullptr, picker);
+    HWND picker = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kScriptButton, &picker));
     HWND nameBox = GetDlgItem(picker, kFileNameCombo);
     if (!nameBox) nameBox = GetDlgItem(picker, kFileNameEdit);
     ASSERT_NE(nullptr, nameBox);
