@@ -10,12 +10,14 @@ add_executable(plugin_tests
     tests/wine/spine_test.cpp
     tests/wine/lyrics_test.cpp
     tests/wine/window_test.cpp
+    tests/wine/settings_dialog.cpp
     tests/wine/dialog_test.cpp
 )
 # What the window draws, read back: it needs a driver that keeps pixels.
 add_executable(paint_tests
     tests/wine/test_main.cpp
     tests/wine/host_folder.cpp
+    tests/wine/settings_dialog.cpp
     tests/wine/paint_test.cpp
 )
 foreach(program plugin_tests paint_tests)

@@ -9,6 +9,7 @@ namespace {
 constexpr char kChildVariable[] = "POMERY_TEST_CHILD";
 constexpr char kDllVariable[] = "POMERY_TEST_DLL";
 constexpr DWORD kChildTimeoutMs = 90000;
+constexpr char kDialogClass[] = "#32770";
 
 std::string Environment(const char* name) {
     char value[MAX_PATH] = "";
@@ -74,18 +75,31 @@ void RemoveFolder(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<std::pair<const char*, HWND>*>(parameter);
+struct WindowSearch {
+    const char* className;
+    const std::function<bool(HWND)>& accepted;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     char className[16] = "";
     GetClassNameA(window, className, sizeof className);
-    if (processId == GetCurrentProcessId() && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window) && WindowText(window) == search->first) {
-        search->second = window;
+    if (processId == GetCurrentProcessId() && strcmp(className, search->className) == 0 &&
+        IsWindowVisible(window) && (!search->accepted || search->accepted(window))) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
+}
+
+HWND WaitForVisibleWindow(const char* className, const std::function<bool(HWND)>& accepted,
+                          DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindVisibleWindow(className, accepted)) != nullptr; }, timeoutMs);
+    return found;
 }
 
 }  // namespace
@@ -168,15 +182,15 @@ void StopPlugin(PluginSession* session) {
     EXPECT_EQ(0, unbalancedCalls) << "callbacks that did not remove exactly their arguments";
 }
 
+HWND FindVisibleWindow(const char* className, const std::function<bool(HWND)>& accepted) {
+    WindowSearch search = {className, accepted, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND WaitForDialog(const char* caption, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    do {
-        std::pair<const char*, HWND> search(caption, nullptr);
-        EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.second) return search.second;
-        Sleep(5);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    return WaitForVisibleWindow(
+        kDialogClass, [caption](HWND window) { return WindowText(window) == caption; }, timeoutMs);
 }
 
 std::string WindowText(HWND window) {
@@ -267,27 +281,10 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     return true;
 }
 
-namespace {
-BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window)) {
-        search->second = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
 HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
-    std::pair<HWND, HWND> search(owner, nullptr);
-    WaitFor([&] {
-        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
-        return search.second != nullptr;
-    }, timeoutMs);
-    return search.second;
+    return WaitForVisibleWindow(
+        kDialogClass, [owner](HWND window) { return GetWindow(window, GW_OWNER) == owner; },
+        timeoutMs);
 }
 
 std::string SettingsValue(const std::string& text, const char* key) {
