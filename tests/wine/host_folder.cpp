@@ -134,6 +134,13 @@ void WriteHostFile(const std::string& name, const std::string& bytes) {
     fclose(file);
 }
 
+std::string TrackPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
+
+void WriteMusicFile(const std::string& name, const std::string& bytes) {
+    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+    WriteHostFile("music\\" + name, bytes);
+}
+
 bool ReadHostFile(const std::string& name, std::string* bytes) {
     FILE* file = fopen((HostFolderPath() + name).c_str(), "rb");
     if (!file) return false;

@@ -35,6 +35,11 @@ bool HostFileExists(const std::string& name);
 
 constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
 
+// The host's folder holds a music folder; a track file itself need not exist, only
+// the lyrics files beside it.
+std::string TrackPath(const std::string& name);
+void WriteMusicFile(const std::string& name, const std::string& bytes);
+
 std::string Number(long value);
 
 // The sixteen lines of a settings file with the given values; the ones not set are

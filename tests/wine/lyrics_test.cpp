@@ -13,14 +13,6 @@ using Lines = std::vector<std::string>;
 constexpr uint32_t kStream = 7;
 constexpr char kScratchFile[] = "pomery_lyrics.dat";
 
-// The host's folder holds the music folder; the track file itself need not exist.
-std::string TrackPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
-
-void WriteMusicFile(const std::string& name, const std::string& bytes) {
-    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
-    WriteHostFile("music\\" + name, bytes);
-}
-
 std::string Widen(const std::string& cp932) {
     int units = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
     std::wstring wide(units, L'\0');
