@@ -41,7 +41,7 @@ target_link_options(refhost PRIVATE ${POMERY_STATIC_LINK})
 # Timing of the callbacks against their floors under Wine (docs/benchmarks.md); not a test.
 add_executable(wine_timing benchmarks/wine/wine_timing.cpp)
 target_compile_options(wine_timing PRIVATE ${POMERY_CHARSET})
-target_link_libraries(wine_timing PRIVATE plugin_host)
+target_link_libraries(wine_timing PRIVATE plugin_host psapi)
 target_link_options(wine_timing PRIVATE ${POMERY_STATIC_LINK})
 add_dependencies(wine_timing pomery_lyrics)
 
