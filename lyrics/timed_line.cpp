@@ -123,7 +123,7 @@ TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs
 
 bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
                     const char** text, size_t* textLength) {
-    size_t tagLength;
+    size_t tagLength = 0;
     if (Judge(line, length, timeMs, &tagLength) != TimedLineVerdict::Accepted) return false;
     *text = line + tagLength;
     *textLength = length - tagLength;
