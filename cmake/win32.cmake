@@ -19,6 +19,7 @@ add_library(pomery_lyrics SHARED
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
     lyrics/load_lyrics.cpp
+    lyrics/ansi_conversion.cpp
     window/window_thread.cpp
     window/window_proc.cpp
     window/error_box.cpp
@@ -34,6 +35,12 @@ target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINN
                            POMERY_VERSION="${POMERY_VERSION}")
 target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
+
+# lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
+add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
+    tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp)
+target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 
 # The reference host: loads the DLL as the player does.
 add_library(plugin_host STATIC tools/plugin_host.cpp)
