@@ -101,6 +101,10 @@ add_executable(native_benchmarks
 target_include_directories(native_benchmarks PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(native_benchmarks PRIVATE pomery_rules benchmark::benchmark_main)
 
+# The release zip, built twice from scratch and checked as a user gets it.
+add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
+set_tests_properties(release_zip PROPERTIES TIMEOUT 600 LABELS release)
+
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/win32_tests.cmake)
