@@ -46,7 +46,6 @@ LyricsKind ReadLyricsFile(char (&candidate)[MAX_PATH], std::vector<char>* bytes)
     return LyricsKind::None;
 }
 
-
 // UTF-16 and UTF-8 text is converted to the ANSI code page and the result kept in the
 // scratch file; the lines come from the converted text in memory, so a scratch file
 // that cannot be written never brings back an older song's lyrics.
