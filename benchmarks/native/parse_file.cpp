@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
 
     double best = 1e9;
     size_t shown = 0;
-    LyricsText lyrics;
     for (int run = 0; run < 9; ++run) {
+        // A new value each time, as each load makes one; the last one is freed untimed.
+        LyricsText lyrics;
         // The plugin reads a file into a buffer with room for one more byte.
         std::vector<char> text;
         text.reserve(bytes.size() + 1);
