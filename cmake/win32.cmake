@@ -14,9 +14,12 @@ add_library(pomery_lyrics SHARED
     plugin/settings_file.cpp
     plugin/file_io.cpp
     plugin/track_callbacks.cpp
+    plugin/line_times.cpp
     lyrics/load_lyrics.cpp
     window/window_thread.cpp
     window/window_proc.cpp
+    window/error_box.cpp
+    window/lyrics_list.cpp
     window/settings_dialog.cpp
     search/search.cpp
     resources/pomery_lyrics.rc

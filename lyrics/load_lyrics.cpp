@@ -1,131 +1,102 @@
 #include "load_lyrics.h"
 
-#include <cstdio>
-#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "../plugin/file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../search/search.h"
+#include "../window/lyrics_list.h"
 #include "../window/window_thread.h"
 #include "lyrics_path.h"
-#include "text_kind.h"
-#include "timed_line.h"
+#include "lyrics_text.h"
 
 namespace {
 
-enum class LyricsKind { None, Timed, Plain };
-
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
-void CopyPath(char (&target)[MAX_PATH], const char* source) {
-    lstrcpynA(target, source, MAX_PATH);
-}
-
 // Records the track and the folder looked in, and builds the ".lrc" candidate.
-// Returns false when the track's path or a path built from it does not fit.
+// Returns false when there is no path, or it or a path built from it does not fit;
+// a path that does not fit is never cut into another one, and is not recorded.
 bool PrepareLookup(const char* trackPath, char (&candidate)[MAX_PATH]) {
-    CopyPath(lastLoadedTrackPath, trackPath);
-    lyricsFolder[0] = '\0';
-    trackBaseName[0] = '\0';
+    LookupPaths paths = {};
     TrackPathParts parts;
-    if (!SplitTrackPath(trackPath, IsAnsiLeadByte, &parts)) return false;
-    CopyPath(trackBaseName, parts.baseName);
-    char folderSetting[kSettingsPathSize];
-    ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
-    return BuildLyricsCandidate(folderSetting, lyricsPathIsAbsolute != 0, parts, candidate,
-                                lyricsFolder);
+    bool found = false;
+    if (trackPath && *trackPath && SplitTrackPath(trackPath, IsAnsiLeadByte, &parts)) {
+        lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
+        lstrcpynA(paths.trackBaseName, parts.baseName, MAX_PATH);
+        char folderSetting[kSettingsPathSize];
+        ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
+        found = BuildLyricsCandidate(folderSetting, lyricsPathIsAbsolute != 0, parts, candidate,
+                                     paths.lyricsFolder);
+    }
+    WriteLookupPaths(paths);
+    return found;
 }
 
 // The ".lrc" file first, else the ".txt" file, each opened for exclusive reading;
-// the name that opened decides the kind.
+// the name that opened decides the kind. A file too large for any real lyrics is
+// not read and counts as none.
 LyricsKind ReadLyricsFile(char (&candidate)[MAX_PATH], std::vector<char>* bytes) {
-    if (ReadWholeFile(candidate, 0, bytes)) return LyricsKind::Timed;
+    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Timed;
     MakePlainCandidate(candidate);
-    if (ReadWholeFile(candidate, 0, bytes)) return LyricsKind::Plain;
+    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Plain;
     return LyricsKind::None;
 }
 
-bool ConvertWideToAnsi(const wchar_t* units, int count, std::vector<char>* ansi) {
-    if (count == 0) {
-        ansi->clear();
-        return true;
-    }
+bool WideToAnsi(const wchar_t* units, int count, std::vector<char>* ansi) {
     int size = WideCharToMultiByte(CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return false;
+    ansi->reserve(static_cast<size_t>(size) + 1);  // room for the zero of a last line
     ansi->resize(size);
     WideCharToMultiByte(CP_ACP, 0, units, count, ansi->data(), size, nullptr, nullptr);
     return true;
 }
 
-bool ConvertUtf16ToAnsi(const std::vector<char>& bytes, std::vector<char>* ansi) {
-    size_t skipped = 0;
-    if (bytes.size() >= 2) {
-        unsigned firstUnit = static_cast<unsigned char>(bytes[0]) |
-                             static_cast<unsigned char>(bytes[1]) << 8;
-        if (firstUnit == 0xFEFF || firstUnit == 0xFFFE) skipped = 2;
-    }
-    std::vector<wchar_t> units((bytes.size() - skipped) / 2);
-    memcpy(units.data(), bytes.data() + skipped, units.size() * sizeof(wchar_t));
-    return ConvertWideToAnsi(units.data(), static_cast<int>(units.size()), ansi);
+// The units follow the file's first byte or its 2-byte mark in a heap buffer, so they
+// are aligned as wchar_t.
+bool Utf16ToAnsi(const char* units, size_t unitCount, std::vector<char>* ansi) {
+    return WideToAnsi(reinterpret_cast<const wchar_t*>(units), static_cast<int>(unitCount), ansi);
 }
 
-bool ConvertUtf8ToAnsi(const std::vector<char>& bytes, std::vector<char>* ansi) {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t skipped = HasUtf8Mark(data, bytes.size()) ? kUtf8MarkSize : 0;
-    int byteCount = static_cast<int>(bytes.size() - skipped);
-    if (byteCount == 0) {
-        ansi->clear();
-        return true;
-    }
-    int unitCount = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skipped, byteCount, nullptr, 0);
+bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
+    const int byteCount = static_cast<int>(size);
+    int unitCount = MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, nullptr, 0);
     if (unitCount <= 0) return false;
     std::vector<wchar_t> units(unitCount);
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skipped, byteCount, units.data(), unitCount);
-    return ConvertWideToAnsi(units.data(), unitCount, ansi);
+    MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, units.data(), unitCount);
+    return WideToAnsi(units.data(), unitCount, ansi);
 }
 
-// UTF-16 and UTF-8 text is converted to the ANSI code page, and the result is kept
-// in the scratch file; the lines are read from the converted text in memory, so a
-// scratch file that cannot be written never brings back an older song's lyrics.
-// ANSI text is used as it is. Returns the text the lines are read from.
-const std::vector<char>& AnsiText(const std::vector<char>& bytes, std::vector<char>* converted) {
+constexpr AnsiConverters kSystemConverters = {Utf16ToAnsi, Utf8ToAnsi};
+
+// UTF-16 and UTF-8 text is converted to the ANSI code page and the result kept in the
+// scratch file; the lines come from the converted text in memory, so a scratch file
+// that cannot be written never brings back an older song's lyrics.
+std::vector<char> ReadAnsiText(std::vector<char> bytes) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool ok;
-    if (IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr))
-        ok = ConvertUtf16ToAnsi(bytes, converted);
-    else if (IsUtf8Text(data, bytes.size()))
-        ok = ConvertUtf8ToAnsi(bytes, converted);
-    else
-        return bytes;
-    if (!ok) converted->clear();
-    WriteWholeFile(tempTextPath, converted->data(), static_cast<DWORD>(converted->size()));
-    return *converted;
+    bool isTextUnicode = IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;
+    TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
+    if (encoding == TextEncoding::Ansi) return bytes;
+    std::vector<char> ansi = ConvertToAnsiText(std::move(bytes), encoding, kSystemConverters);
+    WriteWholeFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
+    return ansi;
 }
 
-void InsertLine(HWND window, WPARAM index, const char* line, size_t length, std::string* buffer) {
-    buffer->assign(line, length);
-    SendMessageA(window, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(buffer->c_str()));
-}
-
-void InsertPlainLines(HWND window, const char* text, size_t size) {
-    std::string buffer;
-    size_t offset = 0;
-    const char* line;
-    size_t length;
-    for (WPARAM index = 0; NextTextLine(text, size, &offset, &line, &length); ++index)
-        InsertLine(window, index, line, length, &buffer);
-}
-
-// A shown list box repaints at every insert; holding its redraw off while the lines
-// go in leaves one repaint at the end. That repaint is posted: the window thread
-// draws the full list after the host's call has returned, and anything the host
-// sends meanwhile (a selection) is handled first and drawn with it.
-void BeginFilling(HWND window) { SendMessageA(window, WM_SETREDRAW, FALSE, 0); }
-
-void EndFilling(HWND window) {
-    PostMessageA(window, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(window, nullptr, TRUE);
+// What the lookup found, as one value. Memory that runs out while reading counts as
+// no lyrics file, like a file that cannot be read.
+void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
+    try {
+        char candidate[MAX_PATH];
+        std::vector<char> bytes;
+        LyricsKind kind = PrepareLookup(trackPath, candidate) ? ReadLyricsFile(candidate, &bytes)
+                                                              : LyricsKind::None;
+        if (kind != LyricsKind::None) bytes = ReadAnsiText(std::move(bytes));
+        BuildLyricsText(kind, std::move(bytes), lyrics);
+    } catch (const std::bad_alloc&) {
+        *lyrics = LyricsText();
+    }
 }
 
 void ShowLyricsWindow(HWND window) {
@@ -145,43 +116,21 @@ void HideLyricsWindow(HWND window) {
 
 }  // namespace
 
-void ReadTimedLines(const char* text, size_t size) {
+LoadedTimes LoadLyrics(const char* trackPath) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
-    std::string buffer;
-    size_t offset = 0;
-    const char* line;
-    size_t length;
-    WPARAM count = 0;
-    while (NextTextLine(text, size, &offset, &line, &length)) {
-        int32_t timeMs;
-        const char* lineText;
-        size_t textLength;
-        if (!ParseTimedLine(line, length, &timeMs, &lineText, &textLength)) continue;
-        InsertLine(window, count++, lineText, textLength, &buffer);
-        LineTimes.push_back(timeMs);
-    }
-    LineTimes.push_back(kEndMarkerMs);
-}
-
-void LoadLyrics(const char* trackPath) {
-    HWND window = lyricsWindow.load(std::memory_order_acquire);
-    char candidate[MAX_PATH];
-    std::vector<char> bytes;
-    LyricsKind kind = PrepareLookup(trackPath, candidate) ? ReadLyricsFile(candidate, &bytes)
-                                                          : LyricsKind::None;
-    if (kind == LyricsKind::None) {
+    LyricsText lyrics;
+    ReadLyrics(trackPath, &lyrics);
+    LoadedTimes loaded = {FillLyricsWindow(window, lyrics), std::move(lyrics.times)};
+    const bool found = lyrics.kind != LyricsKind::None;
+    // The list keeps its own copy of the lines.
+    lyrics = LyricsText();
+    if (found) {
+        ShowLyricsWindow(window);
+    } else {
         HideLyricsWindow(window);
         if (LyricsMasterAutoRun == 1) StartLyricsSearch();
-        return;
     }
-
-    std::vector<char> converted;
-    const std::vector<char>& text = AnsiText(bytes, &converted);
-    BeginFilling(window);
-    if (kind == LyricsKind::Timed)
-        ReadTimedLines(text.data(), text.size());
-    else
-        InsertPlainLines(window, text.data(), text.size());
-    EndFilling(window);
-    ShowLyricsWindow(window);
+    return loaded;
 }
+
+void ReloadLyrics(const char* trackPath) { OfferReloadedLineTimes(LoadLyrics(trackPath)); }

@@ -1,15 +1,17 @@
 // Finding a track's lyrics file, reading it and showing its lines.
 #pragma once
 
-#include <cstddef>
+#include "../plugin/line_times.h"
 
+// Host thread under stateLock (TrackOpen), or the window thread (ReloadLyrics).
 // Looks up the track's ".lrc" (timed) or ".txt" (plain) file in the lyrics folder,
-// appends its lines to the lyrics window (and, for a timed file, their start times
-// and the end marker to LineTimes), then shows the window; without a file it
-// minimises or fades out the window and may start a lyrics search.
-// The caller has emptied the list and LineTimes.
-void LoadLyrics(const char* trackPath);
+// reads it into one value, fills the lyrics window with its lines in one hand-off
+// (an empty list when there is no file), then shows the window; without a file it
+// minimises or fades out the window and may start a lyrics search. Returns the times
+// of the list it filled: the caller makes them LineTimes, or leaves them in the
+// mailbox. A null or empty path counts as a track without a lyrics file.
+LoadedTimes LoadLyrics(const char* trackPath);
 
-// Inserts the accepted lines of a timed file at the next indexes and appends their
-// times to LineTimes, then the end marker.
-void ReadTimedLines(const char* text, size_t size);
+// Window thread only. Loads the track's lyrics again (after the clipboard capture has
+// saved a file); the times reach the track callbacks through the mailbox.
+void ReloadLyrics(const char* trackPath);

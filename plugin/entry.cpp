@@ -7,6 +7,7 @@
 
 #include "../window/window_thread.h"
 #include "callbacks.h"
+#include "line_times.h"
 #include "plugin_state.h"
 #include "settings_file.h"
 
@@ -76,12 +77,12 @@ void WaitForSettingsLoaded() {
     WaitForMultipleObjects(2, waitFor, FALSE, INFINITE);
 }
 
-// Ends the window thread. A published window is destroyed through its procedure;
-// before that (e.g. while the hotkey error box is open) WM_QUIT goes to the thread.
+// Ends the window thread. A published window is destroyed through its procedure,
+// which also gives back the thread's hotkey; before that (e.g. while the hotkey error
+// box is open) WM_QUIT goes to the thread.
 void StopWindowThread() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     if (window) {
-        UnregisterHotKey(window, 0);
         SendMessageA(window, WM_DESTROY, 0, 0);
     } else {
         quitRequested = true;
@@ -132,6 +133,7 @@ int32_t __stdcall PluginInit(int32_t, int32_t) {
     comInitialized = com == S_OK || com == S_FALSE;
 
     lyricsWindow.store(nullptr, std::memory_order_release);
+    DiscardReloadedLineTimes();
     quitRequested = false;
     settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);

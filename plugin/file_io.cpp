@@ -1,13 +1,16 @@
 #include "file_io.h"
 
-bool ReadWholeFile(const char* path, DWORD shareMode, std::vector<char>* bytes) {
+bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
     HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(file, nullptr);
-    bool ok = size != INVALID_FILE_SIZE;
+    DWORD sizeHigh = 0;
+    DWORD size = GetFileSize(file, &sizeHigh);
+    bool ok = !(size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) && sizeHigh == 0 &&
+              size <= maxSize;
     DWORD read = 0;
     if (ok) {
+        bytes->reserve(static_cast<size_t>(size) + 1);
         bytes->resize(size);
         ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
     }

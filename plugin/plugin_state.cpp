@@ -17,9 +17,6 @@ char LyricsMasterPath[kSettingsPathSize];
 
 char hostDir[MAX_PATH];
 char tempTextPath[MAX_PATH];
-char lyricsFolder[MAX_PATH];
-char trackBaseName[MAX_PATH];
-char lastLoadedTrackPath[MAX_PATH];
 
 CRITICAL_SECTION stateLock;
 int32_t active = 0;
@@ -27,6 +24,8 @@ uint32_t currentStreamId = 0;
 int64_t lastPosition = -1;
 int32_t nextLine = 0;
 std::vector<int32_t> LineTimes;
+uint32_t lineTimesGeneration = 0;
+uint32_t listGeneration = 0;
 
 HINSTANCE moduleInstance = nullptr;
 HANDLE windowThread = nullptr;
@@ -45,6 +44,8 @@ std::atomic<bool> quitRequested{false};
 
 namespace {
 SRWLOCK settingsTextLock = SRWLOCK_INIT;
+SRWLOCK lookupPathsLock = SRWLOCK_INIT;
+LookupPaths lookupPaths;
 
 void CopyText(char* target, size_t targetSize, const char* source) {
     size_t length = strnlen(source, targetSize - 1);
@@ -63,6 +64,19 @@ void WriteTextSetting(char* setting, size_t settingSize, const char* value) {
     AcquireSRWLockExclusive(&settingsTextLock);
     CopyText(setting, settingSize, value);
     ReleaseSRWLockExclusive(&settingsTextLock);
+}
+
+LookupPaths ReadLookupPaths() {
+    AcquireSRWLockShared(&lookupPathsLock);
+    LookupPaths copy = lookupPaths;
+    ReleaseSRWLockShared(&lookupPathsLock);
+    return copy;
+}
+
+void WriteLookupPaths(const LookupPaths& paths) {
+    AcquireSRWLockExclusive(&lookupPathsLock);
+    lookupPaths = paths;
+    ReleaseSRWLockExclusive(&lookupPathsLock);
 }
 
 uint32_t PackColor(SettingsColor color) { return RGB(color.red, color.green, color.blue); }

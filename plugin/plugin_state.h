@@ -1,5 +1,5 @@
-// All of the plugin's state: one set of process-wide variables for the module.
-// How each one is made safe between threads is written down in docs/threads.md.
+// All of the plugin's state: one set of process-wide variables for the module,
+// grouped by who may touch them and how that is kept safe (docs/threads.md).
 #pragma once
 
 #include <windows.h>
@@ -10,7 +10,48 @@
 
 #include "settings_text.h"
 
-// Settings. The 32-bit ones are read and written whole from any thread.
+// --- Host threads, under stateLock ---------------------------------------------------
+// stateLock is created by DllMain and taken only by host threads, each time for the
+// whole body of PluginInit, PluginQuit, TrackOpen, TrackClose and TrackProgress.
+extern CRITICAL_SECTION stateLock;
+extern int32_t active;
+extern uint32_t currentStreamId;
+extern int64_t lastPosition;
+extern int32_t nextLine;
+// The start times of the lines on screen (plugin/line_times.h is their one door),
+// and the generation of the list they belong to.
+extern std::vector<int32_t> LineTimes;
+extern uint32_t lineTimesGeneration;
+extern HANDLE windowThread;
+extern HFONT listFont;  // also replaced by the window thread; deleted after it ended
+extern int32_t comInitialized;
+
+// --- Window thread only ----------------------------------------------------------------
+extern HBRUSH backgroundBrush;
+extern uint8_t recolorPending;
+// Counts the contents the list has been given; never reset (window/lyrics_list.h).
+extern uint32_t listGeneration;
+
+// --- Set before the window thread starts ---------------------------------------------
+// Written by DllMain or PluginInit before CreateThread, which orders them before
+// everything the new thread does; read-only while it runs.
+extern HINSTANCE moduleInstance;
+extern char hostDir[MAX_PATH];
+extern char tempTextPath[MAX_PATH];
+extern DWORD windowThreadId;
+extern HANDLE settingsLoadedEvent;  // set by the window thread once it read the settings
+
+// --- Published once by the window thread -----------------------------------------------
+// Stored (release) after everything the window needs is built; loaded (acquire) by
+// every reader, which then also sees the values the window thread wrote before it.
+extern std::atomic<HWND> lyricsWindow;
+extern WNDPROC listBoxProc;  // written before the window is published
+extern HMENU menuResource;   // written before the window is published
+extern HMENU popupMenu;      // written before the window is published; its marks are
+                             // changed by single user32 calls from either thread
+
+// --- Any thread ----------------------------------------------------------------------
+// Settings. The 32-bit ones are read and written whole.
 extern std::atomic<int32_t> TopMost;
 extern std::atomic<int32_t> TaskBar;
 extern std::atomic<int32_t> ModKey;
@@ -26,42 +67,22 @@ extern char FontFace[kFontFaceSize];
 extern char LyricsPath[kSettingsPathSize];
 extern char LyricsMasterPath[kSettingsPathSize];
 
-// Copies a text setting out or in under a small lock of its own, which is never
-// held while a window message is sent or a thread is waited for.
+// Copy a text setting out or in under a small lock of its own, which is never held
+// while a window message is sent or a thread is waited for.
 void ReadTextSetting(const char* setting, char* copy, size_t copySize);
 void WriteTextSetting(char* setting, size_t settingSize, const char* value);
 
-// Paths. hostDir and tempTextPath are set by PluginInit before the window thread
-// starts; the three lookup fields are written by LoadLyrics.
-extern char hostDir[MAX_PATH];
-extern char tempTextPath[MAX_PATH];
-extern char lyricsFolder[MAX_PATH];
-extern char trackBaseName[MAX_PATH];
-extern char lastLoadedTrackPath[MAX_PATH];
+// What the last lyrics lookup used, written by LoadLyrics on either thread and read
+// by the clipboard capture; copied out and in whole under a small lock of its own.
+struct LookupPaths {
+    char lyricsFolder[MAX_PATH];
+    char trackBaseName[MAX_PATH];
+    char lastLoadedTrackPath[MAX_PATH];
+};
+LookupPaths ReadLookupPaths();
+void WriteLookupPaths(const LookupPaths& paths);
 
-// Track state, guarded by stateLock.
-extern CRITICAL_SECTION stateLock;
-extern int32_t active;
-extern uint32_t currentStreamId;
-extern int64_t lastPosition;
-extern int32_t nextLine;
-extern std::vector<int32_t> LineTimes;
-
-// Windows, handles and flags.
-extern HINSTANCE moduleInstance;
-extern HANDLE windowThread;
-extern DWORD windowThreadId;
-extern std::atomic<HWND> lyricsWindow;  // published once by the window thread
-extern WNDPROC listBoxProc;
-extern HMENU menuResource;
-extern HMENU popupMenu;
-extern HFONT listFont;
-extern HBRUSH backgroundBrush;
-extern uint8_t recolorPending;
-extern int32_t comInitialized;
-
-// Start-up and stop of the window thread (see docs/threads.md).
-extern HANDLE settingsLoadedEvent;     // set once the thread has read the settings file
+// A stop that came before the window was published (docs/threads.md).
 extern std::atomic<bool> quitRequested;
 
 // The settings as one record, and back.

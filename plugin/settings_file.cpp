@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "../resources/resource.h"
+#include "../window/window_thread.h"
 #include "file_io.h"
 #include "plugin_state.h"
 
 namespace {
+
+// Sixteen short lines; a larger file is no settings file of this plugin's.
+constexpr size_t kMaxSettingsFileBytes = 1u << 20;
 
 void SettingsFilePath(char (&path)[MAX_PATH]) {
     snprintf(path, sizeof path, "%spomery_lyrics.cfg", hostDir);
@@ -23,7 +27,7 @@ DWORD ApplyToggleMarks() {
     }
     if (TaskBar == 0) {
         extendedStyle |= WS_EX_TOOLWINDOW;
-        CheckMenuItem(popupMenu, IDM_TASKBAR, MF_BYCOMMAND | MF_UNCHECKED);
+        SetTaskbarButton(nullptr, false);
     }
     if (LyricsMasterAutoRun == 1) CheckMenuItem(popupMenu, IDM_AUTOSEARCH, MF_BYCOMMAND | MF_CHECKED);
     return extendedStyle;
@@ -36,7 +40,7 @@ WindowPlacementSettings LoadSettings() {
     SettingsFilePath(path);
     SettingsRecord settings = CurrentSettings();
     std::vector<char> text;
-    if (!ReadWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, &text))
+    if (!ReadWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, kMaxSettingsFileBytes, &text))
         return {kDefaultPosition, kDefaultPosition, 0, 0, 0};
 
     int entriesRead = ParseSettingsText(text.data(), text.size(), &settings);

@@ -1,16 +1,14 @@
 // The three track callbacks: a track opens, closes, and the playback position moved.
 #include "../lyrics/load_lyrics.h"
+#include "../window/lyrics_list.h"
 #include "callbacks.h"
+#include "line_times.h"
 #include "line_tracker.h"
 #include "plugin_state.h"
 
 namespace {
 
 void ResetTrack() { currentStreamId = 0; }
-
-void SendToLyricsWindow(UINT message, WPARAM wParam) {
-    SendMessageA(lyricsWindow.load(std::memory_order_acquire), message, wParam, 0);
-}
 
 }  // namespace
 
@@ -24,8 +22,7 @@ int32_t __stdcall TrackOpen(uint32_t streamId, const char* trackPath, uint32_t, 
     currentStreamId = streamId;
     LineTimes.clear();
     nextLine = 0;
-    SendToLyricsWindow(LB_RESETCONTENT, 0);
-    LoadLyrics(trackPath);
+    AdoptLineTimes(LoadLyrics(trackPath));
     LeaveCriticalSection(&stateLock);
     return 0;
 }
@@ -41,12 +38,12 @@ int32_t __stdcall TrackProgress(uint32_t streamId, int64_t positionMs) {
     EnterCriticalSection(&stateLock);
     int32_t result = -1;
     if (active && streamId == currentStreamId) {
+        TakeReloadedLineTimes();
         TrackerStep step =
             AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, positionMs);
-        if (step.highlightLine >= 0) {
-            SendToLyricsWindow(LB_SETCURSEL, step.highlightLine);
-            SendToLyricsWindow(LB_SETTOPINDEX, step.highlightLine);
-        }
+        if (step.highlightLine >= 0)
+            HighlightLyricsLine(lyricsWindow.load(std::memory_order_acquire), step.highlightLine,
+                                lineTimesGeneration);
         nextLine = step.nextLine;
         result = 0;
     }

@@ -8,7 +8,9 @@
 
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
+#include "error_box.h"
 #include "settings_rules.h"
+#include "window_thread.h"
 
 namespace {
 
@@ -43,12 +45,8 @@ constexpr ModifierBox kModifierBoxes[] = {
 HWND SampleControl(HWND dialog) { return GetDlgItem(dialog, IDC_SAMPLE); }
 
 void SeedFontChooser(HWND dialog) {
-    HWND sample = SampleControl(dialog);
-    HDC deviceContext = GetDC(sample);
-    int pixelsPerInch = GetDeviceCaps(deviceContext, LOGPIXELSY);
-    ReleaseDC(sample, deviceContext);
     ReadTextSetting(FontFace, pendingFont.lfFaceName, sizeof pendingFont.lfFaceName);
-    pendingFont.lfHeight = -MulDiv(FontSize, pixelsPerInch, 72);
+    pendingFont.lfHeight = FontHeightForPoints(SampleControl(dialog), FontSize);
 
     // The font dialog is not initialised from the LOGFONTA (no CF_INITTOLOGFONTSTRUCT).
     fontChooser.lStructSize = sizeof fontChooser;
@@ -179,11 +177,11 @@ void TakeSelectedKey(HWND dialog) {
 // accepted: it is already the plugin's own, or was already taken at the start.
 bool RegisterPendingHotkey(HWND dialog) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
-    UnregisterHotKey(window, 0);
-    if (RegisterHotKey(window, 0, pendingModKey, pendingVirKey)) return true;
+    UnregisterHotKey(window, kHotkeyId);
+    if (RegisterHotKey(window, kHotkeyId, pendingModKey, pendingVirKey)) return true;
     if (pendingModKey == ModKey && pendingVirKey == VirKey) return true;
-    RegisterHotKey(window, 0, ModKey, VirKey);
-    MessageBoxA(dialog, "ホットキーがかぶってます！", "エラー", MB_OK);
+    RegisterHotKey(window, kHotkeyId, ModKey, VirKey);
+    ShowErrorBox(dialog, kHotkeyInUseText);
     return false;
 }
 

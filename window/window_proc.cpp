@@ -1,8 +1,10 @@
 // The lyrics window's procedure: moving, minimising, the hotkey, the list's colours
 // and the popup menu's commands. Everything else goes to the list box.
+#include "../lyrics/load_lyrics.h"
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "../search/search.h"
+#include "lyrics_list.h"
 #include "settings_dialog.h"
 #include "window_thread.h"
 
@@ -23,28 +25,14 @@ void OpenPopupMenu(HWND window, LPARAM position) {
                    window, nullptr);
 }
 
-// The check mark is the toggle's state: checking the item gives back the old mark.
-bool WasChecked(UINT command) {
-    return (CheckMenuItem(popupMenu, command, MF_BYCOMMAND | MF_CHECKED) & MF_CHECKED) != 0;
-}
-
 void SetMark(UINT command, bool checked) {
     CheckMenuItem(popupMenu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void SetToolWindow(HWND window, bool toolWindow) {
-    LONG style = GetWindowLongA(window, GWL_EXSTYLE);
-    style = toolWindow ? style | WS_EX_TOOLWINDOW : style & ~WS_EX_TOOLWINDOW;
-    SetWindowLongA(window, GWL_EXSTYLE, style);
-}
-
 // Restored by the hotkey, the window never has a taskbar button.
 void ShowWithoutTaskbarButton(HWND window) {
-    SetMark(IDM_TASKBAR, false);
-    TaskBar = 0;
     OpenIcon(window);
-    ShowWindow(window, SW_HIDE);
-    SetToolWindow(window, true);
+    SetTaskbarButton(window, false);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, kShowActivated);
 }
 
@@ -67,6 +55,13 @@ HBRUSH SetListColors(HDC deviceContext) {
     return backgroundBrush;
 }
 
+// The hotkey belongs to this thread, so it is given back here; the window itself goes
+// with the thread when its loop ends.
+void EndWindowThread(HWND window) {
+    UnregisterHotKey(window, kHotkeyId);
+    PostQuitMessage(0);
+}
+
 void RunSettingsDialog(HWND window) {
     if (DialogBoxParamA(moduleInstance, "IDD_CONFIG", window, SettingsDialogProc, 0) != IDC_OK)
         return;
@@ -75,24 +70,19 @@ void RunSettingsDialog(HWND window) {
 }
 
 void ToggleTopMost(HWND window) {
-    bool topMost = !WasChecked(IDM_TOPMOST);
+    bool topMost = !WasMenuItemChecked(IDM_TOPMOST);
     SetMark(IDM_TOPMOST, topMost);
     TopMost = topMost ? 1 : 0;
     SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kShowActivated);
 }
 
-// Hiding the window around the change is what makes the taskbar take the new style.
 void ToggleTaskbarButton(HWND window) {
-    bool taskbarButton = !WasChecked(IDM_TASKBAR);
-    SetMark(IDM_TASKBAR, taskbarButton);
-    TaskBar = taskbarButton ? 1 : 0;
-    ShowWindow(window, SW_HIDE);
-    SetToolWindow(window, !taskbarButton);
+    SetTaskbarButton(window, !WasMenuItemChecked(IDM_TASKBAR));
     ShowWindow(window, SW_SHOWNA);
 }
 
 void ToggleAutoSearch() {
-    bool autoSearch = !WasChecked(IDM_AUTOSEARCH);
+    bool autoSearch = !WasMenuItemChecked(IDM_AUTOSEARCH);
     SetMark(IDM_AUTOSEARCH, autoSearch);
     LyricsMasterAutoRun = autoSearch ? 1 : 0;
 }
@@ -121,7 +111,12 @@ LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND: CarryOutCommand(window, wParam); return 0;
     case WM_CTLCOLORLISTBOX:
         return reinterpret_cast<LRESULT>(SetListColors(reinterpret_cast<HDC>(wParam)));
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY: EndWindowThread(window); return 0;
+    case kFillListMessage: return FillList(window, *reinterpret_cast<const LyricsText*>(lParam));
+    case kHighlightLineMessage:
+        HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
+        return 0;
+    case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
     default: return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
     }
 }

@@ -3,11 +3,12 @@
 #include "../plugin/plugin_state.h"
 #include "../plugin/settings_file.h"
 #include "../resources/resource.h"
+#include "error_box.h"
+#include "lyrics_list.h"
 
 namespace {
 
 constexpr DWORD kLyricsWindowStyle = 0x00A40003;  // border, scroll bar, sizing frame, sort, notify
-constexpr char kFirstLine[] = "Pomery lyrics";
 
 // Gives the thread its message queue, so that a stop can post WM_QUIT to it at once.
 void CreateMessageQueue() {
@@ -35,17 +36,13 @@ HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
 }
 
 void RegisterLyricsHotkey(HWND window) {
-    if (!RegisterHotKey(window, 0, ModKey, VirKey))
-        MessageBoxA(window, "ホットキーがかぶってます！", "エラー", MB_OK);
+    if (!RegisterHotKey(window, kHotkeyId, ModKey, VirKey)) ShowErrorBox(window, kHotkeyInUseText);
 }
 
 void ApplyListFont(HWND window) {
-    HDC deviceContext = GetDC(window);
-    int pixelsPerInch = GetDeviceCaps(deviceContext, LOGPIXELSY);
-    ReleaseDC(window, deviceContext);
     char face[kFontFaceSize];
     ReadTextSetting(FontFace, face, sizeof face);
-    listFont = CreateFontA(-MulDiv(FontSize, pixelsPerInch, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+    listFont = CreateFontA(FontHeightForPoints(window, FontSize), 0, 0, 0, FW_NORMAL, 0, 0, 0,
                            SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, 0, face);
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), 0);
@@ -80,7 +77,7 @@ DWORD WindowThreadMain() {
     HWND window = CreateLyricsWindow(placement);
     RegisterLyricsHotkey(window);
     ApplyListFont(window);
-    SendMessageA(window, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kFirstLine));
+    ShowFirstLine(window);
     lyricsWindow.store(window, std::memory_order_release);
     ShowWindow(window, SW_SHOWNA);
 
@@ -93,12 +90,30 @@ DWORD WindowThreadMain() {
 
 void MinimizeWithTaskbarButton() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
-    DWORD previous = CheckMenuItem(popupMenu, IDM_TASKBAR, MF_BYCOMMAND | MF_CHECKED);
-    if (!(previous & MF_CHECKED)) {
-        TaskBar = 1;
-        ShowWindow(window, SW_HIDE);
-        SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+    if (!WasMenuItemChecked(IDM_TASKBAR)) {
+        SetTaskbarButton(window, true);
         ShowWindow(window, SW_SHOWNA);
     }
     CloseWindow(window);
+}
+
+void SetTaskbarButton(HWND window, bool withButton) {
+    CheckMenuItem(popupMenu, IDM_TASKBAR, MF_BYCOMMAND | (withButton ? MF_CHECKED : MF_UNCHECKED));
+    TaskBar = withButton ? 1 : 0;
+    if (!window) return;
+    ShowWindow(window, SW_HIDE);
+    LONG style = GetWindowLongA(window, GWL_EXSTYLE);
+    style = withButton ? style & ~WS_EX_TOOLWINDOW : style | WS_EX_TOOLWINDOW;
+    SetWindowLongA(window, GWL_EXSTYLE, style);
+}
+
+bool WasMenuItemChecked(UINT command) {
+    return (CheckMenuItem(popupMenu, command, MF_BYCOMMAND | MF_CHECKED) & MF_CHECKED) != 0;
+}
+
+int FontHeightForPoints(HWND window, int32_t points) {
+    HDC deviceContext = GetDC(window);
+    int pixelsPerInch = GetDeviceCaps(deviceContext, LOGPIXELSY);
+    ReleaseDC(window, deviceContext);
+    return -MulDiv(points, pixelsPerInch, 72);
 }

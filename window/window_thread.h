@@ -3,12 +3,34 @@
 
 #include <windows.h>
 
-// Builds the lyrics window, publishes it in lyricsWindow and runs the thread's
-// message loop; returns the exit code of the WM_QUIT that ended it.
+#include <cstdint>
+
+// The lyrics window's global hotkey; it belongs to the window thread, which registers
+// it at start and unregisters it when the window is destroyed.
+constexpr int kHotkeyId = 0;
+
+// Window thread. Builds the lyrics window, publishes it in lyricsWindow and runs the
+// thread's message loop; returns the exit code of the WM_QUIT that ended it.
 DWORD WindowThreadMain();
 
-// Minimises the lyrics window after giving it a taskbar button when it has none.
-// Called on the window thread and from LoadLyrics on host threads.
+// Window thread, or a host thread under stateLock (LoadLyrics). Minimises the lyrics
+// window after giving it a taskbar button when it has none.
 void MinimizeWithTaskbarButton();
+
+// Window thread, or a host thread through MinimizeWithTaskbarButton. The
+// taskbar-button state: item 102 checked, no WS_EX_TOOLWINDOW and TaskBar 1 go
+// together, and this is the one place that changes them. With a window, the window
+// is left hidden with its new extended style (hiding it around the change is what
+// makes the taskbar take it); the caller shows it again. Without one, only the mark
+// and TaskBar change (the style at creation is LoadSettings' result).
+void SetTaskbarButton(HWND window, bool withButton);
+
+// Checks a popup menu item and tells whether it was checked before: the toggles'
+// state is their check mark.
+bool WasMenuItemChecked(UINT command);
+
+// Window thread. The character height in pixels of a font of `points` points on the
+// window's device.
+int FontHeightForPoints(HWND window, int32_t points);
 
 LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

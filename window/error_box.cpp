@@ -1,0 +1,3 @@
+#include "error_box.h"
+
+void ShowErrorBox(HWND owner, const char* text) { MessageBoxA(owner, text, "エラー", MB_OK); }

@@ -1,0 +1,32 @@
+// The lyrics window's list: filled in one hand-off, highlighted by generation.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "../lyrics/lyrics_text.h"
+
+// Any thread; from a host thread one cross-thread round trip. Empties the list and
+// inserts every shown line of the lyrics, on the window thread, with redraw held off;
+// the final repaint is posted, so the caller never waits for the drawing. Returns the
+// list's new generation, or 0 when there is no window (nothing is sent then).
+uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics);
+
+// Host thread, under stateLock (TrackProgress). Selects the line and scrolls it to the
+// top, and returns once the window thread has done both; a line of another generation
+// than the list on screen (a list replaced meanwhile by the window thread) is ignored.
+void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration);
+
+// Window thread: the list's first content, "Pomery lyrics", starts a new generation.
+void ShowFirstLine(HWND window);
+
+// Window thread: the window procedure's answers to the two messages above.
+LRESULT FillList(HWND window, const LyricsText& lyrics);
+void HighlightLine(HWND window, int32_t line, uint32_t listGeneration);
+
+constexpr UINT kFillListMessage = WM_APP + 1;       // lParam: const LyricsText*
+constexpr UINT kHighlightLineMessage = WM_APP + 2;  // wParam: line, lParam: generation
+// Loads the current track's lyrics again on the window thread, as the clipboard capture
+// does after saving; the tests of that door post it.
+constexpr UINT kReloadLyricsMessage = WM_APP + 3;
