@@ -1,5 +1,7 @@
 #include "plugin_host.h"
 
+#include <ddeml.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -174,4 +176,73 @@ std::string ExecutableFolder() {
     char* lastSeparator = strrchr(path, '\\');
     if (lastSeparator) lastSeparator[1] = '\0';
     return path;
+}
+
+namespace {
+
+struct TrackInfoServer {
+    std::string artist, title;
+    DWORD instance = 0;
+    HSZ service = nullptr, topic = nullptr;
+    HANDLE ready = nullptr;
+    bool started = false;
+};
+TrackInfoServer trackInfoServer;
+
+HDDEDATA AnswerRequest(HSZ item) {
+    char name[32] = "";
+    DdeQueryStringA(trackInfoServer.instance, item, name, sizeof name, CP_WINANSI);
+    const std::string* value = lstrcmpiA(name, "Artist") == 0  ? &trackInfoServer.artist
+                               : lstrcmpiA(name, "Title") == 0 ? &trackInfoServer.title
+                                                               : nullptr;
+    if (!value) return nullptr;
+    return DdeCreateDataHandle(trackInfoServer.instance,
+                               reinterpret_cast<BYTE*>(const_cast<char*>(value->c_str())),
+                               static_cast<DWORD>(value->size() + 1), 0, item, CF_TEXT, 0);
+}
+
+HDDEDATA CALLBACK TrackInfoCallback(UINT type, UINT format, HCONV, HSZ topic, HSZ item, HDDEDATA,
+                                    ULONG_PTR, ULONG_PTR) {
+    switch (type) {
+    case XTYP_CONNECT:
+        return reinterpret_cast<HDDEDATA>(
+            static_cast<ULONG_PTR>(DdeCmpStringHandles(topic, trackInfoServer.topic) == 0));
+    case XTYP_REQUEST:
+        if (format == CF_TEXT && DdeCmpStringHandles(topic, trackInfoServer.topic) == 0)
+            return AnswerRequest(item);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// DDEML answers through windows of the thread that registered: it needs a message loop.
+DWORD WINAPI TrackInfoServerMain(void*) {
+    TrackInfoServer& server = trackInfoServer;
+    if (DdeInitializeA(&server.instance, TrackInfoCallback,
+                       APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_POKES | CBF_FAIL_EXECUTES |
+                           CBF_SKIP_ALLNOTIFICATIONS,
+                       0) == DMLERR_NO_ERROR) {
+        server.service = DdeCreateStringHandleA(server.instance, "PomeryHost", CP_WINANSI);
+        server.topic = DdeCreateStringHandleA(server.instance, "fileinfo", CP_WINANSI);
+        server.started = DdeNameService(server.instance, server.service, nullptr, DNS_REGISTER) != nullptr;
+    }
+    SetEvent(server.ready);
+    if (!server.started) return 1;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
+}
+
+}  // namespace
+
+bool StartTrackInfoServer(const std::string& artist, const std::string& title) {
+    trackInfoServer.artist = artist;
+    trackInfoServer.title = title;
+    trackInfoServer.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, TrackInfoServerMain, nullptr, 0, nullptr);
+    if (!thread) return false;
+    CloseHandle(thread);
+    WaitForSingleObject(trackInfoServer.ready, INFINITE);
+    return trackInfoServer.started;
 }

@@ -60,6 +60,11 @@ int ListTopIndex(HWND window);
 // What the window shows, for people: lines, selection, top index and styles.
 std::string DescribeLyricsWindow(HWND window);
 
+// Answers DDE requests as the player does for its current track: service "PomeryHost",
+// topic "fileinfo", items "Artist" and "Title" in CF_TEXT, with these values, on a
+// thread of its own for the rest of the process. False when it could not start.
+bool StartTrackInfoServer(const std::string& artist, const std::string& title);
+
 // The folder of this process's executable, ending with a backslash.
 std::string ExecutableFolder();
 

@@ -27,7 +27,11 @@ struct HostOptions {
     std::string dllPath;
     DWORD showMs = 1000;
     std::string trackPath;     // empty: only show the window
-    std::string lyricsFolder;  // empty: the settings file stays as it is
+    std::string lyricsFolder;  // empty: the settings file keeps its LyricsPath
+    std::string searchScript;  // empty: it keeps its LyricsMasterPath
+    std::string autoSearch;    // empty: it keeps its LyricsMasterAutoRun
+    bool answersTrackInfo = false;
+    std::string artist, title;  // the DDE answers for the current track
     double speed = 1;
     int64_t fromMs = 0;
     int64_t toMs = -1;  // -1: end after the last line
@@ -36,9 +40,11 @@ struct HostOptions {
 };
 
 constexpr char kUsage[] =
-    "usage: refhost [--dll PATH] [--lyrics-folder DIR] [--show-ms N]\n"
-    "       refhost [--dll PATH] --track PATH [--lyrics-folder DIR] [--speed N] [--from MS]\n"
-    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--show-ms N]\n";
+    "usage: refhost [--dll PATH] [SETTINGS] [TRACK INFO] [--show-ms N]\n"
+    "       refhost [--dll PATH] [SETTINGS] [TRACK INFO] --track PATH [--speed N] [--from MS]\n"
+    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--show-ms N]\n"
+    "SETTINGS:   [--lyrics-folder DIR] [--search-script PATH] [--auto-search 0|1]\n"
+    "TRACK INFO: [--artist TEXT] [--title TEXT]\n";
 
 // Wine's console on a Linux terminal re-encodes what a program writes from the
 // console's code page; with the code page UTF-8 the bytes pass unchanged. Pipes and
@@ -96,6 +102,19 @@ bool ReadOption(const char* name, const char* value, HostOptions* options) {
     if (strcmp(name, "--lyrics-folder") == 0) {
         options->lyricsFolder = value;
         return *value != '\0';
+    }
+    if (strcmp(name, "--search-script") == 0) {
+        options->searchScript = value;
+        return *value != '\0';
+    }
+    if (strcmp(name, "--auto-search") == 0) {
+        options->autoSearch = value;
+        return strcmp(value, "0") == 0 || strcmp(value, "1") == 0;
+    }
+    if (strcmp(name, "--artist") == 0 || strcmp(name, "--title") == 0) {
+        (name[2] == 'a' ? options->artist : options->title) = value;
+        options->answersTrackInfo = true;
+        return true;
     }
     if (strcmp(name, "--show-ms") == 0) {
         int64_t ms;
@@ -178,30 +197,29 @@ bool WriteFileText(const std::string& path, const std::string& text) {
 
 // The sixteen lines with the values of a first start, and the rectangle that lets the
 // system place the window.
-std::string DefaultSettingsText(const std::string& lyricsPath) {
+std::string DefaultSettingsText() {
     return "x1 = -2147483648\r\ny1 = -2147483648\r\nx2 = 0\r\ny2 = 0\r\n"
            "TopMost = 1\r\nTaskBar = 1\r\nModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\n"
            "FontColor = 0,0,0\r\nFontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\n"
-           "ExStyle = 0\r\nLyricsPath = " + lyricsPath + "\r\n"
+           "ExStyle = 0\r\nLyricsPath = .\\\r\n"
            "LyricsMasterPath = C:\\LyricsMaster\\ExtSupport.js\r\nLyricsMasterAutoRun = 0\r\n";
 }
 
-bool IsLyricsPathLine(const std::string& text, size_t lineStart) {
-    static const char kKey[] = "LyricsPath";
-    size_t keyEnd = lineStart + sizeof kKey - 1;
-    return text.compare(lineStart, sizeof kKey - 1, kKey) == 0 && keyEnd < text.size() &&
+bool IsSettingLine(const std::string& text, size_t lineStart, const std::string& key) {
+    size_t keyEnd = lineStart + key.size();
+    return text.compare(lineStart, key.size(), key) == 0 && keyEnd < text.size() &&
            (text[keyEnd] == ' ' || text[keyEnd] == '=');
 }
 
-// Replaces the value on the LyricsPath line and keeps every other line. Returns false
-// when the text has no such line.
-bool ReplaceLyricsPathLine(std::string* text, const std::string& lyricsPath) {
+// Replaces the value on the key's line and keeps every other line. Returns false when
+// the text has no such line.
+bool ReplaceSettingLine(std::string* text, const std::string& key, const std::string& value) {
     for (size_t start = 0; start < text->size();) {
         size_t end = text->find('\n', start);
         if (end == std::string::npos) end = text->size();
-        if (IsLyricsPathLine(*text, start)) {
+        if (IsSettingLine(*text, start, key)) {
             size_t valueEnd = end > start && (*text)[end - 1] == '\r' ? end - 1 : end;
-            text->replace(start, valueEnd - start, "LyricsPath = " + lyricsPath);
+            text->replace(start, valueEnd - start, key + " = " + value);
             return true;
         }
         start = end + 1;
@@ -209,20 +227,46 @@ bool ReplaceLyricsPathLine(std::string* text, const std::string& lyricsPath) {
     return false;
 }
 
-// The plugin reads its lyrics folder from the settings file in the host's folder when
-// it starts, and writes the whole file at each stop, so the line is normally there. A
-// file without it could not give the plugin a folder (the plugin stops reading at the
-// first line out of place), so it is replaced by the default lines.
-bool WriteLyricsFolderSetting(const std::string& folder) {
-    std::string lyricsPath = LyricsPathValue(folder);
-    if (lyricsPath.empty()) {
-        PrintError("cannot make a full path of " + folder);
-        return false;
+// The settings the options give, as key and value; false when one cannot be made.
+bool SettingsFromOptions(const HostOptions& options,
+                         std::vector<std::pair<std::string, std::string>>* settings) {
+    if (!options.lyricsFolder.empty()) {
+        std::string lyricsPath = LyricsPathValue(options.lyricsFolder);
+        if (lyricsPath.empty()) {
+            PrintError("cannot make a full path of " + options.lyricsFolder);
+            return false;
+        }
+        settings->emplace_back("LyricsPath", lyricsPath);
     }
+    if (!options.searchScript.empty()) {
+        std::string script = FullPath(options.searchScript);
+        if (script.empty()) {
+            PrintError("cannot make a full path of " + options.searchScript);
+            return false;
+        }
+        settings->emplace_back("LyricsMasterPath", script);
+    }
+    if (!options.autoSearch.empty()) settings->emplace_back("LyricsMasterAutoRun", options.autoSearch);
+    return true;
+}
+
+// The plugin reads its settings from the file in the host's folder when it starts,
+// and writes the whole file at each stop, so the lines are normally there. A file
+// without one of them could not give the plugin that setting (the plugin stops reading
+// at the first line out of place), so it is replaced by the default lines.
+bool WriteSettings(const HostOptions& options) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!SettingsFromOptions(options, &settings)) return false;
+    if (settings.empty()) return true;
     std::string path = ExecutableFolder() + kSettingsFile;
     std::string text;
-    if (!ReadFileText(path, &text) || !ReplaceLyricsPathLine(&text, lyricsPath))
-        text = DefaultSettingsText(lyricsPath);
+    bool complete = ReadFileText(path, &text);
+    for (const auto& setting : settings)
+        complete = complete && ReplaceSettingLine(&text, setting.first, setting.second);
+    if (!complete) {
+        text = DefaultSettingsText();
+        for (const auto& setting : settings) ReplaceSettingLine(&text, setting.first, setting.second);
+    }
     if (WriteFileText(path, text)) return true;
     PrintError("cannot write " + path);
     return false;
@@ -331,7 +375,11 @@ void ShowWindowOnly(HWND window, const HostOptions& options) {
 }
 
 int RunHost(const HostOptions& options) {
-    if (!options.lyricsFolder.empty() && !WriteLyricsFolderSetting(options.lyricsFolder)) return 1;
+    if (!WriteSettings(options)) return 1;
+    if (options.answersTrackInfo && !StartTrackInfoServer(options.artist, options.title)) {
+        PrintError("cannot answer DDE requests");
+        return 1;
+    }
     LoadedPlugin plugin;
     if (!LoadPlugin(options.dllPath.c_str(), &plugin)) {
         PrintError("cannot load " + options.dllPath);
