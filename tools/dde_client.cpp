@@ -143,15 +143,16 @@ int PlayPreparedRun(const std::string& stem, const char* topic, const char* item
 
 }  // namespace
 
+// A prepared run is recorded before its arguments are looked at: a test that puts a
+// copy under another name can see that it was started.
 int main(int argc, char** argv) {
+    std::string runs = OwnFolder() + "client-runs\\";
+    std::string stem = Exists(runs) ? TakeRunNumber(runs) : "";
     if (argc != 4 || strcmp(argv[1], "XTYP_REQUEST") != 0 || argv[2][0] != '/') {
         WriteError("usage: DDEClientC.exe XTYP_REQUEST /TOPIC ITEM\r\n");
         return 2;
     }
     const char* topic = argv[2] + 1;
     const char* item = argv[3];
-    std::string runs = OwnFolder() + "client-runs\\";
-    if (!Exists(runs)) return AskHost(topic, item);
-    std::string stem = TakeRunNumber(runs);
-    return stem.empty() ? 3 : PlayPreparedRun(stem, topic, item);
+    return stem.empty() ? AskHost(topic, item) : PlayPreparedRun(stem, topic, item);
 }

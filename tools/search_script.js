@@ -26,9 +26,10 @@ for (var i = 0; i < WScript.Arguments.length; i++)
 record.Close();
 fso.MoveFile(folder + "search-args-" + number + ".tmp", folder + "search-args-" + number + ".txt");
 
+// Wine's WScript.Sleep throws instead of sleeping, so the wait polls.
 if (fso.FileExists(folder + "search-hold")) {
     var until = new Date().getTime() + 60000;
-    while (!fso.FileExists(folder + "search-release") && new Date().getTime() < until)
-        WScript.Sleep(50);
+    while (!fso.FileExists(folder + "search-release") && new Date().getTime() < until) {
+    }
 }
 fso.CreateTextFile(folder + "search-done-" + number + ".txt", true).Close();
