@@ -12,6 +12,7 @@ add_executable(plugin_tests
     tests/wine/window_test.cpp
     tests/wine/dialog_test.cpp
     tests/wine/search_test.cpp
+    tests/wine/clipboard_test.cpp
 )
 # What the window draws, read back: it needs a driver that keeps pixels.
 add_executable(paint_tests

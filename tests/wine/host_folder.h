@@ -49,6 +49,9 @@ struct SettingsText {
     std::string Text() const;
 };
 
+// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT.
+bool PutTextOnClipboard(HWND owner, const std::string& text);
+
 // Runs this test program with the given arguments as a helper process.
 HANDLE StartHelperProcess(const std::string& arguments);
 // The helper modes, run from main() before the tests.
@@ -95,3 +98,9 @@ std::string SettingsValue(const std::string& text, const char* key);
 ::testing::AssertionResult StartPluginWithSettings(const SettingsText& settings, PluginSession* session);
 // The value of a key in the settings file that the plugin wrote.
 std::string SavedSetting(const char* key);
+
+// An error box with this text, caption "エラー", one OK button and no icon, owned by
+// `owner`; it is left open and returned in *shown.
+::testing::AssertionResult ErrorBoxIsShown(HWND owner, const std::string& text, HWND* shown);
+// Presses the box's OK button and waits until it is gone.
+void CloseBox(HWND box);

@@ -94,44 +94,6 @@ void PressSearch(const PluginSession& session) {
     EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kSearchCommand, 0));
 }
 
-bool HasVisibleIcon(HWND box) {
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char className[16] = "";
-        GetClassNameA(child, className, sizeof className);
-        if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) &&
-            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-            SendMessageA(child, STM_GETICON, 0, 0) != 0)
-            return true;
-    }
-    return false;
-}
-
-// An error box with this text, caption "エラー", one OK button, no icon, owned by the
-// lyrics window; it is left open.
-::testing::AssertionResult ErrorBoxIsShown(HWND owner, const std::string& text, HWND* shown) {
-    HWND box = WaitForDialog("エラー", kWait);
-    if (!box) return ::testing::AssertionFailure() << "no error box appeared (expected \"" << Cp932ToUtf8(text) << "\")";
-    *shown = box;
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    if (MessageBoxText(box) != text)
-        return ::testing::AssertionFailure() << "the box says \"" << Cp932ToUtf8(MessageBoxText(box))
-                                             << "\", expected \"" << Cp932ToUtf8(text) << "\"";
-    if (GetWindow(box, GW_OWNER) != owner) return ::testing::AssertionFailure() << "the box is not owned by the lyrics window";
-    HWND ok = GetDlgItem(box, IDOK);
-    if (!ok || !IsWindowVisible(ok)) return ::testing::AssertionFailure() << "the box has no OK button";
-    for (int button : {IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
-        HWND other = GetDlgItem(box, button);
-        if (other && IsWindowVisible(other)) return ::testing::AssertionFailure() << "the box has button " << button;
-    }
-    if (HasVisibleIcon(box)) return ::testing::AssertionFailure() << "the box shows an icon";
-    return result;
-}
-
-void CloseBox(HWND box) {
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, kWait)) << "the box stayed open";
-}
-
 // The command lines the client runs were started with, and what they got.
 std::string ClientRecord(int run) {
     std::string record;
