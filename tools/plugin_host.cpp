@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int unbalancedCalls = 0;
 
@@ -245,4 +246,42 @@ bool StartTrackInfoServer(const std::string& artist, const std::string& title) {
     CloseHandle(thread);
     WaitForSingleObject(trackInfoServer.ready, INFINITE);
     return trackInfoServer.started;
+}
+
+bool PutTextOnClipboard(HWND owner, const std::string& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    bool put = false;
+    if (void* bytes = data ? GlobalLock(data) : nullptr) {
+        memcpy(bytes, text.c_str(), text.size() + 1);
+        GlobalUnlock(data);
+        put = SetClipboardData(CF_TEXT, data) != nullptr;
+    }
+    if (!put && data) GlobalFree(data);
+    return CloseClipboard() && put;
+}
+
+namespace {
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window)) {
+        search->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
+    std::pair<HWND, HWND> search(owner, nullptr);
+    DWORD start = GetTickCount();
+    while (true) {
+        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.second || GetTickCount() - start >= timeoutMs) return search.second;
+        Sleep(5);
+    }
 }

@@ -30,6 +30,7 @@ struct HostOptions {
     std::string lyricsFolder;  // empty: the settings file keeps its LyricsPath
     std::string searchScript;  // empty: it keeps its LyricsMasterPath
     std::string autoSearch;    // empty: it keeps its LyricsMasterAutoRun
+    std::string captureFile;    // empty: no clipboard capture
     bool answersTrackInfo = false;
     std::string artist, title;  // the DDE answers for the current track
     double speed = 1;
@@ -42,7 +43,7 @@ struct HostOptions {
 constexpr char kUsage[] =
     "usage: refhost [--dll PATH] [SETTINGS] [TRACK INFO] [--show-ms N]\n"
     "       refhost [--dll PATH] [SETTINGS] [TRACK INFO] --track PATH [--speed N] [--from MS]\n"
-    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--show-ms N]\n"
+    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--capture FILE] [--show-ms N]\n"
     "SETTINGS:   [--lyrics-folder DIR] [--search-script PATH] [--auto-search 0|1]\n"
     "TRACK INFO: [--artist TEXT] [--title TEXT]\n";
 
@@ -116,6 +117,10 @@ bool ReadOption(const char* name, const char* value, HostOptions* options) {
         options->answersTrackInfo = true;
         return true;
     }
+    if (strcmp(name, "--capture") == 0) {
+        options->captureFile = value;
+        return *value != '\0';
+    }
     if (strcmp(name, "--show-ms") == 0) {
         int64_t ms;
         if (!ReadMilliseconds(value, &ms)) return false;
@@ -139,7 +144,7 @@ bool SeekBackIsSound(const HostOptions& options) {
 // Options that only mean something while a track plays.
 bool IsPlayOption(const char* name) {
     static const char* const kPlayOptions[] = {"--speed", "--from", "--to", "--seek-back-at",
-                                               "--seek-back-to"};
+                                               "--seek-back-to", "--capture"};
     for (const char* option : kPlayOptions)
         if (strcmp(name, option) == 0) return true;
     return false;
@@ -353,6 +358,31 @@ void Play(const LoadedPlugin& plugin, HWND window, const HostOptions& options) {
     if (!playback.anyHighlighted) Print(DescribeLyricsWindow(window));
 }
 
+// Puts the file's text on the clipboard, presses command 106 ("歌詞保存") and confirms
+// the name the save dialog proposes, answering Yes to its overwrite question.
+bool CaptureFromClipboard(HWND window, const std::string& file) {
+    std::string text;
+    if (!ReadFileText(file, &text) || !PutTextOnClipboard(window, text)) {
+        PrintError("cannot put " + file + " on the clipboard");
+        return false;
+    }
+    PostMessageA(window, WM_COMMAND, 106, 0);
+    HWND dialog = WaitForOwnedDialog(window, 10000);
+    if (!dialog) {
+        PrintError("the save dialog did not open");
+        return false;
+    }
+    char name[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, 0x47C, name, sizeof name);  // the file-name box
+    Print("capture: " + Cp932ToUtf8(file) + " saved as " + Cp932ToUtf8(name) + "\n");
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    for (DWORD start = GetTickCount(); IsWindow(dialog) && GetTickCount() - start < 10000; Sleep(10))
+        if (HWND question = WaitForOwnedDialog(dialog, 0)) PostMessageA(question, WM_COMMAND, IDYES, 0);
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    return !IsWindow(dialog);
+}
+
 bool PlayTrack(const LoadedPlugin& plugin, HWND window, const HostOptions& options) {
     std::string track = FullPath(options.trackPath);
     if (track.empty()) {
@@ -364,9 +394,10 @@ bool PlayTrack(const LoadedPlugin& plugin, HWND window, const HostOptions& optio
         PrintError("TrackOpen refused the track");
         return false;
     }
-    Play(plugin, window, options);
+    bool captured = options.captureFile.empty() || CaptureFromClipboard(window, options.captureFile);
+    if (captured) Play(plugin, window, options);
     HostTrackClose(plugin, kStreamId);
-    return true;
+    return captured;
 }
 
 void ShowWindowOnly(HWND window, const HostOptions& options) {

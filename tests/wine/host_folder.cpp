@@ -197,20 +197,6 @@ void HoldUntilReleased(const char* readyName, const char* releaseName) {
 }
 }  // namespace
 
-bool PutTextOnClipboard(HWND owner, const std::string& text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    bool put = false;
-    if (void* bytes = data ? GlobalLock(data) : nullptr) {
-        memcpy(bytes, text.c_str(), text.size() + 1);
-        GlobalUnlock(data);
-        put = SetClipboardData(CF_TEXT, data) != nullptr;
-    }
-    if (!put && data) GlobalFree(data);
-    return CloseClipboard() && put;
-}
-
 // The helper modes, each followed by the names of the READY and RELEASE events, and
 // one that puts a text on the clipboard as another program.
 bool RunHelperMode(int argc, char** argv, int* exitCode) {
@@ -284,29 +270,6 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
         Sleep(5);
     }
     return true;
-}
-
-namespace {
-BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window)) {
-        search->second = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
-    std::pair<HWND, HWND> search(owner, nullptr);
-    WaitFor([&] {
-        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
-        return search.second != nullptr;
-    }, timeoutMs);
-    return search.second;
 }
 
 std::string SettingsValue(const std::string& text, const char* key) {

@@ -49,9 +49,6 @@ struct SettingsText {
     std::string Text() const;
 };
 
-// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT.
-bool PutTextOnClipboard(HWND owner, const std::string& text);
-
 // Runs this test program with the given arguments as a helper process.
 HANDLE StartHelperProcess(const std::string& arguments);
 // The helper modes, run from main() before the tests.
@@ -90,8 +87,6 @@ int ScreenPixelsPerInch();
 
 // Waits until the condition holds; false after the timeout.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
-// A visible dialog ("#32770") owned by this window, or null after the timeout.
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs);
 // The value of a "key = value" line of a settings file's text, or "(missing)".
 std::string SettingsValue(const std::string& text, const char* key);
 // Writes the settings file, then starts the plugin.
