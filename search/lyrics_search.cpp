@@ -10,6 +10,8 @@
 
 namespace {
 
+static_assert(sizeof(STARTUPINFOA) == 68, "cb is 68 on the 32-bit interface");
+
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 HWND MessageOwner() { return lyricsWindow.load(std::memory_order_acquire); }

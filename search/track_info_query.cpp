@@ -6,6 +6,8 @@
 
 namespace {
 
+static_assert(sizeof(STARTUPINFOA) == 68, "cb is 68 on the 32-bit interface");
+
 constexpr char kArtistCommand[] = "DDEClientC.exe XTYP_REQUEST /fileinfo Artist";
 constexpr char kTitleCommand[] = "DDEClientC.exe XTYP_REQUEST /fileinfo Title";
 
