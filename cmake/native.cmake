@@ -19,6 +19,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_report_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
@@ -84,6 +85,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 
     pomery_add_fuzzer(fuzz_timed_lines)
     pomery_add_fuzzer(fuzz_settings)
+    pomery_add_fuzzer(fuzz_search_command)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
 endif()

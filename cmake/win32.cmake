@@ -25,7 +25,9 @@ add_library(pomery_lyrics SHARED
     window/error_box.cpp
     window/lyrics_list.cpp
     window/settings_dialog.cpp
-    search/search.cpp
+    search/track_info_query.cpp
+    search/lyrics_search.cpp
+    search/clipboard_capture.cpp
     resources/pomery_lyrics.rc
     plugin/pomery_lyrics.def
 )
@@ -46,6 +48,14 @@ target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_
 add_library(plugin_host STATIC tools/plugin_host.cpp)
 target_include_directories(plugin_host PUBLIC tools)
 add_executable(refhost tools/refhost.cpp)
+# The player's DDE client, our stand-in (tools/dde_client.cpp), beside the host; and
+# the stand-in search script, copied next to it.
+add_executable(dde_client tools/dde_client.cpp)
+set_target_properties(dde_client PROPERTIES OUTPUT_NAME DDEClientC)
+target_compile_options(dde_client PRIVATE ${POMERY_CHARSET})
+target_link_options(dde_client PRIVATE ${POMERY_STATIC_LINK})
+configure_file(tools/search_script.js ${CMAKE_BINARY_DIR}/search_script.js COPYONLY)
+add_dependencies(refhost dde_client)
 target_link_libraries(refhost PRIVATE plugin_host)
 target_link_options(refhost PRIVATE ${POMERY_STATIC_LINK})
 

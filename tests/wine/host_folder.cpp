@@ -218,12 +218,17 @@ void HoldUntilReleased(const char* readyName, const char* releaseName) {
 }
 }  // namespace
 
-// The helper modes, each followed by the names of the READY and RELEASE events.
+// The helper modes, each followed by the names of the READY and RELEASE events, and
+// one that puts a text on the clipboard as another program.
 bool RunHelperMode(int argc, char** argv, int* exitCode) {
     if (argc == 6 && strcmp(argv[1], "--hold-hotkey") == 0) {
         BOOL registered = RegisterHotKey(nullptr, 1, atoi(argv[2]), atoi(argv[3]));
         HoldUntilReleased(argv[4], argv[5]);
         *exitCode = registered ? 0 : 1;
+        return true;
+    }
+    if (argc == 3 && strcmp(argv[1], "--use-clipboard") == 0) {
+        *exitCode = PutTextOnClipboard(nullptr, argv[2]) ? 0 : 1;
         return true;
     }
     if (argc == 5 && strcmp(argv[1], "--hold-file") == 0) {
@@ -288,12 +293,6 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     return true;
 }
 
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
-    return WaitForVisibleWindow(
-        kDialogClass, [owner](HWND window) { return GetWindow(window, GW_OWNER) == owner; },
-        timeoutMs);
-}
-
 std::string SettingsValue(const std::string& text, const char* key) {
     std::string start = std::string(key) + " = ";
     for (size_t line = 0; line < text.size();) {
@@ -335,3 +334,43 @@ int ScreenPixelsPerInch() {
     ReleaseDC(nullptr, screen);
     return pixels;
 }
+
+namespace {
+constexpr DWORD kBoxWaitMs = 20000;
+
+bool HasVisibleIcon(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[16] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            SendMessageA(child, STM_GETICON, 0, 0) != 0)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+::testing::AssertionResult ErrorBoxIsShown(HWND owner, const std::string& text, HWND* shown) {
+    HWND box = WaitForDialog("エラー", kBoxWaitMs);
+    if (!box) return ::testing::AssertionFailure() << "no error box appeared (expected \"" << Cp932ToUtf8(text) << "\")";
+    *shown = box;
+    if (MessageBoxText(box) != text)
+        return ::testing::AssertionFailure() << "the box says \"" << Cp932ToUtf8(MessageBoxText(box))
+                                             << "\", expected \"" << Cp932ToUtf8(text) << "\"";
+    if (GetWindow(box, GW_OWNER) != owner) return ::testing::AssertionFailure() << "the box has another owner";
+    HWND ok = GetDlgItem(box, IDOK);
+    if (!ok || !IsWindowVisible(ok)) return ::testing::AssertionFailure() << "the box has no OK button";
+    for (int button : {IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        HWND other = GetDlgItem(box, button);
+        if (other && IsWindowVisible(other)) return ::testing::AssertionFailure() << "the box has button " << button;
+    }
+    if (HasVisibleIcon(box)) return ::testing::AssertionFailure() << "the box shows an icon";
+    return ::testing::AssertionSuccess();
+}
+
+void CloseBox(HWND box) {
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, kBoxWaitMs)) << "the box stayed open";
+}
+

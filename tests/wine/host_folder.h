@@ -96,8 +96,6 @@ int ScreenPixelsPerInch();
 
 // Waits until the condition holds; false after the timeout.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
-// A visible dialog ("#32770") of this process owned by this window, or null after the timeout.
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs);
 // The value of a "key = value" line of a settings file's text, or "(missing)".
 std::string SettingsValue(const std::string& text, const char* key);
 // Names the cases of a table in the test names by their member "name".
@@ -111,3 +109,9 @@ struct CaseName {
 ::testing::AssertionResult StartPluginWithSettings(const SettingsText& settings, PluginSession* session);
 // The value of a key in the settings file that the plugin wrote.
 std::string SavedSetting(const char* key);
+
+// An error box with this text, caption "エラー", one OK button and no icon, owned by
+// `owner`; it is left open and returned in *shown.
+::testing::AssertionResult ErrorBoxIsShown(HWND owner, const std::string& text, HWND* shown);
+// Presses the box's OK button and waits until it is gone.
+void CloseBox(HWND box);
