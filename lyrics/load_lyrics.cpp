@@ -59,9 +59,16 @@ std::vector<char> ReadAnsiText(std::vector<char> bytes) {
     return ansi;
 }
 
+// A host thread's load and the window thread's reload each open the lyrics file without
+// sharing and write the scratch file, so the one would find the other's file held open
+// and take the track for one without lyrics: their reading never overlaps. The lock is
+// held only while files are read, never while a message is sent or a thread waited for.
+SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
+
 // What the lookup found, as one value. Memory that runs out while reading counts as
 // no lyrics file, like a file that cannot be read.
 void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
+    AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
         char candidate[MAX_PATH];
         std::vector<char> bytes;
@@ -72,6 +79,7 @@ void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
     }
+    ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
 
 void ShowLyricsWindow(HWND window) {
