@@ -272,7 +272,7 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
     if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack)) return false;
     Comparison shortOpen, longOpen, report, reportAgainstRoundTrips;
     bool measured = CompareTrackOpen(session, shortTrack, 200, &shortOpen) &&
-                    CompareTrackOpen(session, longTrack, 15, &longOpen) &&
+                    CompareTrackOpen(session, longTrack, 40, &longOpen) &&
                     CompareHighlightReport(session, shortTrack, 400, &report, &reportAgainstRoundTrips);
     *comparisons = {shortOpen, longOpen, report, reportAgainstRoundTrips};
     return measured;
