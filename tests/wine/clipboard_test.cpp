@@ -21,13 +21,6 @@ constexpr uint32_t kStream = 5;
 constexpr DWORD kWait = 20000;
 const char kTimed[] = "[00:01.00]一行目\r\n[00:02.00]二行目ソ\r\n";
 
-std::string MusicPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
-
-void WriteMusicFile(const std::string& name, const std::string& bytes) {
-    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
-    WriteHostFile("music\\" + name, bytes);
-}
-
 std::string MusicFile(const std::string& name) {
     std::string bytes = "(missing)";
     ReadHostFile("music\\" + name, &bytes);
@@ -84,7 +77,7 @@ void SettleWindow(HWND window) {
 }
 
 int32_t OpenTrack(const PluginSession& session, const std::string& name) {
-    std::string track = MusicPath(name);
+    std::string track = TrackPath(name);
     return HostTrackOpen(session.plugin, kStream, track.c_str());
 }
 
@@ -232,7 +225,7 @@ struct HostCaller {
 
 DWORD WINAPI CallBackInALoop(void* parameter) {
     auto* caller = static_cast<HostCaller*>(parameter);
-    std::string track = MusicPath("Song.mp3");
+    std::string track = TrackPath("Song.mp3");
     for (int64_t position = 0; !caller->stop; position += 100) {
         if (position % 3000 == 0) HostTrackOpen(caller->session->plugin, kStream, track.c_str());
         HostTrackProgress(caller->session->plugin, kStream, position % 3000);
