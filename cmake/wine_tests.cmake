@@ -11,6 +11,7 @@ add_executable(plugin_tests
     tests/wine/lyrics_test.cpp
     tests/wine/window_test.cpp
     tests/wine/dialog_test.cpp
+    tests/wine/hostile_test.cpp
 )
 # What the window draws, read back: it needs a driver that keeps pixels.
 add_executable(paint_tests
