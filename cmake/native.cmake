@@ -13,19 +13,22 @@ include(GoogleTest)
 
 set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/timed_line_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/lyrics_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/window_placement_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/guard_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/lyrics_report_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
 
 # The rules as a static library; extra arguments are compile options of this copy.
 function(pomery_add_rules target)
-    add_library(${target} STATIC ${POMERY_RULE_SOURCES})
+    add_library(${target} STATIC ${POMERY_RULE_SOURCES} ${CMAKE_SOURCE_DIR}/lyrics/lyrics_report.cpp)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${ARGN})
 endfunction()
@@ -92,9 +95,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_lyrics_text)
     pomery_add_fuzzer(fuzz_lyrics_path)
     pomery_add_fuzzer(fuzz_line_tracker)
+    pomery_add_fuzzer(fuzz_search_command)
+    pomery_add_fuzzer(fuzz_track_reply)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
 endif()
+
+# lyrics-check for Linux: iconv in place of the Windows conversions.
+add_executable(lyrics-check ${CMAKE_SOURCE_DIR}/tools/lyrics_check/main.cpp
+               ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp)
+target_link_libraries(lyrics-check PRIVATE pomery_rules)
 
 # Benchmarks: built with everything, run by hand (docs/benchmarks.md), not by ctest.
 add_executable(native_benchmarks
@@ -104,6 +114,14 @@ add_executable(native_benchmarks
 )
 target_include_directories(native_benchmarks PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(native_benchmarks PRIVATE pomery_rules benchmark::benchmark_main)
+
+# The value builder on one file, beside the peer LRC parsers (benchmarks/native/compare-peers.sh).
+add_executable(parse_file ${CMAKE_SOURCE_DIR}/benchmarks/native/parse_file.cpp)
+target_link_libraries(parse_file PRIVATE pomery_rules)
+
+# The release zip, built twice from scratch and checked as a user gets it.
+add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
+set_tests_properties(release_zip PROPERTIES TIMEOUT 600 LABELS release)
 
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")

@@ -4,6 +4,9 @@
 # Everything links statically, so the binaries import only system DLLs.
 add_compile_options(-Wall -Wextra)
 set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
+# What users get carries no symbols (the static runtime's debugging data would double
+# the DLL) and no link time stamp, so that the same sources give the same bytes.
+set(POMERY_RELEASE_LINK $<$<CONFIG:Release>:-s -Wl,--no-insert-timestamp>)
 # Sources are UTF-8; the plugin's texts are code page 932 bytes.
 set(POMERY_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
 
@@ -16,25 +19,43 @@ add_library(pomery_lyrics SHARED
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
     lyrics/load_lyrics.cpp
+    lyrics/ansi_conversion.cpp
     window/window_thread.cpp
     window/window_proc.cpp
     window/error_box.cpp
     window/lyrics_list.cpp
     window/settings_dialog.cpp
-    search/search.cpp
+    search/track_info_query.cpp
+    search/lyrics_search.cpp
+    search/clipboard_capture.cpp
     resources/pomery_lyrics.rc
     plugin/pomery_lyrics.def
 )
 set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyrics)
 target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
-target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
-target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK})
+target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
+                           POMERY_VERSION="${POMERY_VERSION}")
+target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
+
+# lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
+add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
+    tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp)
+target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 
 # The reference host: loads the DLL as the player does.
 add_library(plugin_host STATIC tools/plugin_host.cpp)
 target_include_directories(plugin_host PUBLIC tools)
 add_executable(refhost tools/refhost.cpp)
+# The player's DDE client, our stand-in (tools/dde_client.cpp), beside the host; and
+# the stand-in search script, copied next to it.
+add_executable(dde_client tools/dde_client.cpp)
+set_target_properties(dde_client PROPERTIES OUTPUT_NAME DDEClientC)
+target_compile_options(dde_client PRIVATE ${POMERY_CHARSET})
+target_link_options(dde_client PRIVATE ${POMERY_STATIC_LINK})
+configure_file(tools/search_script.js ${CMAKE_BINARY_DIR}/search_script.js COPYONLY)
+add_dependencies(refhost dde_client)
 target_link_libraries(refhost PRIVATE plugin_host)
 target_link_options(refhost PRIVATE ${POMERY_STATIC_LINK})
 
@@ -47,7 +68,7 @@ add_dependencies(stress_host pomery_lyrics)
 # Timing of the callbacks against their floors under Wine (docs/benchmarks.md); not a test.
 add_executable(wine_timing benchmarks/wine/wine_timing.cpp)
 target_compile_options(wine_timing PRIVATE ${POMERY_CHARSET})
-target_link_libraries(wine_timing PRIVATE plugin_host)
+target_link_libraries(wine_timing PRIVATE plugin_host psapi)
 target_link_options(wine_timing PRIVATE ${POMERY_STATIC_LINK})
 add_dependencies(wine_timing pomery_lyrics)
 

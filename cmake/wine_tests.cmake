@@ -10,13 +10,24 @@ add_executable(plugin_tests
     tests/wine/spine_test.cpp
     tests/wine/lyrics_test.cpp
     tests/wine/window_test.cpp
+    tests/wine/settings_dialog.cpp
     tests/wine/dialog_test.cpp
     tests/wine/hostile_test.cpp
+    tests/wine/reload_test.cpp
+    tests/wine/lyrics_check_test.cpp
+    tests/wine/search_test.cpp
+    tests/wine/clipboard_test.cpp
 )
+# lyrics-check.exe is compared with the DLL on the samples.
+target_compile_definitions(plugin_tests PRIVATE
+    POMERY_LYRICS_CHECK_EXE="$<TARGET_FILE:lyrics-check>"
+    POMERY_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples/album")
+add_dependencies(plugin_tests lyrics-check)
 # What the window draws, read back: it needs a driver that keeps pixels.
 add_executable(paint_tests
     tests/wine/test_main.cpp
     tests/wine/host_folder.cpp
+    tests/wine/settings_dialog.cpp
     tests/wine/paint_test.cpp
 )
 foreach(program plugin_tests paint_tests)

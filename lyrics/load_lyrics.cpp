@@ -9,6 +9,7 @@
 #include "../search/search.h"
 #include "../window/lyrics_list.h"
 #include "../window/window_thread.h"
+#include "ansi_conversion.h"
 #include "lyrics_path.h"
 #include "lyrics_text.h"
 
@@ -43,48 +44,29 @@ LyricsKind ReadLyricsFile(char (&candidate)[MAX_PATH], std::vector<char>* bytes)
     return LyricsKind::None;
 }
 
-bool WideToAnsi(const wchar_t* units, int count, std::vector<char>* ansi) {
-    int size = WideCharToMultiByte(CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return false;
-    ansi->reserve(static_cast<size_t>(size) + 1);  // room for the zero of a last line
-    ansi->resize(size);
-    WideCharToMultiByte(CP_ACP, 0, units, count, ansi->data(), size, nullptr, nullptr);
-    return true;
-}
-
-// The units follow the file's first byte or its 2-byte mark in a heap buffer, so they
-// are aligned as wchar_t.
-bool Utf16ToAnsi(const char* units, size_t unitCount, std::vector<char>* ansi) {
-    return WideToAnsi(reinterpret_cast<const wchar_t*>(units), static_cast<int>(unitCount), ansi);
-}
-
-bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
-    const int byteCount = static_cast<int>(size);
-    int unitCount = MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, nullptr, 0);
-    if (unitCount <= 0) return false;
-    std::vector<wchar_t> units(unitCount);
-    MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, units.data(), unitCount);
-    return WideToAnsi(units.data(), unitCount, ansi);
-}
-
-constexpr AnsiConverters kSystemConverters = {Utf16ToAnsi, Utf8ToAnsi};
-
 // UTF-16 and UTF-8 text is converted to the ANSI code page and the result kept in the
 // scratch file; the lines come from the converted text in memory, so a scratch file
 // that cannot be written never brings back an older song's lyrics.
 std::vector<char> ReadAnsiText(std::vector<char> bytes) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool isTextUnicode = IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;
+    bool isTextUnicode = SystemSaysUtf16(bytes);
     TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
     if (encoding == TextEncoding::Ansi) return bytes;
-    std::vector<char> ansi = ConvertToAnsiText(std::move(bytes), encoding, kSystemConverters);
+    std::vector<char> ansi = ConvertToAnsiText(std::move(bytes), encoding, kSystemAnsiConverters);
     WriteWholeFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
     return ansi;
 }
 
+// A host thread's load and the window thread's reload each open the lyrics file without
+// sharing and write the scratch file, so the one would find the other's file held open
+// and take the track for one without lyrics: their reading never overlaps. The lock is
+// held only while files are read, never while a message is sent or a thread waited for.
+SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
+
 // What the lookup found, as one value. Memory that runs out while reading counts as
 // no lyrics file, like a file that cannot be read.
 void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
+    AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
         char candidate[MAX_PATH];
         std::vector<char> bytes;
@@ -95,6 +77,7 @@ void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
     }
+    ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
 
 void ShowLyricsWindow(HWND window) {

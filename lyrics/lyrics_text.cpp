@@ -17,6 +17,22 @@ bool StartsWithUtf16Mark(const unsigned char* data, size_t size) {
     return firstUnit == 0xFEFF || firstUnit == 0xFFFE;
 }
 
+// The line feeds of the text. Sixteen byte-wide counters, emptied before they can
+// overflow, let the compiler compare sixteen bytes at a time.
+size_t CountLineFeeds(const char* data, size_t size) {
+    constexpr size_t kLanes = 16, kRoundsBeforeOverflow = 255;
+    size_t total = 0, at = 0;
+    while (size - at >= kLanes) {
+        const size_t rounds = std::min((size - at) / kLanes, kRoundsBeforeOverflow);
+        unsigned char lanes[kLanes] = {};
+        for (size_t round = 0; round < rounds; ++round, at += kLanes)
+            for (size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += data[at + lane] == '\n';
+        for (unsigned char lane : lanes) total += lane;
+    }
+    for (; at < size; ++at) total += data[at] == '\n';
+    return total;
+}
+
 // Keeps the line at [start, end) when the lyrics show it.
 void TakeLine(LyricsKind kind, const char* text, size_t start, size_t end, LyricsText* lyrics) {
     if (kind == LyricsKind::Plain) {
@@ -45,7 +61,7 @@ void BuildLyricsText(LyricsKind kind, std::vector<char> ansiText, LyricsText* ly
     std::vector<char>& text = lyrics->text;
     const size_t size = text.size();
     // Room for every line once: no array grows while the lines are read.
-    const size_t lineEnds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    const size_t lineEnds = CountLineFeeds(text.data(), size);
     lyrics->lineStarts.reserve(lineEnds + 1);
     if (kind == LyricsKind::Timed) lyrics->times.reserve(lineEnds + 2);
     // The zero that ends a last line without a line feed.

@@ -11,39 +11,120 @@ bool ByteIs(const char* line, size_t length, size_t at, char expected) {
     return at < length && line[at] == expected;
 }
 
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
 // Adds the digit at `at` times its place's weight; false when that byte is no ASCII digit.
 bool AddDigit(const char* line, size_t length, size_t at, int32_t weight, int32_t* time) {
-    if (at >= length || line[at] < '0' || line[at] > '9') return false;
+    if (at >= length || !IsDigit(line[at])) return false;
     *time += (line[at] - '0') * weight;
     return true;
 }
 
-// "[mm:ss", the part both forms share.
-bool ReadMinutesAndSeconds(const char* line, size_t length, int32_t* time) {
-    return ByteIs(line, length, 0, '[') && AddDigit(line, length, 1, 600000, time) &&
-           AddDigit(line, length, 2, 60000, time) && ByteIs(line, length, 3, ':') &&
-           AddDigit(line, length, 4, 10000, time) && AddDigit(line, length, 5, 1000, time);
+// Places of the tag's bytes; the long form's fraction follows the seconds.
+constexpr size_t kMinutesEnd = 3, kSecondsEnd = 6, kFractionEnd = 9;
+
+// Marks the place that is checked next, when the caller wants to know where a tag
+// breaks; the plain match keeps no place, so that accepting a line costs nothing more.
+template <bool kTrackPlace>
+void MarkPlace(size_t* place, size_t value) {
+    if constexpr (kTrackPlace) *place = value;
 }
 
-// ".xx]" or ":xx]" after the seconds.
-bool ReadFraction(const char* line, size_t length, int32_t* time) {
-    return (ByteIs(line, length, 6, '.') || ByteIs(line, length, 6, ':')) &&
-           AddDigit(line, length, 7, 100, time) && AddDigit(line, length, 8, 10, time) &&
-           ByteIs(line, length, 9, ']');
+// Matches the tag byte by byte. True with the tag's length when it fits. When it does
+// not, and kTrackPlace is set, *place is the first byte that does not fit (the line's
+// length when it ends early).
+template <bool kTrackPlace>
+bool MatchTag(const char* line, size_t length, int32_t* time, size_t* place) {
+    MarkPlace<kTrackPlace>(place, 0);
+    if (!ByteIs(line, length, 0, '[')) return false;
+    MarkPlace<kTrackPlace>(place, 1);
+    if (!AddDigit(line, length, 1, 600000, time)) return false;
+    MarkPlace<kTrackPlace>(place, 2);
+    if (!AddDigit(line, length, 2, 60000, time)) return false;
+    MarkPlace<kTrackPlace>(place, kMinutesEnd);
+    if (!ByteIs(line, length, kMinutesEnd, ':')) return false;
+    MarkPlace<kTrackPlace>(place, 4);
+    if (!AddDigit(line, length, 4, 10000, time)) return false;
+    MarkPlace<kTrackPlace>(place, 5);
+    if (!AddDigit(line, length, 5, 1000, time)) return false;
+    if (ByteIs(line, length, kSecondsEnd, ']')) {
+        *place = kShortTagLength;
+        return true;
+    }
+    MarkPlace<kTrackPlace>(place, kSecondsEnd);
+    if (!ByteIs(line, length, kSecondsEnd, '.') && !ByteIs(line, length, kSecondsEnd, ':'))
+        return false;
+    MarkPlace<kTrackPlace>(place, 7);
+    if (!AddDigit(line, length, 7, 100, time)) return false;
+    MarkPlace<kTrackPlace>(place, 8);
+    if (!AddDigit(line, length, 8, 10, time)) return false;
+    MarkPlace<kTrackPlace>(place, kFractionEnd);
+    if (!ByteIs(line, length, kFractionEnd, ']')) return false;
+    *place = kLongTagLength;
+    return true;
+}
+
+bool IsBlankStart(const char* line, size_t length) {
+    return line[0] == ' ' || line[0] == '\t' ||
+           (length >= 2 && line[0] == '\x81' && line[1] == '\x40');  // cp932 ideographic space
+}
+
+// Why the first byte that does not fit breaks the tag. A digit pair that meets its
+// following separator one byte early has one digit; a digit where that separator
+// belongs makes three. Out of line: only rejected lines come here.
+[[gnu::noinline]] TimedLineVerdict MisfitVerdict(const char* line, size_t length) {
+    int32_t time = 0;
+    size_t place;
+    MatchTag<true>(line, length, &time, &place);
+    if (length == 0) return TimedLineVerdict::EmptyLine;
+    if (place == 0)
+        return IsBlankStart(line, length) ? TimedLineVerdict::BlankBeforeTag
+                                          : TimedLineVerdict::NoTagAtFirstByte;
+    if (place >= length) return TimedLineVerdict::CutBeforeClosing;
+    const char byte = line[place];
+    switch (place) {
+        case 2:
+            return byte == ':' ? TimedLineVerdict::OneMinuteDigit : TimedLineVerdict::NotADigit;
+        case 5:
+            return byte == ']' || byte == '.' || byte == ':' ? TimedLineVerdict::OneSecondDigit
+                                                             : TimedLineVerdict::NotADigit;
+        case 8:
+            return byte == ']' ? TimedLineVerdict::OneFractionDigit : TimedLineVerdict::NotADigit;
+        case kMinutesEnd:
+            return IsDigit(byte) ? TimedLineVerdict::ThreeMinuteDigits
+                                 : TimedLineVerdict::WrongSeparator;
+        case kSecondsEnd:
+            return IsDigit(byte) ? TimedLineVerdict::ThreeSecondDigits
+                                 : TimedLineVerdict::WrongSeparator;
+        case kFractionEnd:
+            return IsDigit(byte) ? TimedLineVerdict::ThreeFractionDigits
+                                 : TimedLineVerdict::WrongSeparator;
+        default:
+            return TimedLineVerdict::NotADigit;
+    }
+}
+
+// The one judgement both entry points share, inlined into each: the line parser of
+// every load must not pay for a call to the judging one.
+[[gnu::always_inline]] inline TimedLineVerdict Judge(const char* line, size_t length,
+                                                     int32_t* timeMs, size_t* tagLength) {
+    int32_t time = 0;
+    if (!MatchTag<false>(line, length, &time, tagLength)) return MisfitVerdict(line, length);
+    *timeMs = time;
+    return TimedLineVerdict::Accepted;
 }
 
 }  // namespace
 
+TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs,
+                                size_t* tagLength) {
+    return Judge(line, length, timeMs, tagLength);
+}
+
 bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
                     const char** text, size_t* textLength) {
-    int32_t time = 0;
-    if (!ReadMinutesAndSeconds(line, length, &time)) return false;
-    size_t tagLength = kShortTagLength;
-    if (!ByteIs(line, length, 6, ']')) {
-        if (!ReadFraction(line, length, &time)) return false;
-        tagLength = kLongTagLength;
-    }
-    *timeMs = time;
+    size_t tagLength = 0;
+    if (Judge(line, length, timeMs, &tagLength) != TimedLineVerdict::Accepted) return false;
     *text = line + tagLength;
     *textLength = length - tagLength;
     return true;

@@ -8,9 +8,31 @@
 // The end marker that closes LineTimes of a timed file: 100 minutes, no line of its own.
 constexpr int32_t kEndMarkerMs = 6000000;
 
-// Recognises the time tag at the very first byte of one line (without its line end):
-// "[mm:ss]" or "[mm:ss.xx]" / "[mm:ss:xx]", two digits per field, no range limits.
-// On success returns true, the tag's time in milliseconds and the text after the
+// What the time tag rule says of one line: accepted, or the first way in which the
+// line's start breaks "[mm:ss]" / "[mm:ss.xx]" / "[mm:ss:xx]".
+enum class TimedLineVerdict : uint8_t {
+    Accepted,
+    EmptyLine,
+    BlankBeforeTag,       // a space, tab or ideographic space at the first byte
+    NoTagAtFirstByte,     // any other first byte than "["
+    CutBeforeClosing,     // the line ends before the tag's "]"
+    NotADigit,            // a letter or other byte where a digit belongs
+    OneMinuteDigit,       // "[m:"
+    ThreeMinuteDigits,    // "[mmm"
+    OneSecondDigit,       // "[mm:s]", "[mm:s." or "[mm:s:"
+    ThreeSecondDigits,    // "[mm:sss"
+    OneFractionDigit,     // "[mm:ss.x]"
+    ThreeFractionDigits,  // "[mm:ss.xxx"
+    WrongSeparator,       // another byte where ":", ".", ":" or "]" belongs
+};
+
+// Judges the time tag at the very first byte of one line (without its line end):
+// two digits per field, no range limits. When accepted, gives the tag's time in
+// milliseconds and its length; the line's text is what follows it.
+TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs,
+                                size_t* tagLength);
+
+// The accepted case of JudgeTimedLine: true, the tag's time and the text after the
 // closing bracket (pointer into the line, byte for byte, possibly empty).
 bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
                     const char** text, size_t* textLength);

@@ -195,7 +195,7 @@ int32_t __stdcall PluginQuit() {
 }
 
 int32_t __stdcall PluginAbout(HWND owner) {
-    MessageBoxA(owner, "pomery lyrics v0.920", "pomery lyrics", MB_OK);
+    MessageBoxA(owner, "pomery lyrics v" POMERY_VERSION, "pomery lyrics", MB_OK);
     return 0;
 }
 

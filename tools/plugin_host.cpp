@@ -1,7 +1,10 @@
 #include "plugin_host.h"
 
+#include <ddeml.h>
+
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int unbalancedCalls = 0;
 
@@ -174,4 +177,111 @@ std::string ExecutableFolder() {
     char* lastSeparator = strrchr(path, '\\');
     if (lastSeparator) lastSeparator[1] = '\0';
     return path;
+}
+
+namespace {
+
+struct TrackInfoServer {
+    std::string artist, title;
+    DWORD instance = 0;
+    HSZ service = nullptr, topic = nullptr;
+    HANDLE ready = nullptr;
+    bool started = false;
+};
+TrackInfoServer trackInfoServer;
+
+HDDEDATA AnswerRequest(HSZ item) {
+    char name[32] = "";
+    DdeQueryStringA(trackInfoServer.instance, item, name, sizeof name, CP_WINANSI);
+    const std::string* value = lstrcmpiA(name, "Artist") == 0  ? &trackInfoServer.artist
+                               : lstrcmpiA(name, "Title") == 0 ? &trackInfoServer.title
+                                                               : nullptr;
+    if (!value) return nullptr;
+    return DdeCreateDataHandle(trackInfoServer.instance,
+                               reinterpret_cast<BYTE*>(const_cast<char*>(value->c_str())),
+                               static_cast<DWORD>(value->size() + 1), 0, item, CF_TEXT, 0);
+}
+
+HDDEDATA CALLBACK TrackInfoCallback(UINT type, UINT format, HCONV, HSZ topic, HSZ item, HDDEDATA,
+                                    ULONG_PTR, ULONG_PTR) {
+    switch (type) {
+    case XTYP_CONNECT:
+        return reinterpret_cast<HDDEDATA>(
+            static_cast<ULONG_PTR>(DdeCmpStringHandles(topic, trackInfoServer.topic) == 0));
+    case XTYP_REQUEST:
+        if (format == CF_TEXT && DdeCmpStringHandles(topic, trackInfoServer.topic) == 0)
+            return AnswerRequest(item);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// DDEML answers through windows of the thread that registered: it needs a message loop.
+DWORD WINAPI TrackInfoServerMain(void*) {
+    TrackInfoServer& server = trackInfoServer;
+    if (DdeInitializeA(&server.instance, TrackInfoCallback,
+                       APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_POKES | CBF_FAIL_EXECUTES |
+                           CBF_SKIP_ALLNOTIFICATIONS,
+                       0) == DMLERR_NO_ERROR) {
+        server.service = DdeCreateStringHandleA(server.instance, "PomeryHost", CP_WINANSI);
+        server.topic = DdeCreateStringHandleA(server.instance, "fileinfo", CP_WINANSI);
+        server.started = DdeNameService(server.instance, server.service, nullptr, DNS_REGISTER) != nullptr;
+    }
+    SetEvent(server.ready);
+    if (!server.started) return 1;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
+}
+
+}  // namespace
+
+bool StartTrackInfoServer(const std::string& artist, const std::string& title) {
+    trackInfoServer.artist = artist;
+    trackInfoServer.title = title;
+    trackInfoServer.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, TrackInfoServerMain, nullptr, 0, nullptr);
+    if (!thread) return false;
+    CloseHandle(thread);
+    WaitForSingleObject(trackInfoServer.ready, INFINITE);
+    return trackInfoServer.started;
+}
+
+bool PutTextOnClipboard(HWND owner, const std::string& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    bool put = false;
+    if (void* bytes = data ? GlobalLock(data) : nullptr) {
+        memcpy(bytes, text.c_str(), text.size() + 1);
+        GlobalUnlock(data);
+        put = SetClipboardData(CF_TEXT, data) != nullptr;
+    }
+    if (!put && data) GlobalFree(data);
+    return CloseClipboard() && put;
+}
+
+namespace {
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window)) {
+        search->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
+    std::pair<HWND, HWND> search(owner, nullptr);
+    DWORD start = GetTickCount();
+    while (true) {
+        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.second || GetTickCount() - start >= timeoutMs) return search.second;
+        Sleep(5);
+    }
 }

@@ -60,6 +60,17 @@ int ListTopIndex(HWND window);
 // What the window shows, for people: lines, selection, top index and styles.
 std::string DescribeLyricsWindow(HWND window);
 
+// Answers DDE requests as the player does for its current track: service "PomeryHost",
+// topic "fileinfo", items "Artist" and "Title" in CF_TEXT, with these values, on a
+// thread of its own for the rest of the process. False when it could not start.
+bool StartTrackInfoServer(const std::string& artist, const std::string& title);
+
+// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT.
+bool PutTextOnClipboard(HWND owner, const std::string& text);
+
+// A visible dialog ("#32770") owned by this window, or null after the timeout.
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs);
+
 // The folder of this process's executable, ending with a backslash.
 std::string ExecutableFolder();
 

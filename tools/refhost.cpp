@@ -27,7 +27,12 @@ struct HostOptions {
     std::string dllPath;
     DWORD showMs = 1000;
     std::string trackPath;     // empty: only show the window
-    std::string lyricsFolder;  // empty: the settings file stays as it is
+    std::string lyricsFolder;  // empty: the settings file keeps its LyricsPath
+    std::string searchScript;  // empty: it keeps its LyricsMasterPath
+    std::string autoSearch;    // empty: it keeps its LyricsMasterAutoRun
+    std::string captureFile;    // empty: no clipboard capture
+    bool answersTrackInfo = false;
+    std::string artist, title;  // the DDE answers for the current track
     double speed = 1;
     int64_t fromMs = 0;
     int64_t toMs = -1;  // -1: end after the last line
@@ -36,9 +41,11 @@ struct HostOptions {
 };
 
 constexpr char kUsage[] =
-    "usage: refhost [--dll PATH] [--lyrics-folder DIR] [--show-ms N]\n"
-    "       refhost [--dll PATH] --track PATH [--lyrics-folder DIR] [--speed N] [--from MS]\n"
-    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--show-ms N]\n";
+    "usage: refhost [--dll PATH] [SETTINGS] [TRACK INFO] [--show-ms N]\n"
+    "       refhost [--dll PATH] [SETTINGS] [TRACK INFO] --track PATH [--speed N] [--from MS]\n"
+    "               [--to MS] [--seek-back-at MS --seek-back-to MS] [--capture FILE] [--show-ms N]\n"
+    "SETTINGS:   [--lyrics-folder DIR] [--search-script PATH] [--auto-search 0|1]\n"
+    "TRACK INFO: [--artist TEXT] [--title TEXT]\n";
 
 // Wine's console on a Linux terminal re-encodes what a program writes from the
 // console's code page; with the code page UTF-8 the bytes pass unchanged. Pipes and
@@ -97,6 +104,23 @@ bool ReadOption(const char* name, const char* value, HostOptions* options) {
         options->lyricsFolder = value;
         return *value != '\0';
     }
+    if (strcmp(name, "--search-script") == 0) {
+        options->searchScript = value;
+        return *value != '\0';
+    }
+    if (strcmp(name, "--auto-search") == 0) {
+        options->autoSearch = value;
+        return strcmp(value, "0") == 0 || strcmp(value, "1") == 0;
+    }
+    if (strcmp(name, "--artist") == 0 || strcmp(name, "--title") == 0) {
+        (name[2] == 'a' ? options->artist : options->title) = value;
+        options->answersTrackInfo = true;
+        return true;
+    }
+    if (strcmp(name, "--capture") == 0) {
+        options->captureFile = value;
+        return *value != '\0';
+    }
     if (strcmp(name, "--show-ms") == 0) {
         int64_t ms;
         if (!ReadMilliseconds(value, &ms)) return false;
@@ -120,7 +144,7 @@ bool SeekBackIsSound(const HostOptions& options) {
 // Options that only mean something while a track plays.
 bool IsPlayOption(const char* name) {
     static const char* const kPlayOptions[] = {"--speed", "--from", "--to", "--seek-back-at",
-                                               "--seek-back-to"};
+                                               "--seek-back-to", "--capture"};
     for (const char* option : kPlayOptions)
         if (strcmp(name, option) == 0) return true;
     return false;
@@ -178,30 +202,29 @@ bool WriteFileText(const std::string& path, const std::string& text) {
 
 // The sixteen lines with the values of a first start, and the rectangle that lets the
 // system place the window.
-std::string DefaultSettingsText(const std::string& lyricsPath) {
+std::string DefaultSettingsText() {
     return "x1 = -2147483648\r\ny1 = -2147483648\r\nx2 = 0\r\ny2 = 0\r\n"
            "TopMost = 1\r\nTaskBar = 1\r\nModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\n"
            "FontColor = 0,0,0\r\nFontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\n"
-           "ExStyle = 0\r\nLyricsPath = " + lyricsPath + "\r\n"
+           "ExStyle = 0\r\nLyricsPath = .\\\r\n"
            "LyricsMasterPath = C:\\LyricsMaster\\ExtSupport.js\r\nLyricsMasterAutoRun = 0\r\n";
 }
 
-bool IsLyricsPathLine(const std::string& text, size_t lineStart) {
-    static const char kKey[] = "LyricsPath";
-    size_t keyEnd = lineStart + sizeof kKey - 1;
-    return text.compare(lineStart, sizeof kKey - 1, kKey) == 0 && keyEnd < text.size() &&
+bool IsSettingLine(const std::string& text, size_t lineStart, const std::string& key) {
+    size_t keyEnd = lineStart + key.size();
+    return text.compare(lineStart, key.size(), key) == 0 && keyEnd < text.size() &&
            (text[keyEnd] == ' ' || text[keyEnd] == '=');
 }
 
-// Replaces the value on the LyricsPath line and keeps every other line. Returns false
-// when the text has no such line.
-bool ReplaceLyricsPathLine(std::string* text, const std::string& lyricsPath) {
+// Replaces the value on the key's line and keeps every other line. Returns false when
+// the text has no such line.
+bool ReplaceSettingLine(std::string* text, const std::string& key, const std::string& value) {
     for (size_t start = 0; start < text->size();) {
         size_t end = text->find('\n', start);
         if (end == std::string::npos) end = text->size();
-        if (IsLyricsPathLine(*text, start)) {
+        if (IsSettingLine(*text, start, key)) {
             size_t valueEnd = end > start && (*text)[end - 1] == '\r' ? end - 1 : end;
-            text->replace(start, valueEnd - start, "LyricsPath = " + lyricsPath);
+            text->replace(start, valueEnd - start, key + " = " + value);
             return true;
         }
         start = end + 1;
@@ -209,20 +232,46 @@ bool ReplaceLyricsPathLine(std::string* text, const std::string& lyricsPath) {
     return false;
 }
 
-// The plugin reads its lyrics folder from the settings file in the host's folder when
-// it starts, and writes the whole file at each stop, so the line is normally there. A
-// file without it could not give the plugin a folder (the plugin stops reading at the
-// first line out of place), so it is replaced by the default lines.
-bool WriteLyricsFolderSetting(const std::string& folder) {
-    std::string lyricsPath = LyricsPathValue(folder);
-    if (lyricsPath.empty()) {
-        PrintError("cannot make a full path of " + folder);
-        return false;
+// The settings the options give, as key and value; false when one cannot be made.
+bool SettingsFromOptions(const HostOptions& options,
+                         std::vector<std::pair<std::string, std::string>>* settings) {
+    if (!options.lyricsFolder.empty()) {
+        std::string lyricsPath = LyricsPathValue(options.lyricsFolder);
+        if (lyricsPath.empty()) {
+            PrintError("cannot make a full path of " + options.lyricsFolder);
+            return false;
+        }
+        settings->emplace_back("LyricsPath", lyricsPath);
     }
+    if (!options.searchScript.empty()) {
+        std::string script = FullPath(options.searchScript);
+        if (script.empty()) {
+            PrintError("cannot make a full path of " + options.searchScript);
+            return false;
+        }
+        settings->emplace_back("LyricsMasterPath", script);
+    }
+    if (!options.autoSearch.empty()) settings->emplace_back("LyricsMasterAutoRun", options.autoSearch);
+    return true;
+}
+
+// The plugin reads its settings from the file in the host's folder when it starts,
+// and writes the whole file at each stop, so the lines are normally there. A file
+// without one of them could not give the plugin that setting (the plugin stops reading
+// at the first line out of place), so it is replaced by the default lines.
+bool WriteSettings(const HostOptions& options) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!SettingsFromOptions(options, &settings)) return false;
+    if (settings.empty()) return true;
     std::string path = ExecutableFolder() + kSettingsFile;
     std::string text;
-    if (!ReadFileText(path, &text) || !ReplaceLyricsPathLine(&text, lyricsPath))
-        text = DefaultSettingsText(lyricsPath);
+    bool complete = ReadFileText(path, &text);
+    for (const auto& setting : settings)
+        complete = complete && ReplaceSettingLine(&text, setting.first, setting.second);
+    if (!complete) {
+        text = DefaultSettingsText();
+        for (const auto& setting : settings) ReplaceSettingLine(&text, setting.first, setting.second);
+    }
     if (WriteFileText(path, text)) return true;
     PrintError("cannot write " + path);
     return false;
@@ -309,6 +358,31 @@ void Play(const LoadedPlugin& plugin, HWND window, const HostOptions& options) {
     if (!playback.anyHighlighted) Print(DescribeLyricsWindow(window));
 }
 
+// Puts the file's text on the clipboard, presses command 106 ("歌詞保存") and confirms
+// the name the save dialog proposes, answering Yes to its overwrite question.
+bool CaptureFromClipboard(HWND window, const std::string& file) {
+    std::string text;
+    if (!ReadFileText(file, &text) || !PutTextOnClipboard(window, text)) {
+        PrintError("cannot put " + file + " on the clipboard");
+        return false;
+    }
+    PostMessageA(window, WM_COMMAND, 106, 0);
+    HWND dialog = WaitForOwnedDialog(window, 10000);
+    if (!dialog) {
+        PrintError("the save dialog did not open");
+        return false;
+    }
+    char name[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, 0x47C, name, sizeof name);  // the file-name box
+    Print("capture: " + Cp932ToUtf8(file) + " saved as " + Cp932ToUtf8(name) + "\n");
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    for (DWORD start = GetTickCount(); IsWindow(dialog) && GetTickCount() - start < 10000; Sleep(10))
+        if (HWND question = WaitForOwnedDialog(dialog, 0)) PostMessageA(question, WM_COMMAND, IDYES, 0);
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    return !IsWindow(dialog);
+}
+
 bool PlayTrack(const LoadedPlugin& plugin, HWND window, const HostOptions& options) {
     std::string track = FullPath(options.trackPath);
     if (track.empty()) {
@@ -320,9 +394,10 @@ bool PlayTrack(const LoadedPlugin& plugin, HWND window, const HostOptions& optio
         PrintError("TrackOpen refused the track");
         return false;
     }
-    Play(plugin, window, options);
+    bool captured = options.captureFile.empty() || CaptureFromClipboard(window, options.captureFile);
+    if (captured) Play(plugin, window, options);
     HostTrackClose(plugin, kStreamId);
-    return true;
+    return captured;
 }
 
 void ShowWindowOnly(HWND window, const HostOptions& options) {
@@ -331,7 +406,11 @@ void ShowWindowOnly(HWND window, const HostOptions& options) {
 }
 
 int RunHost(const HostOptions& options) {
-    if (!options.lyricsFolder.empty() && !WriteLyricsFolderSetting(options.lyricsFolder)) return 1;
+    if (!WriteSettings(options)) return 1;
+    if (options.answersTrackInfo && !StartTrackInfoServer(options.artist, options.title)) {
+        PrintError("cannot answer DDE requests");
+        return 1;
+    }
     LoadedPlugin plugin;
     if (!LoadPlugin(options.dllPath.c_str(), &plugin)) {
         PrintError("cannot load " + options.dllPath);

@@ -4,6 +4,11 @@
 #include <windows.h>
 
 constexpr char kHotkeyInUseText[] = "ホットキーがかぶってます！";
+constexpr char kThreadNotStartedText[] = "スレッド起動失敗";
+constexpr char kNoReplyFromClientText[] = "DDEClientC.exeとのプロセス間通信に失敗しました";
+constexpr char kClientNotStartedText[] = "DDEClientC.exeの実行に失敗しました";
+constexpr char kScriptNotStartedText[] = "LyricsMasterの実行に失敗しました";
+constexpr char kClipboardEmptyText[] = "クリップボードが空っぽです。";
 
 // Shows the box modally; a null owner gives an ownerless box.
 void ShowErrorBox(HWND owner, const char* text);

@@ -11,4 +11,4 @@ warm_wineserver
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp "$build/win32/wine_timing.exe" "$build/win32/pomery_lyrics.dll" "$folder/"
-wine "$folder/wine_timing.exe"
+wine "$folder/wine_timing.exe" "$@"

@@ -1,13 +1,22 @@
 // Times the plugin's two callbacks that talk to the lyrics window, under Wine and with
-// the window shown, each against the least its work must cost, measured in the same run:
-//   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, against as many bare
-//     cross-thread round trips to the lyrics window (WM_NULL) as the file has lines,
-//     plus reading the file (CreateFile, ReadFile);
-//   - a TrackProgress report that highlights a line, against two bare round trips.
+// the window shown, each against the least its work must cost, measured alternately in
+// the same run:
+//   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, against one bare
+//     cross-thread round trip, reading the file (CreateFile, ReadFile) and the same
+//     lines inserted into a bare list box by its own thread with redraw off;
+//   - a TrackProgress report that highlights a line, against a bare list box of the
+//     same style, font and lines receiving LB_SETCURSEL and LB_SETTOPINDEX from this
+//     thread (and, for information, against two bare round trips).
+// With --million it opens one file of 1,000,000 timed lines and prints how long that
+// took and the working set before, after and at its peak.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
 // a temporary folder (benchmarks/wine/run-wine-timing.sh does).
+#include <windows.h>
+#include <psapi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,7 +27,10 @@ namespace {
 constexpr uint32_t kStreamId = 1;
 constexpr int64_t kLineSpacingMs = 1000;
 constexpr double kOpenGoal = 1.3;
-constexpr double kReportGoal = 1.2;
+constexpr double kReportGoal = 1.05;
+constexpr double kNoGoal = 0;
+// The lyrics window's style while it runs: the style at creation less the caption.
+constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
 double Microseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
     static const double ticksPerMicrosecond = [] {
@@ -54,24 +66,23 @@ double Median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
-// A timed lyrics file in code page 932 with CR LF line ends; line i starts at i seconds.
-std::string TimedLyricsText(int lineCount) {
-    std::string text;
-    for (int i = 0; i < lineCount; ++i) {
-        int64_t ms = i * kLineSpacingMs;
-        char line[96];
-        snprintf(line, sizeof line, "[%02d:%02d.%02d]計測用の歌詞　%d 行目の言葉\r\n",
-                 static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
-                 static_cast<int>(ms / 10 % 100), i);
-        text += line;
-    }
-    return text;
+// Line i of a timed lyrics file in code page 932, without its line end: it starts at
+// i seconds (modulo the 100 minutes a tag can hold).
+constexpr size_t kTagLength = 10;  // [mm:ss.xx]
+std::string TimedLine(int i) {
+    int64_t ms = i * kLineSpacingMs % 6000000;
+    char line[96];
+    snprintf(line, sizeof line, "[%02d:%02d.%02d]計測用の歌詞　%d 行目の言葉", static_cast<int>(ms / 60000),
+             static_cast<int>(ms / 1000 % 60), static_cast<int>(ms / 10 % 100), i);
+    return line;
 }
 
-bool WriteBytes(const std::string& path, const std::string& bytes) {
+// Written line by line with CR LF ends, so that making the file never holds it whole.
+bool WriteTimedLyrics(const std::string& path, int lineCount) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool written = true;
+    for (int i = 0; i < lineCount && written; ++i) written = fprintf(file, "%s\r\n", TimedLine(i).c_str()) > 0;
     return fclose(file) == 0 && written;
 }
 
@@ -90,28 +101,101 @@ void BareRoundTrips(HWND window, int count) {
     for (int i = 0; i < count; ++i) SendMessageA(window, WM_NULL, 0, 0);
 }
 
+// The lines a timed file shows, as the floor's list box gets them.
+std::vector<std::string> ShownLines(int lineCount) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < lineCount; ++i) lines.push_back(TimedLine(i).substr(kTagLength));
+    return lines;
+}
+
+// A list box like the lyrics window, on a thread of its own: the floor's window.
+constexpr UINT kFillBareList = WM_APP + 20;  // lParam: const std::vector<std::string>*
+WNDPROC bareListProc;
+
+LRESULT CallBareList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcA(bareListProc, window, message, wParam, lParam);
+}
+
+// The least a fill on the list's own thread does: redraw off, the lines in at their
+// indexes, the repaint posted.
+void FillBareList(HWND window, const std::vector<std::string>& lines) {
+    CallBareList(window, WM_SETREDRAW, FALSE, 0);
+    CallBareList(window, LB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < lines.size(); ++i)
+        CallBareList(window, LB_INSERTSTRING, i, reinterpret_cast<LPARAM>(lines[i].c_str()));
+    PostMessageA(window, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+LRESULT CALLBACK BareListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kFillBareList) {
+        FillBareList(window, *reinterpret_cast<const std::vector<std::string>*>(lParam));
+        return 0;
+    }
+    return CallBareList(window, message, wParam, lParam);
+}
+
+struct BareList {
+    HWND lyricsWindow;
+    HANDLE ready;
+    HWND window;
+};
+
+DWORD WINAPI BareListThread(void* parameter) {
+    BareList* bare = static_cast<BareList*>(parameter);
+    RECT place;
+    GetWindowRect(bare->lyricsWindow, &place);
+    HWND window = CreateWindowExA(GetWindowLongA(bare->lyricsWindow, GWL_EXSTYLE), "LISTBOX",
+                                  "floor", 0x00A40003, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongA(window, GWL_STYLE, kListStyle);
+    bareListProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BareListProc)));
+    SendMessageA(window, WM_SETFONT, SendMessageA(bare->lyricsWindow, WM_GETFONT, 0, 0), 0);
+    ShowWindow(window, SW_SHOWNA);
+    bare->window = window;
+    SetEvent(bare->ready);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
+}
+
+bool StartBareList(HWND lyricsWindow, BareList* bare) {
+    *bare = {lyricsWindow, CreateEventA(nullptr, TRUE, FALSE, nullptr), nullptr};
+    HANDLE thread = CreateThread(nullptr, 0, BareListThread, bare, 0, nullptr);
+    if (!thread) return false;
+    CloseHandle(thread);
+    WaitForSingleObject(bare->ready, INFINITE);
+    return bare->window != nullptr;
+}
+
 struct Comparison {
     std::string what;
     double measuredUs, floorUs, goal;
     double Ratio() const { return measuredUs / floorUs; }
-    bool MeetsGoal() const { return Ratio() <= goal; }
+    bool MeetsGoal() const { return goal == kNoGoal || Ratio() <= goal; }
 };
 
 struct Session {
     LoadedPlugin plugin;
     HWND window;
+    BareList bare;
 };
 
 // A track named after its lyrics file in this program's folder.
 struct TimingTrack {
     int lineCount;
     std::string trackPath, lyricsPath;
+    std::vector<std::string> lines;
 };
 
-bool MakeTrack(int lineCount, TimingTrack* track) {
+// Without the shown lines when only the plugin reads the file.
+bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track) {
     std::string base = ExecutableFolder() + "timing-" + std::to_string(lineCount);
-    *track = {lineCount, base + ".mp3", base + ".lrc"};
-    return WriteBytes(track->lyricsPath, TimedLyricsText(lineCount));
+    *track = {lineCount, base + ".mp3", base + ".lrc", {}};
+    if (withShownLines) track->lines = ShownLines(lineCount);
+    return WriteTimedLyrics(track->lyricsPath, lineCount);
 }
 
 bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
@@ -124,68 +208,117 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
                       Comparison* comparison) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
     std::vector<double> opens, floors;
+    HWND bare = session.bare.window;
     for (int i = 0; i < repetitions; ++i) {
         opens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
-        floors.push_back(TimeOnce(session.window, [&] {
-            BareRoundTrips(session.window, track.lineCount);
+        floors.push_back(TimeOnce(bare, [&] {
             ReadWholeFile(track.lyricsPath);
+            SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
         }));
     }
+    if (static_cast<int>(SendMessageA(bare, LB_GETCOUNT, 0, 0)) != track.lineCount) return false;
     *comparison = {"TrackOpen, " + std::to_string(track.lineCount) + " lines", Median(opens),
                    Median(floors), kOpenGoal};
     return true;
 }
 
 // Each timed report highlights the next line (and scrolls it to the top); after the
-// last line, an untimed report at 0 walks back to the first.
+// last line, an untimed report at 0 walks back to the first. The bare list gets the
+// same selection and top line from this thread.
 bool CompareHighlightReport(const Session& session, const TimingTrack& track, int repetitions,
-                            Comparison* comparison) {
+                            Comparison* againstBareList, Comparison* againstRoundTrips) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
-    std::vector<double> reports, floors;
+    HWND bare = session.bare.window;
+    SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
+    std::vector<double> reports, bareLists, roundTrips;
     for (int i = 0; i < repetitions; ++i) {
         int line = i % track.lineCount;
         if (line == 0) HostTrackProgress(session.plugin, kStreamId, 0);
         int64_t position = line * kLineSpacingMs + kLineSpacingMs / 2;
         reports.push_back(TimeOnce(session.window, [&] { HostTrackProgress(session.plugin, kStreamId, position); }));
         if (ListSelection(session.window) != line) return false;
-        floors.push_back(TimeOnce(session.window, [&] { BareRoundTrips(session.window, 2); }));
+        bareLists.push_back(TimeOnce(bare, [&] {
+            SendMessageA(bare, LB_SETCURSEL, line, 0);
+            SendMessageA(bare, LB_SETTOPINDEX, line, 0);
+        }));
+        roundTrips.push_back(TimeOnce(session.window, [&] { BareRoundTrips(session.window, 2); }));
     }
-    *comparison = {"TrackProgress that highlights", Median(reports), Median(floors), kReportGoal};
+    *againstBareList = {"TrackProgress that highlights", Median(reports), Median(bareLists), kReportGoal};
+    *againstRoundTrips = {"  against two bare round trips", Median(reports), Median(roundTrips), kNoGoal};
     return true;
 }
 
 void PrintComparisons(const std::vector<Comparison>& comparisons) {
     printf("%-32s %14s %14s %7s %6s\n", "", "median (us)", "floor (us)", "ratio", "goal");
-    for (const Comparison& c : comparisons)
-        printf("%-32s %14.1f %14.1f %7.2f %6.1f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
+    for (const Comparison& c : comparisons) {
+        if (c.goal == kNoGoal) {
+            printf("%-32s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
+            continue;
+        }
+        printf("%-32s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
                c.Ratio(), c.goal, c.MeetsGoal() ? "met" : "MISSED");
+    }
 }
 
 bool StartSession(Session* session) {
     std::string dll = ExecutableFolder() + "pomery_lyrics.dll";
     if (!LoadPlugin(dll.c_str(), &session->plugin) || HostInit(session->plugin) != 0) return false;
     session->window = WaitForLyricsWindow(10000);
-    return session->window != nullptr;
+    return session->window != nullptr && StartBareList(session->window, &session->bare);
 }
 
 bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons) {
     TimingTrack shortTrack, longTrack;
-    if (!MakeTrack(100, &shortTrack) || !MakeTrack(5000, &longTrack)) return false;
-    Comparison shortOpen, longOpen, report;
+    if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack)) return false;
+    Comparison shortOpen, longOpen, report, reportAgainstRoundTrips;
     bool measured = CompareTrackOpen(session, shortTrack, 200, &shortOpen) &&
-                    CompareTrackOpen(session, longTrack, 15, &longOpen) &&
-                    CompareHighlightReport(session, shortTrack, 400, &report);
-    *comparisons = {shortOpen, longOpen, report};
+                    CompareTrackOpen(session, longTrack, 40, &longOpen) &&
+                    CompareHighlightReport(session, shortTrack, 400, &report, &reportAgainstRoundTrips);
+    *comparisons = {shortOpen, longOpen, report, reportAgainstRoundTrips};
     return measured;
+}
+
+double MegaBytes(SIZE_T bytes) { return bytes / 1048576.0; }
+
+// One open of a million lines: its time, and the memory it needed beyond what the
+// list keeps afterwards.
+bool MeasureMillionLines(const Session& session) {
+    TimingTrack track;
+    if (!MakeTrack(1000000, false, &track)) return false;
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    bool loaded = TrackOpenLoadsAllLines(session, track);
+    QueryPerformanceCounter(&end);
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    GetFileAttributesExA(track.lyricsPath.c_str(), GetFileExInfoStandard, &file);
+    printf("TrackOpen of 1,000,000 timed lines (%.1f MB file): %.0f ms\n", MegaBytes(file.nFileSizeLow),
+           Microseconds(start, end) / 1000);
+    printf("working set: before %.1f MB (peak so far %.1f MB), after %.1f MB (the list's lines), peak %.1f MB\n",
+           MegaBytes(before.WorkingSetSize), MegaBytes(before.PeakWorkingSetSize),
+           MegaBytes(after.WorkingSetSize), MegaBytes(after.PeakWorkingSetSize));
+    printf("peak above what the list keeps: %.1f MB (the file: %.1f MB)\n",
+           MegaBytes(after.PeakWorkingSetSize - after.WorkingSetSize), MegaBytes(file.nFileSizeLow));
+    DeleteFileA(track.lyricsPath.c_str());
+    return loaded;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
     Session session;
     if (!StartSession(&session)) {
         fprintf(stderr, "wine_timing: the plugin did not start with its window\n");
         return 2;
+    }
+    if (million) {
+        bool loaded = MeasureMillionLines(session);
+        HostQuit(session.plugin);
+        UnloadPlugin(&session.plugin);
+        return loaded ? 0 : 2;
     }
     std::vector<Comparison> comparisons;
     bool measured = RunComparisons(session, &comparisons);

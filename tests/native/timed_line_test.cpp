@@ -9,10 +9,12 @@ using namespace std::string_literals;
 
 namespace {
 
+using V = TimedLineVerdict;
+
 struct SingleLineCase {
     const char* name;
     std::string line;
-    bool accepted;
+    TimedLineVerdict verdict;
     int32_t timeMs;
     std::string text;
 };
@@ -21,13 +23,20 @@ void PrintTo(const SingleLineCase& c, std::ostream* out) { *out << c.name; }
 
 class SingleTimedLine : public testing::TestWithParam<SingleLineCase> {};
 
-TEST_P(SingleTimedLine, GivesTheTagsTimeAndTheTextAfterIt) {
+TEST_P(SingleTimedLine, GivesTheVerdictTheTagsTimeAndTheTextAfterIt) {
     const SingleLineCase& c = GetParam();
+    int32_t judgedTime = -1;
+    size_t tagLength = 0;
+    EXPECT_EQ(static_cast<int>(c.verdict),
+              static_cast<int>(JudgeTimedLine(c.line.data(), c.line.size(), &judgedTime, &tagLength)));
+    const bool accepted = c.verdict == V::Accepted;
     int32_t time = -1;
     const char* text = nullptr;
     size_t textLength = 0;
-    ASSERT_EQ(c.accepted, ParseTimedLine(c.line.data(), c.line.size(), &time, &text, &textLength));
-    if (!c.accepted) return;
+    ASSERT_EQ(accepted, ParseTimedLine(c.line.data(), c.line.size(), &time, &text, &textLength));
+    if (!accepted) return;
+    EXPECT_EQ(c.timeMs, judgedTime);
+    EXPECT_EQ(c.line.size() - c.text.size(), tagLength);
     EXPECT_EQ(c.timeMs, time);
     EXPECT_EQ(c.text, std::string(text, textLength));
     EXPECT_EQ(c.line.data() + c.line.size(), text + textLength) << "text must point into the line";
@@ -36,28 +45,37 @@ TEST_P(SingleTimedLine, GivesTheTagsTimeAndTheTextAfterIt) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, SingleTimedLine,
     testing::Values(
-        SingleLineCase{"LongForm", "[01:23.45]Hello", true, 83450, "Hello"},
-        SingleLineCase{"ShortForm", "[01:23]Hello", true, 83000, "Hello"},
-        SingleLineCase{"ColonBeforeFraction", "[01:23:45]Hello", true, 83450, "Hello"},
-        SingleLineCase{"EveryPlaceHasItsWeight", "[98:76.54]x", true, 5956540, "x"},
-        SingleLineCase{"OneFractionDigit", "[01:23.4]Hello", false, 0, ""},
-        SingleLineCase{"ThreeFractionDigits", "[01:23.456]Hello", false, 0, ""},
-        SingleLineCase{"OneMinuteDigit", "[1:23.45]Hello", false, 0, ""},
-        SingleLineCase{"ThreeMinuteDigits", "[001:23.45]Hello", false, 0, ""},
-        SingleLineCase{"SecondsWithoutRangeLimit", "[00:75.00]Hello", true, 75000, "Hello"},
-        SingleLineCase{"LargestTagPastTheEndMarker", "[99:99.99]Hello", true, 6039990, "Hello"},
-        SingleLineCase{"SpaceBeforeTag", " [00:01.00]Hello", false, 0, ""},
-        SingleLineCase{"ByteOrderMarkBeforeTag", "\xEF\xBB\xBF[00:01.00]Hello", false, 0, ""},
-        SingleLineCase{"SecondTagStaysInText", "[00:10.00][00:20.00]La", true, 10000, "[00:20.00]La"},
-        SingleLineCase{"EmptyText", "[00:10.00]", true, 10000, ""},
-        SingleLineCase{"TextKeptByteForByte", "[00:01]  \x95\x5C\r\t"s + '\0' + "x", true, 1000,
+        SingleLineCase{"LongForm", "[01:23.45]Hello", V::Accepted, 83450, "Hello"},
+        SingleLineCase{"ShortForm", "[01:23]Hello", V::Accepted, 83000, "Hello"},
+        SingleLineCase{"ColonBeforeFraction", "[01:23:45]Hello", V::Accepted, 83450, "Hello"},
+        SingleLineCase{"EveryPlaceHasItsWeight", "[98:76.54]x", V::Accepted, 5956540, "x"},
+        SingleLineCase{"OneFractionDigit", "[01:23.4]Hello", V::OneFractionDigit, 0, ""},
+        SingleLineCase{"ThreeFractionDigits", "[01:23.456]Hello", V::ThreeFractionDigits, 0, ""},
+        SingleLineCase{"OneMinuteDigit", "[1:23.45]Hello", V::OneMinuteDigit, 0, ""},
+        SingleLineCase{"ThreeMinuteDigits", "[001:23.45]Hello", V::ThreeMinuteDigits, 0, ""},
+        SingleLineCase{"SecondsWithoutRangeLimit", "[00:75.00]Hello", V::Accepted, 75000, "Hello"},
+        SingleLineCase{"LargestTagPastTheEndMarker", "[99:99.99]Hello", V::Accepted, 6039990, "Hello"},
+        SingleLineCase{"SpaceBeforeTag", " [00:01.00]Hello", V::BlankBeforeTag, 0, ""},
+        SingleLineCase{"ByteOrderMarkBeforeTag", "\xEF\xBB\xBF[00:01.00]Hello", V::NoTagAtFirstByte, 0, ""},
+        SingleLineCase{"SecondTagStaysInText", "[00:10.00][00:20.00]La", V::Accepted, 10000, "[00:20.00]La"},
+        SingleLineCase{"EmptyText", "[00:10.00]", V::Accepted, 10000, ""},
+        SingleLineCase{"TextKeptByteForByte", "[00:01]  \x95\x5C\r\t"s + '\0' + "x", V::Accepted, 1000,
                        "  \x95\x5C\r\t"s + '\0' + "x"},
-        SingleLineCase{"Letters", "[ab:cd]", false, 0, ""},
-        SingleLineCase{"DoubleByteAfterBracket", "[\x82\x4F\x82\x50:00]", false, 0, ""},
-        SingleLineCase{"SemicolonForColon", "[01;23]x", false, 0, ""},
-        SingleLineCase{"CommaBeforeFraction", "[01:23,45]x", false, 0, ""},
-        SingleLineCase{"WrongClosingByte", "[01:23.45)x", false, 0, ""},
-        SingleLineCase{"EmptyLine", "", false, 0, ""}),
+        SingleLineCase{"Letters", "[ab:cd]", V::NotADigit, 0, ""},
+        SingleLineCase{"DoubleByteAfterBracket", "[\x82\x4F\x82\x50:00]", V::NotADigit, 0, ""},
+        SingleLineCase{"SemicolonForColon", "[01;23]x", V::WrongSeparator, 0, ""},
+        SingleLineCase{"CommaBeforeFraction", "[01:23,45]x", V::WrongSeparator, 0, ""},
+        SingleLineCase{"WrongClosingByte", "[01:23.45)x", V::WrongSeparator, 0, ""},
+        SingleLineCase{"EmptyLine", "", V::EmptyLine, 0, ""},
+        SingleLineCase{"TabBeforeTag", "\t[00:01.00]x", V::BlankBeforeTag, 0, ""},
+        SingleLineCase{"IdeographicSpaceBeforeTag", "\x81\x40[00:01.00]x", V::BlankBeforeTag, 0, ""},
+        SingleLineCase{"TextWithoutTag", "Hello", V::NoTagAtFirstByte, 0, ""},
+        SingleLineCase{"EndsInsideTag", "[01:23.4", V::CutBeforeClosing, 0, ""},
+        SingleLineCase{"OneSecondDigit", "[01:2]x", V::OneSecondDigit, 0, ""},
+        SingleLineCase{"OneSecondDigitBeforeFraction", "[01:2.45]x", V::OneSecondDigit, 0, ""},
+        SingleLineCase{"ThreeSecondDigits", "[01:234]x", V::ThreeSecondDigits, 0, ""},
+        SingleLineCase{"LetterInSeconds", "[01:2x]", V::NotADigit, 0, ""},
+        SingleLineCase{"LetterInFraction", "[01:23.4x]", V::NotADigit, 0, ""}),
     [](const testing::TestParamInfo<SingleLineCase>& info) { return info.param.name; });
 
 // The line's length bounds the tag: bytes that follow in memory must not complete it.
@@ -112,45 +130,5 @@ INSTANTIATE_TEST_SUITE_P(
         LineReadingCase{"OnlyTheCrBeforeLfIsDropped", "a\r\r\n", {"a\r"}},
         LineReadingCase{"ZeroByteIsText", "a"s + '\0' + "b\n", {"a"s + '\0' + "b"}}),
     [](const testing::TestParamInfo<LineReadingCase>& info) { return info.param.name; });
-
-struct TimedEntry {
-    int32_t timeMs;
-    std::string text;
-    bool operator==(const TimedEntry& other) const {
-        return timeMs == other.timeMs && text == other.text;
-    }
-};
-
-void PrintTo(const TimedEntry& e, std::ostream* out) { *out << e.timeMs << " \"" << e.text << '"'; }
-
-// What a timed lyrics file yields: the accepted lines in file order.
-std::vector<TimedEntry> ReadTimedText(const std::string& data) {
-    std::vector<TimedEntry> entries;
-    for (const std::string& line : ReadLines(data)) {
-        int32_t time;
-        const char* text;
-        size_t textLength;
-        if (ParseTimedLine(line.data(), line.size(), &time, &text, &textLength))
-            entries.push_back({time, std::string(text, textLength)});
-    }
-    return entries;
-}
-
-TEST(TimedFile, KeepsAcceptedLinesInFileOrderWithoutTheirCarriageReturns) {
-    const std::string file =
-        "[ti:Title]\r\n"
-        "[00:30.00]third\r\n"
-        "\r\n"
-        "[00:20.00]second\r\n"
-        "not timed\r\n"
-        "[00:10]first";
-    const std::vector<TimedEntry> expected = {{30000, "third"}, {20000, "second"}, {10000, "first"}};
-    EXPECT_EQ(expected, ReadTimedText(file));
-}
-
-TEST(TimedFile, WithoutAcceptedLinesYieldsNothing) {
-    EXPECT_TRUE(ReadTimedText("").empty());
-    EXPECT_TRUE(ReadTimedText("\xEF\xBB\xBF[00:01.00]after a mark\r\nplain\r\n").empty());
-}
 
 }  // namespace

@@ -13,45 +13,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "settings_dialog.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-constexpr char kCaption[] = "Pomery Lyrics設定";
-constexpr DWORD kWait = 20000;
-enum Control {
-    kFontButton = 200,
-    kBackgroundButton,
-    kFolderButton,
-    kFolderText,
-    kHotkeyLabel,
-    kCtrlBox,
-    kShiftBox,
-    kAltBox,
-    kKeyList,
-    kOkButton,
-    kCancelButton,
-    kSample,
-    kScriptButton,
-    kScriptText
-};
-
-HWND OpenSettings(HWND window) {
-    PostMessageA(window, WM_COMMAND, 100, 0);
-    return WaitForDialog(kCaption, kWait);
-}
-
-// As a click on the control does, through the dialog's own loop.
-void Press(HWND dialog, int control) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
-
-::testing::AssertionResult Closes(HWND window) {
-    if (WaitFor([&] { return !IsWindow(window); }, kWait)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "still open";
-}
 
 std::string ControlText(HWND dialog, int control) {
     return WindowText(GetDlgItem(dialog, control));
@@ -222,7 +188,7 @@ TEST(Resources, SettingsDialogTemplate) {
     EXPECT_EQ(166, static_cast<short>(reader.Word()));
     EXPECT_EQ(0, reader.Word()) << "a menu";
     EXPECT_EQ(0, reader.Word()) << "a class of its own";
-    EXPECT_EQ(kCaption, reader.Text());
+    EXPECT_EQ(kSettingsCaption, reader.Text());
     EXPECT_EQ(9, reader.Word()) << "point size";
     reader.Word();  // weight
     reader.Word();  // italic, character set
@@ -273,9 +239,8 @@ TEST_P(Opening, ShowsTheSettings) {
     settings.lyricsPath = "D:\\歌詞\\";
     settings.lyricsMasterPath = "E:\\LM\\ExtSupport.js";
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(settings, &session, &dialog));
     EXPECT_EQ(session.window, GetWindow(dialog, GW_OWNER));
 
     EXPECT_EQ(c.selectedKey, SelectedKey(dialog));
@@ -356,8 +321,8 @@ TEST_P(OkUntouched, KeepsEverySettingButRenewsTheListFont) {
 
     ASSERT_TRUE(StartPlugin(&session));
     HFONT listFont = reinterpret_cast<HFONT>(SendMessageA(session.window, WM_GETFONT, 0, 0));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(OpenSettingsDialog(session.window, &dialog));
     Press(dialog, kOkButton);
     ASSERT_TRUE(Closes(dialog)) << "OK did not end the dialog";
     HFONT newFont = reinterpret_cast<HFONT>(SendMessageA(session.window, WM_GETFONT, 0, 0));
@@ -392,8 +357,8 @@ TEST_P(Ending, AppliesOnlyOnOk) {
     HBRUSH brush = ListBrush(session.window);
     ASSERT_EQ(brush, ListBrush(session.window));
     HFONT listFont = reinterpret_cast<HFONT>(SendMessageA(session.window, WM_GETFONT, 0, 0));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(OpenSettingsDialog(session.window, &dialog));
     SetControlText(dialog, kFolderText, ".\\other");
     SetControlText(dialog, kScriptText, "D:\\ExtSupport.js");
     Click(dialog, kAltBox);
@@ -422,13 +387,12 @@ INSTANTIATE_TEST_SUITE_P(Ends, Ending,
 TEST(Dialog, EscapeDoesNothing) {
     RUN_IN_FRESH_HOST_FOLDER();
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
     PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
     // Posted after the key, so handled after it: once the box is ticked, the key is done.
     PostMessageA(GetDlgItem(dialog, kAltBox), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return Ticked(dialog, kAltBox); }, kWait));
+    ASSERT_TRUE(WaitFor([&] { return Ticked(dialog, kAltBox); }, kDialogWait));
     EXPECT_TRUE(IsWindowVisible(dialog)) << "Escape closed the dialog";
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(IsWindowVisible(dialog)) << "IDCANCEL closed the dialog";
@@ -440,9 +404,8 @@ TEST(Dialog, EscapeDoesNothing) {
 TEST(Dialog, StopWhileItIsOpenEndsIt) {
     RUN_IN_FRESH_HOST_FOLDER();
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
     StopPlugin(&session);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ("13", SavedSetting("VirKey"));
@@ -486,9 +449,8 @@ TEST_P(FolderText, GetsItsBackslashAndDecidesTheLookup) {
     SettingsText settings;
     settings.lyricsPath = InHostFolder(c.startPath);
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(settings, &session, &dialog));
     SetControlText(dialog, kFolderText, InHostFolder(c.text));
     Press(dialog, kOkButton);
     ASSERT_TRUE(Closes(dialog));
@@ -517,9 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hotkey, ChangedInTheDialogFreesTheOldAndTakesTheNew) {
     RUN_IN_FRESH_HOST_FOLDER();
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
     Click(dialog, kShiftBox);
     SelectKey(dialog, "F9");
     Press(dialog, kOkButton);
@@ -528,7 +489,7 @@ TEST(Hotkey, ChangedInTheDialogFreesTheOldAndTakesTheNew) {
     EXPECT_TRUE(FreeForOthers(MOD_CONTROL, VK_RETURN)) << "Ctrl+Enter is still held";
     EXPECT_FALSE(FreeForOthers(MOD_CONTROL | MOD_SHIFT, VK_F9)) << "Ctrl+Shift+F9 is not held";
     PressKeys({VK_CONTROL, VK_SHIFT, VK_F9});
-    EXPECT_TRUE(WaitFor([&] { return IsIconic(session.window) != FALSE; }, kWait))
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(session.window) != FALSE; }, kDialogWait))
         << "Ctrl+Shift+F9 did not reach the window";
     StopPlugin(&session);
     EXPECT_EQ("6", SavedSetting("ModKey"));
@@ -541,14 +502,13 @@ TEST(Hotkey, TakenCombinationIsRefusedAndTheOldOneStays) {
     ASSERT_TRUE(StartHolding(
         "--hold-hotkey " + Number(MOD_CONTROL | MOD_SHIFT) + " " + Number(VK_F9), &holder));
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
     SetControlText(dialog, kFolderText, ".\\other");
     Click(dialog, kShiftBox);
     SelectKey(dialog, "F9");
     Press(dialog, kOkButton);
-    HWND box = WaitForOwnedDialog(dialog, kWait);
+    HWND box = WaitForOwnedDialog(dialog, kDialogWait);
     ASSERT_NE(nullptr, box) << "no conflict message";
     EXPECT_EQ("エラー", WindowText(box));
     EXPECT_EQ("ホットキーがかぶってます！", MessageBoxText(box));
@@ -561,7 +521,7 @@ TEST(Hotkey, TakenCombinationIsRefusedAndTheOldOneStays) {
 
     EXPECT_FALSE(FreeForOthers(MOD_CONTROL, VK_RETURN)) << "Ctrl+Enter was let go";
     PressKeys({VK_CONTROL, VK_RETURN});
-    EXPECT_TRUE(WaitFor([&] { return IsIconic(session.window) != FALSE; }, kWait))
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(session.window) != FALSE; }, kDialogWait))
         << "Ctrl+Enter no longer reaches the window";
     StopPlugin(&session);
     EXPECT_EQ(0u, StopHolding(&holder));
@@ -579,13 +539,13 @@ TEST(Hotkey, UnchangedCombinationHeldElsewhereIsAccepted) {
     LoadedPlugin plugin;
     ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
     ASSERT_EQ(0, HostInit(plugin));
-    HWND startBox = WaitForDialog("エラー", kWait);
+    HWND startBox = WaitForDialog("エラー", kDialogWait);
     ASSERT_NE(nullptr, startBox);
     PostMessageA(startBox, WM_COMMAND, IDOK, 0);
-    HWND window = WaitForLyricsWindow(kWait);
+    HWND window = WaitForLyricsWindow(kDialogWait);
     ASSERT_NE(nullptr, window);
-    HWND dialog = OpenSettings(window);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(OpenSettingsDialog(window, &dialog));
     SetControlText(dialog, kFolderText, ".\\other");
     Press(dialog, kOkButton);
     EXPECT_TRUE(Closes(dialog)) << "refused";
@@ -596,6 +556,16 @@ TEST(Hotkey, UnchangedCombinationHeldElsewhereIsAccepted) {
 }
 
 // ---- The pickers ----
+
+// Presses the button and waits for the chooser it opens over the dialog.
+::testing::AssertionResult OpenPicker(HWND dialog, int button, HWND* picker) {
+    Press(dialog, button);
+    *picker = WaitForOwnedDialog(dialog, kDialogWait);
+    if (*picker) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected a chooser from button " << button << ", got none within " << kDialogWait
+           << " ms";
+}
 
 // The font dialog's face, size and colour lists (Wine and Windows alike).
 constexpr int kFaceList = 0x470, kSizeList = 0x472, kColourList = 0x473;
@@ -626,12 +596,10 @@ void ChooseColour(HWND fontDialog, COLORREF colour) {
 TEST(Pickers, FontFaceSizeAndColour) {
     RUN_IN_FRESH_HOST_FOLDER();
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
-    Press(dialog, kFontButton);
-    HWND fontDialog = WaitForOwnedDialog(dialog, kWait);
-    ASSERT_NE(nullptr, fontDialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
+    HWND fontDialog = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kFontButton, &fontDialog));
     ChooseText(fontDialog, kFaceList, "Tahoma");
     ChooseText(fontDialog, kSizeList, "20");
     ChooseColour(fontDialog, RGB(255, 0, 0));
@@ -669,12 +637,10 @@ TEST_P(Background, PickedColourPaintsTheSampleAndTheList) {
     RUN_IN_FRESH_HOST_FOLDER();
     const BackgroundCase& c = GetParam();
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
-    Press(dialog, kBackgroundButton);
-    HWND colourDialog = WaitForOwnedDialog(dialog, kWait);
-    ASSERT_NE(nullptr, colourDialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
+    HWND colourDialog = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kBackgroundButton, &colourDialog));
     SetControlText(colourDialog, kRedBox, "12");
     SetControlText(colourDialog, kGreenBox, "34");
     SetControlText(colourDialog, kBlueBox, "56");
@@ -684,9 +650,7 @@ TEST_P(Background, PickedColourPaintsTheSampleAndTheList) {
     EXPECT_EQ(RGB(12, 34, 56), sample.background);
     EXPECT_EQ(RGB(12, 34, 56), BrushColor(sample.brush));
     if (c.cancelASecondPick) {
-        Press(dialog, kBackgroundButton);
-        colourDialog = WaitForOwnedDialog(dialog, kWait);
-        ASSERT_NE(nullptr, colourDialog);
+        ASSERT_TRUE(OpenPicker(dialog, kBackgroundButton, &colourDialog));
         PostMessageA(colourDialog, WM_COMMAND, IDCANCEL, 0);
         ASSERT_TRUE(Closes(colourDialog));
     }
@@ -723,19 +687,17 @@ TEST(Pickers, FolderChooserFillsTheTextWithoutABackslash) {
     std::string folder = HostFolderPath() + "lyrics";
     CreateDirectoryA(folder.c_str(), nullptr);
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
-    Press(dialog, kFolderButton);
-    HWND chooser = WaitForOwnedDialog(dialog, kWait);
-    ASSERT_NE(nullptr, chooser);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
+    HWND chooser = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kFolderButton, &chooser));
     ASSERT_TRUE(WaitFor(
         [&] {
             SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE,
                          reinterpret_cast<LPARAM>(folder.c_str()));
             return SelectedFolderName(chooser) == "lyrics";
         },
-        kWait))
+        kDialogWait))
         << "the chooser did not select " << folder;
     PostMessageA(chooser, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(Closes(chooser));
@@ -755,12 +717,10 @@ TEST(Pickers, ScriptPickerFillsTheScriptPath) {
     std::string script = HostFolderPath() + "ExtSupport.js";
     WriteHostFile("ExtSupport.js", "// search\r\n");
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    HWND dialog = OpenSettings(session.window);
-    ASSERT_NE(nullptr, dialog);
-    Press(dialog, kScriptButton);
-    HWND picker = WaitForOwnedDialog(dialog, kWait);
-    ASSERT_NE(nullptr, picker);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(&session, &dialog));
+    HWND picker = nullptr;
+    ASSERT_TRUE(OpenPicker(dialog, kScriptButton, &picker));
     HWND nameBox = GetDlgItem(picker, kFileNameCombo);
     if (!nameBox) nameBox = GetDlgItem(picker, kFileNameEdit);
     ASSERT_NE(nullptr, nameBox);

@@ -10,6 +10,7 @@ namespace {
 constexpr char kChildVariable[] = "POMERY_TEST_CHILD";
 constexpr char kDllVariable[] = "POMERY_TEST_DLL";
 constexpr DWORD kChildTimeoutMs = 90000;
+constexpr char kDialogClass[] = "#32770";
 
 std::string Environment(const char* name) {
     char value[MAX_PATH] = "";
@@ -83,18 +84,31 @@ void RemoveFolder(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
-BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<std::pair<const char*, HWND>*>(parameter);
+struct WindowSearch {
+    const char* className;
+    const std::function<bool(HWND)>& accepted;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     char className[16] = "";
     GetClassNameA(window, className, sizeof className);
-    if (processId == GetCurrentProcessId() && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window) && WindowText(window) == search->first) {
-        search->second = window;
+    if (processId == GetCurrentProcessId() && strcmp(className, search->className) == 0 &&
+        IsWindowVisible(window) && (!search->accepted || search->accepted(window))) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
+}
+
+HWND WaitForVisibleWindow(const char* className, const std::function<bool(HWND)>& accepted,
+                          DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindVisibleWindow(className, accepted)) != nullptr; }, timeoutMs);
+    return found;
 }
 
 }  // namespace
@@ -137,6 +151,13 @@ void WriteHostFile(const std::string& name, const std::string& bytes) {
     ASSERT_NE(nullptr, file) << "cannot create " << name;
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
+}
+
+std::string TrackPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
+
+void WriteMusicFile(const std::string& name, const std::string& bytes) {
+    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+    WriteHostFile("music\\" + name, bytes);
 }
 
 bool ReadHostFile(const std::string& name, std::string* bytes) {
@@ -187,15 +208,15 @@ void StopPlugin(PluginSession* session) {
     EXPECT_EQ(0, unbalancedCalls) << "callbacks that did not remove exactly their arguments";
 }
 
+HWND FindVisibleWindow(const char* className, const std::function<bool(HWND)>& accepted) {
+    WindowSearch search = {className, accepted, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND WaitForDialog(const char* caption, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    do {
-        std::pair<const char*, HWND> search(caption, nullptr);
-        EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.second) return search.second;
-        Sleep(5);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    return WaitForVisibleWindow(
+        kDialogClass, [caption](HWND window) { return WindowText(window) == caption; }, timeoutMs);
 }
 
 std::string WindowText(HWND window) {
@@ -216,12 +237,17 @@ void HoldUntilReleased(const char* readyName, const char* releaseName) {
 }
 }  // namespace
 
-// The helper modes, each followed by the names of the READY and RELEASE events.
+// The helper modes, each followed by the names of the READY and RELEASE events, and
+// one that puts a text on the clipboard as another program.
 bool RunHelperMode(int argc, char** argv, int* exitCode) {
     if (argc == 6 && strcmp(argv[1], "--hold-hotkey") == 0) {
         BOOL registered = RegisterHotKey(nullptr, 1, atoi(argv[2]), atoi(argv[3]));
         HoldUntilReleased(argv[4], argv[5]);
         *exitCode = registered ? 0 : 1;
+        return true;
+    }
+    if (argc == 3 && strcmp(argv[1], "--use-clipboard") == 0) {
+        *exitCode = PutTextOnClipboard(nullptr, argv[2]) ? 0 : 1;
         return true;
     }
     if (argc == 5 && strcmp(argv[1], "--hold-file") == 0) {
@@ -286,29 +312,6 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     return true;
 }
 
-namespace {
-BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window)) {
-        search->second = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
-    std::pair<HWND, HWND> search(owner, nullptr);
-    WaitFor([&] {
-        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
-        return search.second != nullptr;
-    }, timeoutMs);
-    return search.second;
-}
-
 std::string SettingsValue(const std::string& text, const char* key) {
     std::string start = std::string(key) + " = ";
     for (size_t line = 0; line < text.size();) {
@@ -350,3 +353,43 @@ int ScreenPixelsPerInch() {
     ReleaseDC(nullptr, screen);
     return pixels;
 }
+
+namespace {
+constexpr DWORD kBoxWaitMs = 20000;
+
+bool HasVisibleIcon(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[16] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            SendMessageA(child, STM_GETICON, 0, 0) != 0)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+::testing::AssertionResult ErrorBoxIsShown(HWND owner, const std::string& text, HWND* shown) {
+    HWND box = WaitForDialog("エラー", kBoxWaitMs);
+    if (!box) return ::testing::AssertionFailure() << "no error box appeared (expected \"" << Cp932ToUtf8(text) << "\")";
+    *shown = box;
+    if (MessageBoxText(box) != text)
+        return ::testing::AssertionFailure() << "the box says \"" << Cp932ToUtf8(MessageBoxText(box))
+                                             << "\", expected \"" << Cp932ToUtf8(text) << "\"";
+    if (GetWindow(box, GW_OWNER) != owner) return ::testing::AssertionFailure() << "the box has another owner";
+    HWND ok = GetDlgItem(box, IDOK);
+    if (!ok || !IsWindowVisible(ok)) return ::testing::AssertionFailure() << "the box has no OK button";
+    for (int button : {IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        HWND other = GetDlgItem(box, button);
+        if (other && IsWindowVisible(other)) return ::testing::AssertionFailure() << "the box has button " << button;
+    }
+    if (HasVisibleIcon(box)) return ::testing::AssertionFailure() << "the box shows an icon";
+    return ::testing::AssertionSuccess();
+}
+
+void CloseBox(HWND box) {
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, kBoxWaitMs)) << "the box stayed open";
+}
+

@@ -39,6 +39,11 @@ bool HostFileExists(const std::string& name);
 
 constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
 
+// The host's folder holds a music folder; a track file itself need not exist, only
+// the lyrics files beside it.
+std::string TrackPath(const std::string& name);
+void WriteMusicFile(const std::string& name, const std::string& bytes);
+
 std::string Number(long value);
 
 // The sixteen lines of a settings file with the given values; the ones not set are
@@ -77,6 +82,10 @@ struct PluginSession {
 // Stops the plugin (expecting 0) and unloads it.
 void StopPlugin(PluginSession* session);
 
+// A visible top-level window of this process with this class that the condition
+// (when given) accepts, or null.
+HWND FindVisibleWindow(const char* className,
+                       const std::function<bool(HWND)>& accepted = nullptr);
 // A visible dialog ("#32770") of this process with this caption, or null after the timeout.
 HWND WaitForDialog(const char* caption, DWORD timeoutMs);
 // The text of a message box.
@@ -91,11 +100,22 @@ int ScreenPixelsPerInch();
 
 // Waits until the condition holds; false after the timeout.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
-// A visible dialog ("#32770") owned by this window, or null after the timeout.
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs);
 // The value of a "key = value" line of a settings file's text, or "(missing)".
 std::string SettingsValue(const std::string& text, const char* key);
+// Names the cases of a table in the test names by their member "name".
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
 // Writes the settings file, then starts the plugin.
 ::testing::AssertionResult StartPluginWithSettings(const SettingsText& settings, PluginSession* session);
 // The value of a key in the settings file that the plugin wrote.
 std::string SavedSetting(const char* key);
+
+// An error box with this text, caption "エラー", one OK button and no icon, owned by
+// `owner`; it is left open and returned in *shown.
+::testing::AssertionResult ErrorBoxIsShown(HWND owner, const std::string& text, HWND* shown);
+// Presses the box's OK button and waits until it is gone.
+void CloseBox(HWND box);

@@ -13,14 +13,6 @@ using Lines = std::vector<std::string>;
 constexpr uint32_t kStream = 7;
 constexpr char kScratchFile[] = "pomery_lyrics.dat";
 
-// The host's folder holds the music folder; the track file itself need not exist.
-std::string TrackPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
-
-void WriteMusicFile(const std::string& name, const std::string& bytes) {
-    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
-    WriteHostFile("music\\" + name, bytes);
-}
-
 std::string Widen(const std::string& cp932) {
     int units = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
     std::wstring wide(units, L'\0');
@@ -117,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportSequence{"AfterSeekBackTheReachedLineComes", {0, 120, 950, 960, 400, 410}, 0},
         ReportSequence{"ThenTheNextLine", {0, 120, 950, 960, 400, 410, 500}, 1},
         ReportSequence{"FirstReportAtZeroIsForward", {100}, 0}),
-    [](const ::testing::TestParamInfo<ReportSequence>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Lyrics, PlainFileShowsEveryLineAndReportsChangeNothing) {
     RUN_IN_FRESH_HOST_FOLDER();
@@ -195,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Thai ? 歌"}, "Thai ? 歌\r\n"},
         EncodedFile{"Cp932Unchanged", "Song.lrc", kTwoLines, kTwoTimedLines, ""},
         EncodedFile{"AsciiUnchanged", "Song.txt", "plain ascii\n", {"plain ascii"}, ""}),
-    [](const ::testing::TestParamInfo<EncodedFile>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Lyrics, UnwritableScratchFileNeverBringsBackOldLyrics) {
     RUN_IN_FRESH_HOST_FOLDER();
@@ -249,18 +241,36 @@ TEST(Lyrics, DoubleByteNamesWithBackslashTrailBytes) {
 
 // Without a file the window gets out of the way: minimised with a taskbar button,
 // or faded out; a minimised window stays as it is. Lyrics found bring it back.
-TEST(Lyrics, NoFileMinimisesWithTaskbarButtonAndLyricsRestore) {
+struct NoFileCase {
+    const char* name;
+    const char* taskBar;
+    bool minimisedFirst;  // by the user, before the track
+    bool minimised, visible, taskbarButton;  // after each track without a file
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* out) { *out << c.name; }
+
+class NoFile : public ::testing::TestWithParam<NoFileCase> {};
+
+TEST_P(NoFile, GetsTheWindowOutOfTheWayAndLyricsBringItBack) {
     RUN_IN_FRESH_HOST_FOLDER();
+    const NoFileCase& c = GetParam();
     SettingsText settings;
-    settings.taskBar = "1";
+    settings.taskBar = c.taskBar;
     PluginSession session;
     ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    ASSERT_EQ(0, Open(&session, "Missing.mp3"));
-    EXPECT_TRUE(IsIconic(session.window));
-    EXPECT_FALSE(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-    EXPECT_EQ(Lines{}, ListLines(session.window));
-    ASSERT_EQ(0, Open(&session, "Missing.mp3"));
-    EXPECT_TRUE(IsIconic(session.window));
+    if (c.minimisedFirst) {
+        CloseWindow(session.window);
+        ASSERT_TRUE(IsIconic(session.window));
+    }
+    for (int track = 1; track <= 2; ++track) {
+        ASSERT_EQ(0, Open(&session, "Missing.mp3"));
+        EXPECT_EQ(c.minimised, IsIconic(session.window) != FALSE) << "track " << track;
+        EXPECT_EQ(c.visible, IsWindowVisible(session.window) != FALSE) << "track " << track;
+        EXPECT_EQ(c.taskbarButton, !(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
+            << "track " << track;
+        EXPECT_EQ(Lines{}, ListLines(session.window)) << "track " << track;
+    }
 
     WriteMusicFile("Song.txt", "back again\n");
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
@@ -270,37 +280,14 @@ TEST(Lyrics, NoFileMinimisesWithTaskbarButtonAndLyricsRestore) {
     StopPlugin(&session);
 }
 
-TEST(Lyrics, NoFileFadesOutWithoutTaskbarButtonAndLyricsFadeIn) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    SettingsText settings;
-    settings.taskBar = "0";
-    PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    ASSERT_EQ(0, Open(&session, "Missing.mp3"));
-    EXPECT_FALSE(IsWindowVisible(session.window));
-    EXPECT_FALSE(IsIconic(session.window));
-
-    WriteMusicFile("Song.txt", "faded in\n");
-    ASSERT_EQ(0, Open(&session, "Song.mp3"));
-    EXPECT_TRUE(IsWindowVisible(session.window));
-    EXPECT_EQ(Lines{"faded in"}, ListLines(session.window));
-    StopPlugin(&session);
-}
-
-TEST(Lyrics, NoFileLeavesAMinimisedWindowAlone) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    SettingsText settings;
-    settings.taskBar = "0";
-    PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    CloseWindow(session.window);
-    ASSERT_TRUE(IsIconic(session.window));
-    ASSERT_EQ(0, Open(&session, "Missing.mp3"));
-    EXPECT_TRUE(IsIconic(session.window));
-    EXPECT_TRUE(IsWindowVisible(session.window)) << "a minimised window is not faded out";
-    EXPECT_TRUE(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-    StopPlugin(&session);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Windows, NoFile,
+    ::testing::Values(
+        NoFileCase{"MinimisesWithTaskbarButtonAndLyricsRestore", "1", false, true, true, true},
+        NoFileCase{"FadesOutWithoutTaskbarButtonAndLyricsFadeIn", "0", false, false, false, false},
+        // Shown as minimised windows are; not faded out.
+        NoFileCase{"LeavesAMinimisedWindowAlone", "0", true, true, true, false}),
+    CaseName());
 
 TEST(Lyrics, FileHeldOpenByAnotherProcessCountsAsMissing) {
     RUN_IN_FRESH_HOST_FOLDER();

@@ -11,10 +11,9 @@
 #include <string>
 
 #include "host_folder.h"
+#include "settings_dialog.h"
 
 namespace {
-
-constexpr int kSample = 211;
 
 // How often each colour appears in the client area of a window, as drawn.
 std::map<COLORREF, int> CountDrawnColours(HWND window) {
@@ -36,10 +35,8 @@ TEST(Painting, TheSettingsSampleIsDrawnInTheSettingsColours) {
     settings.bgColor = "20,60,120";
     settings.fontSize = "24";
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    PostMessageA(session.window, WM_COMMAND, 100, 0);
-    HWND dialog = WaitForDialog("Pomery Lyrics設定", 20000);
-    ASSERT_NE(nullptr, dialog);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(settings, &session, &dialog));
     HWND sample = GetDlgItem(dialog, kSample);
     RECT client;
     GetClientRect(sample, &client);
@@ -51,8 +48,8 @@ TEST(Painting, TheSettingsSampleIsDrawnInTheSettingsColours) {
     EXPECT_GT(counts[background], area / 2)
         << "the sample's background is not the background colour";
     EXPECT_GT(counts[text], area / 100) << "the sample's text is not in the text colour";
-    PostMessageA(dialog, WM_COMMAND, 210, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 20000));
+    Press(dialog, kCancelButton);
+    EXPECT_TRUE(Closes(dialog));
     StopPlugin(&session);
 }
 

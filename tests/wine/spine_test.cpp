@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host_folder.h"
 
@@ -33,7 +34,7 @@ void ExpectListHeight(HWND window, int requested, const RECT& rect) {
     int height = rect.bottom - rect.top;
     int itemHeight = static_cast<int>(SendMessageA(window, LB_GETITEMHEIGHT, 0, 0));
     EXPECT_LE(height, requested);
-    EXPECT_GT(height, requested - 2 * itemHeight);
+    EXPECT_GT(height, requested - 2 * itemHeight) << "item height " << itemHeight;
 }
 
 bool HoldHotkey(int modifiers, int key, HeldByHelper* holder) {
@@ -176,87 +177,105 @@ TEST(LyricsWindow, ClassTitleStyleAndFirstLine) {
     StopPlugin(&session);
 }
 
-TEST(SettingsFile, WrittenAndReadBackUnchanged) {
-    RUN_IN_FRESH_HOST_FOLDER();
+// A settings file's text without the line of this key; all of it for null.
+std::string WithoutLine(std::string text, const char* key) {
+    if (!key) return text;
+    size_t start = text.find(key);
+    return text.erase(start, text.find('\n', start) + 1 - start);
+}
+
+struct SettingsFileCase {
+    const char* name;
     SettingsText written;
-    written.topMost = "0";
-    written.taskBar = "1";
-    written.modKey = "6";
-    written.virKey = "113";
-    written.fontSize = "20";
-    written.fontColor = "1,2,3";
-    written.fontFace = std::string(31, 'F');
-    written.bgColor = "250,251,252";
-    written.lyricsPath = "";
-    written.lyricsMasterPath = "C:\\Program Files\\Lyrics Master\\ExtSupport.js";
-    written.autoRun = "1";
+    const char* leftOutKey;  // a line missing from the file, or null
+    // What the window shows; its rectangle is always the one written.
+    bool topMost, taskbarButton;
+    std::string fontFace;
+    int fontSize;
+    // At 14 points Wine shortens the 300-pixel list by two whole lines, which the
+    // height check does not allow for.
+    bool heightChecked;
+    SettingsText saved;  // but for the rectangle and style, taken from the window
+};
+
+void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<SettingsFileCase> SettingsFileCases() {
+    SettingsText changed;
+    changed.topMost = "0";
+    changed.taskBar = "1";
+    changed.modKey = "6";
+    changed.virKey = "113";
+    changed.fontSize = "20";
+    changed.fontColor = "1,2,3";
+    changed.fontFace = std::string(31, 'F');
+    changed.bgColor = "250,251,252";
+    changed.lyricsPath = "";
+    changed.lyricsMasterPath = "C:\\Program Files\\Lyrics Master\\ExtSupport.js";
+    changed.autoRun = "1";
+
+    // TopMost 2 is not top-most; the face is cut to 31 bytes, the colour to a byte.
+    SettingsText wide;
+    wide.topMost = "2";
+    wide.taskBar = "0";
+    wide.fontColor = "300,0,0";
+    wide.fontFace = std::string(40, 'G');
+    wide.lyricsPath = "D:\\Lyrics\\";
+    SettingsText wideSaved = wide;
+    wideSaved.fontFace = std::string(31, 'G');
+    wideSaved.fontColor = "44,0,0";
+
+    // The rectangle and toggles come before the missing ModKey line; everything
+    // after it keeps the value of a first start.
+    SettingsText gap;
+    gap.topMost = "0";
+    gap.taskBar = "0";
+    gap.fontSize = "30";
+    gap.fontFace = "Other Face";
+    SettingsText gapSaved;
+    gapSaved.topMost = "0";
+    gapSaved.taskBar = "0";
+
+    return {
+        {"WrittenAndReadBackUnchanged", changed, nullptr, false, true, std::string(31, 'F'), 20,
+         true, changed},
+        {"LongFaceWideColourAndToggleValues", wide, nullptr, false, false, std::string(31, 'G'),
+         14, false, wideSaved},
+        {"MissingLineEndsTheReading", gap, "ModKey", false, false, "MS UI Gothic", 14, false,
+         gapSaved},
+    };
+}
+
+class SettingsFile : public testing::TestWithParam<SettingsFileCase> {};
+
+TEST_P(SettingsFile, IsReadAtTheStartAndWrittenAtTheStop) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const SettingsFileCase& c = GetParam();
+    WriteHostFile(kSettingsFile, WithoutLine(c.written.Text(), c.leftOutKey));
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(written, &session));
+    ASSERT_TRUE(StartPlugin(&session));
     RECT rect;
     GetWindowRect(session.window, &rect);
     EXPECT_EQ(100, rect.left);
     EXPECT_EQ(120, rect.top);
     EXPECT_EQ(400, rect.right - rect.left);
-    ExpectListHeight(session.window, 300, rect);
-    EXPECT_STREQ(written.fontFace.c_str(), WindowFont(session.window).lfFaceName);
-    EXPECT_EQ(-MulDiv(20, ScreenPixelsPerInch(), 72), WindowFont(session.window).lfHeight);
-
-    SettingsText expected = written;
-    TakeWindowPlacement(session.window, &expected);
-    StopPlugin(&session);
-    EXPECT_EQ(expected.Text(), SavedSettings());
-}
-
-TEST(SettingsFile, LongFaceWideColourAndToggleValues) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    SettingsText written;
-    written.topMost = "2";
-    written.taskBar = "0";
-    written.fontColor = "300,0,0";
-    written.fontFace = std::string(40, 'G');
-    written.lyricsPath = "D:\\Lyrics\\";
-    PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(written, &session));
+    if (c.heightChecked) ExpectListHeight(session.window, 300, rect);
     DWORD exStyle = GetWindowLongA(session.window, GWL_EXSTYLE);
-    EXPECT_FALSE(exStyle & WS_EX_TOPMOST) << "TopMost 2 is not top-most";
-    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "TaskBar 0 has no taskbar button";
-    EXPECT_STREQ(std::string(31, 'G').c_str(), WindowFont(session.window).lfFaceName);
+    EXPECT_EQ(c.topMost, (exStyle & WS_EX_TOPMOST) != 0) << "TopMost " << c.written.topMost;
+    EXPECT_EQ(c.taskbarButton, !(exStyle & WS_EX_TOOLWINDOW)) << "TaskBar " << c.written.taskBar;
+    LOGFONTA font = WindowFont(session.window);
+    EXPECT_EQ(c.fontFace, font.lfFaceName);
+    EXPECT_EQ(-MulDiv(c.fontSize, ScreenPixelsPerInch(), 72), font.lfHeight);
 
-    SettingsText expected = written;
-    expected.fontFace = std::string(31, 'G');
-    expected.fontColor = "44,0,0";
+    SettingsText expected = c.saved;
     TakeWindowPlacement(session.window, &expected);
     StopPlugin(&session);
     EXPECT_EQ(expected.Text(), SavedSettings());
 }
 
-TEST(SettingsFile, MissingLineEndsTheReading) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    SettingsText written;
-    written.topMost = "0";
-    written.taskBar = "0";
-    written.fontSize = "30";
-    written.fontFace = "Other Face";
-    std::string text = written.Text();
-    size_t modKey = text.find("ModKey");
-    text.erase(modKey, text.find('\n', modKey) + 1 - modKey);
-    WriteHostFile(kSettingsFile, text);
-
-    PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    RECT rect;
-    GetWindowRect(session.window, &rect);
-    EXPECT_EQ(100, rect.left) << "the rectangle comes before the missing line";
-    EXPECT_TRUE(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-    EXPECT_STREQ("MS UI Gothic", WindowFont(session.window).lfFaceName) << "read past the gap";
-
-    SettingsText expected;  // everything after the gap keeps its value
-    expected.topMost = "0";
-    expected.taskBar = "0";
-    TakeWindowPlacement(session.window, &expected);
-    StopPlugin(&session);
-    EXPECT_EQ(expected.Text(), SavedSettings());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFile, testing::ValuesIn(SettingsFileCases()),
+    CaseName());
 
 TEST(Lifecycle, StartsAndStopsTwiceInARow) {
     RUN_IN_FRESH_HOST_FOLDER();

@@ -2,7 +2,6 @@
 // popup menu with its toggles and commands, and the colours of the list.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "host_folder.h"
@@ -13,24 +12,7 @@ constexpr UINT kTopMostItem = 101, kTaskBarItem = 102, kMinimizeItem = 103, kAut
 constexpr DWORD kWait = 20000;
 
 // The popup menu's window while it is open.
-BOOL CALLBACK MatchMenuWindow(HWND window, LPARAM found) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (processId == GetCurrentProcessId() && strcmp(className, "#32768") == 0 &&
-        IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindMenuWindow() {
-    HWND found = nullptr;
-    EnumWindows(MatchMenuWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+HWND FindMenuWindow() { return FindVisibleWindow("#32768"); }
 
 // Right-clicks the window at a client point; the menu's window, or null.
 HWND OpenPopupMenu(HWND window, POINT client) {

@@ -1,0 +1,39 @@
+#include "ansi_conversion.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+bool WideToAnsi(const wchar_t* units, int count, std::vector<char>* ansi) {
+    int size = WideCharToMultiByte(CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    ansi->reserve(static_cast<size_t>(size) + 1);  // room for the zero of a last line
+    ansi->resize(size);
+    WideCharToMultiByte(CP_ACP, 0, units, count, ansi->data(), size, nullptr, nullptr);
+    return true;
+}
+
+// The units follow the file's first byte or its 2-byte mark in a heap buffer, so they
+// are aligned as wchar_t.
+bool Utf16ToAnsi(const char* units, size_t unitCount, std::vector<char>* ansi) {
+    return WideToAnsi(reinterpret_cast<const wchar_t*>(units), static_cast<int>(unitCount), ansi);
+}
+
+bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
+    const int byteCount = static_cast<int>(size);
+    int unitCount = MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, nullptr, 0);
+    if (unitCount <= 0) return false;
+    std::vector<wchar_t> units(unitCount);
+    MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, units.data(), unitCount);
+    return WideToAnsi(units.data(), unitCount, ansi);
+}
+
+}  // namespace
+
+const AnsiConverters kSystemAnsiConverters = {Utf16ToAnsi, Utf8ToAnsi};
+
+bool SystemSaysUtf16(const std::vector<char>& bytes) {
+    return IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;
+}

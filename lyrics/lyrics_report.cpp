@@ -1,0 +1,253 @@
+#include "lyrics_report.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "timed_line.h"
+
+namespace {
+
+struct Message {
+    const char* japanese;
+    const char* english;
+};
+
+const char* In(ReportLanguage language, const Message& message) {
+    return language == ReportLanguage::Japanese ? message.japanese : message.english;
+}
+
+// Why the tag rule drops a line, in the order of TimedLineVerdict (Accepted has none).
+const Message kDropReasons[] = {
+    {"", ""},
+    {"空の行", "empty line"},
+    {"タグの前に空白がある", "a blank before the tag"},
+    {"先頭の文字が時刻タグの「[」ではない", "no time tag at the first byte"},
+    {"時刻タグの「]」の前で行が終わる", "the line ends before the tag's closing ]"},
+    {"数字の位置に数字以外の文字がある", "a letter or other character where a digit belongs"},
+    {"分が1桁（2桁にする: [01:23.45]）", "one minute digit (write two: [01:23.45])"},
+    {"分が3桁以上（分は2桁まで）", "three minute digits (minutes take two)"},
+    {"秒が1桁（2桁にする: [01:05.00]）", "one second digit (write two: [01:05.00])"},
+    {"秒が3桁以上（秒は2桁まで）", "three second digits (seconds take two)"},
+    {"秒の後ろが1桁（2桁にする: [01:23.40]）", "one fraction digit (write two: [01:23.40])"},
+    {"秒の後ろが3桁以上（2桁まで: [01:23.45]）", "three fraction digits (two at most: [01:23.45])"},
+    {"区切りの文字が違う（「:」「.」「]」の位置）",
+     "another character where \":\", \".\" or \"]\" belongs"},
+};
+static_assert(sizeof kDropReasons / sizeof kDropReasons[0] ==
+                  static_cast<size_t>(TimedLineVerdict::WrongSeparator) + 1,
+              "one reason for each verdict");
+
+const Message kEncodingAnsi = {"文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む",
+                               "encoding: code page 932 (Shift_JIS) or ASCII, read as it is"};
+const Message kEncodingUtf16 = {"文字コード: UTF-16 LE、シフトJIS（コードページ 932）に変換",
+                                "encoding: UTF-16 LE, converted to code page 932 (Shift_JIS)"};
+const Message kEncodingUtf8 = {"文字コード: UTF-8、シフトJIS（コードページ 932）に変換",
+                               "encoding: UTF-8, converted to code page 932 (Shift_JIS)"};
+const Message kMarkDropped = {"（先頭のBOMは除く）", " (its byte-order mark dropped)"};
+const Message kStandInNote = {
+    "注意: LinuxではWindowsのUTF-16判定（IsTextUnicode）の代わりに簡単な判定を使った。"
+    "UTF-16のBOMがないファイルは、Windowsでは別の判定になることがある",
+    "note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); "
+    "for a file without a UTF-16 byte-order mark Windows may decide otherwise"};
+const Message kReplacedNote = {
+    "注意: シフトJISにない文字がある。ここでは「?」と表示。Windowsでは似た文字か「?」になる",
+    "note: some characters have no code page 932 form: shown here as ?, on Windows as a "
+    "similar character or ?"};
+const Message kConversionFailedNote = {"注意: 変換できなかったので、行は表示されない",
+                                       "note: the text cannot be converted: no line shows"};
+const Message kKindTimed = {"読み方: 時刻つき歌詞（.lrc）。各行の先頭に時刻タグが要る",
+                            "read as: timed lyrics (.lrc): each line needs a time tag at its first byte"};
+const Message kKindPlain = {"読み方: 時刻なし歌詞（.txt）。全部の行をそのまま表示、ハイライトなし",
+                            "read as: plain lyrics (.txt): every line shows as it is, none is highlighted"};
+const Message kKindNotFromName = {
+    "注意: プラグインが探すのは「曲名.lrc」と「曲名.txt」だけ。ここでは .lrc として調べた",
+    "note: the plugin looks only for NAME.lrc and NAME.txt; checked here as .lrc"};
+const Message kLine = {"%zu行目: ", "line %zu: "};
+const Message kShownTimed = {"表示 %zu番 %s: ", "shown #%zu at %s: "};
+const Message kShownPlain = {"表示 %zu番: ", "shown #%zu: "};
+const Message kDropped = {"表示しない（%s）: ", "dropped (%s): "};
+const Message kWarning = {"警告: ", "warning: "};
+const Message kBackwards = {
+    "時刻が前の表示行（%s）より戻る。この行は前の行のすぐ後にハイライトされる",
+    "the time goes back from the shown line before (%s): this line lights up right after it"};
+const Message kPastEndMarker = {"100分（100:00.00）以上の時刻はハイライトされない",
+                                "a time at or past 100 minutes (100:00.00) is never highlighted"};
+const Message kSecondTag = {
+    "2つ目の時刻タグは文字として残る。この行は1つ目の時刻に1回だけ表示",
+    "a second time tag stays in the text: the line shows once, at the first tag's time"};
+const Message kNulByte = {"NULバイトで行が切れる。その前までしか表示されない",
+                          "a NUL byte cuts this line: only the text before it shows"};
+const Message kLoneCarriageReturn = {
+    "改行がCRだけの箇所がある。そこで区切られた行は1行として読まれる",
+    "carriage returns without line feeds: the lines they separate are read as this one line"};
+const Message kSummary = {"結果: 表示 %zu行、表示しない %zu行、警告 %zu件",
+                          "summary: %zu shown, %zu dropped, %zu warnings"};
+const Message kUnreadable = {"ファイルを読めない", "the file cannot be read"};
+
+template <typename... Values>
+std::string Format(ReportLanguage language, const Message& message, Values... values) {
+    char buffer[512];
+    snprintf(buffer, sizeof buffer, In(language, message), values...);
+    return buffer;
+}
+
+std::string TimeText(int32_t timeMs) {
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "%02d:%02d.%02d", timeMs / 60000, timeMs / 1000 % 60,
+             timeMs / 10 % 100);
+    return buffer;
+}
+
+// Line text for a terminal: control bytes would move the cursor or end the output.
+std::string Visible(const std::string& utf8) {
+    std::string shown;
+    for (char byte : utf8) {
+        if (byte == '\r') shown += "<CR>";
+        else if (byte == '\0') shown += "<NUL>";
+        else shown += byte;
+    }
+    return shown;
+}
+
+bool EndsWithCaseless(const std::string& name, const char* suffix) {
+    const size_t length = strlen(suffix);
+    if (name.size() < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char byte = name[name.size() - length + i];
+        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+        if (byte != suffix[i]) return false;
+    }
+    return true;
+}
+
+std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
+    switch (file.encoding) {
+        case TextEncoding::Ansi: return In(language, kEncodingAnsi);
+        case TextEncoding::Utf16: return In(language, kEncodingUtf16);
+        case TextEncoding::Utf8: break;
+    }
+    std::string line = In(language, kEncodingUtf8);
+    if (file.hasByteOrderMark) line += In(language, kMarkDropped);
+    return line;
+}
+
+// Puts the report's lines and counts the warnings.
+struct Reporter {
+    ReportLanguage language;
+    AnsiToUtf8 toUtf8;
+    std::string* out;
+    ReportCounts counts;
+
+    void Put(const std::string& line) { *out += "  " + line + "\n"; }
+    std::string Text(const char* text, size_t size) { return Visible(toUtf8(text, size)); }
+    void Warn(size_t lineNumber, const std::string& what) {
+        Put(Format(language, kLine, lineNumber) + In(language, kWarning) + what);
+        ++counts.warnings;
+    }
+};
+
+bool HoldsByte(const char* text, size_t size, char byte) {
+    return memchr(text, byte, size) != nullptr;
+}
+
+// A CR that is not the last byte of the line joins what follows it to this line.
+bool HoldsLoneCarriageReturn(const char* line, size_t length) {
+    return length > 1 && HoldsByte(line, length - 1, '\r');
+}
+
+bool StartsWithTimeTag(const char* text, size_t size) {
+    int32_t timeMs;
+    size_t tagLength;
+    return JudgeTimedLine(text, size, &timeMs, &tagLength) == TimedLineVerdict::Accepted;
+}
+
+}  // namespace
+
+LyricsKind LyricsKindOfName(const std::string& name, bool* fromName) {
+    *fromName = true;
+    if (EndsWithCaseless(name, ".lrc")) return LyricsKind::Timed;
+    if (EndsWithCaseless(name, ".txt")) return LyricsKind::Plain;
+    *fromName = false;
+    return LyricsKind::Timed;
+}
+
+ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
+                              AnsiToUtf8 toUtf8, std::string* out) {
+    Reporter report{language, toUtf8, out, {}};
+    *out += file.displayName + "\n";
+    report.Put(EncodingLine(file, language));
+    if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
+    if (file.charactersReplaced) report.Put(In(language, kReplacedNote));
+    if (file.conversionFailed) report.Put(In(language, kConversionFailedNote));
+    const bool timed = file.kind == LyricsKind::Timed;
+    report.Put(In(language, timed ? kKindTimed : kKindPlain));
+    if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
+
+    // The shown lines are the builder's; the file's own lines give their numbers and
+    // the dropped ones.
+    LyricsText lyrics;
+    BuildLyricsText(file.kind, file.ansiText, &lyrics);
+    const char* data = file.ansiText.data();
+    const size_t size = file.ansiText.size();
+    size_t offset = 0, lineNumber = 0, shown = 0;
+    const char* line;
+    size_t length;
+    bool hasPreviousTime = false;
+    int32_t previousTime = 0;
+    while (NextTextLine(data, size, &offset, &line, &length)) {
+        ++lineNumber;
+        const std::string number = Format(language, kLine, lineNumber);
+        int32_t timeMs = 0;
+        size_t tagLength = 0;
+        const TimedLineVerdict verdict =
+            timed ? JudgeTimedLine(line, length, &timeMs, &tagLength) : TimedLineVerdict::Accepted;
+        if (verdict != TimedLineVerdict::Accepted) {
+            const char* reason = In(language, kDropReasons[static_cast<size_t>(verdict)]);
+            report.Put(number + Format(language, kDropped, reason) + report.Text(line, length));
+            ++report.counts.dropped;
+            if (HoldsLoneCarriageReturn(line, length))
+                report.Warn(lineNumber, In(language, kLoneCarriageReturn));
+            continue;
+        }
+        const char* text = lyrics.text.data() + lyrics.lineStarts.at(shown);
+        const std::string shownText = report.Text(text, strlen(text));
+        if (timed) {
+            const int32_t time = lyrics.times.at(shown);
+            report.Put(number + Format(language, kShownTimed, shown, TimeText(time).c_str()) +
+                       shownText);
+            if (hasPreviousTime && time < previousTime)
+                report.Warn(lineNumber, Format(language, kBackwards, TimeText(previousTime).c_str()));
+            if (time >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
+            if (StartsWithTimeTag(line + tagLength, length - tagLength))
+                report.Warn(lineNumber, In(language, kSecondTag));
+            hasPreviousTime = true;
+            previousTime = time;
+        } else {
+            report.Put(number + Format(language, kShownPlain, shown) + shownText);
+        }
+        if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
+        if (HoldsLoneCarriageReturn(line, length))
+            report.Warn(lineNumber, In(language, kLoneCarriageReturn));
+        ++shown;
+    }
+    report.counts.shown = shown;
+    report.Put(Format(language, kSummary, report.counts.shown, report.counts.dropped,
+                      report.counts.warnings));
+    return report.counts;
+}
+
+void ReportUnreadableFile(const std::string& displayName, ReportLanguage language,
+                          std::string* out) {
+    *out += displayName + "\n  " + In(language, kUnreadable) + "\n";
+}
+
+int ExitStatusOf(const ReportCounts& counts) {
+    return counts.shown > 0 ? kExitLinesShown : kExitNoLineShown;
+}
+
+ReportLanguage LanguageOfLocale(const std::string& locale) {
+    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.compare(0, 2, "ja") == 0 ||
+        locale.compare(0, 2, "C.") == 0)
+        return ReportLanguage::Japanese;
+    return ReportLanguage::English;
+}

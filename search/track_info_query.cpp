@@ -1,0 +1,83 @@
+#include "track_info_query.h"
+
+#include <windows.h>
+
+#include "track_reply.h"
+
+namespace {
+
+static_assert(sizeof(STARTUPINFOA) == 68, "cb is 68 on the 32-bit interface");
+
+constexpr char kArtistCommand[] = "DDEClientC.exe XTYP_REQUEST /fileinfo Artist";
+constexpr char kTitleCommand[] = "DDEClientC.exe XTYP_REQUEST /fileinfo Title";
+
+// Only a child's own write end may be inheritable, and only while that child starts:
+// a child of another search started meanwhile would otherwise keep this pipe open and
+// this run's read would never end.
+SRWLOCK inheritanceLock = SRWLOCK_INIT;
+
+// Starts the client with the write end as its standard error, then closes the write
+// end in any case, so that the read ends when the client does.
+bool StartClient(const char* command, HANDLE writeEnd, PROCESS_INFORMATION* process) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdError = writeEnd;
+    char commandLine[sizeof kArtistCommand > sizeof kTitleCommand ? sizeof kArtistCommand
+                                                                  : sizeof kTitleCommand];
+    lstrcpynA(commandLine, command, sizeof commandLine);
+    AcquireSRWLockExclusive(&inheritanceLock);
+    bool started = SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) &&
+                   CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                                  nullptr, nullptr, &startup, process);
+    CloseHandle(writeEnd);
+    ReleaseSRWLockExclusive(&inheritanceLock);
+    return started;
+}
+
+// Reads until every write end is closed: the whole reply, however long.
+std::string ReadReply(HANDLE readEnd) {
+    std::string reply;
+    char buffer[256];
+    DWORD read;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        reply.append(buffer, read);
+    return reply;
+}
+
+bool TakeValue(const std::string& reply, std::string* value) {
+    size_t start, length;
+    if (!FindReplyValue(reply.data(), reply.size(), &start, &length)) return false;
+    value->assign(reply, start, length);
+    return true;
+}
+
+// One run of the client with a pipe of its own; every handle of the run is closed here.
+int RunClient(const char* command, std::string* value) {
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
+    HANDLE readEnd, writeEnd;
+    int result = kTrackInfoNoReply;
+    if (CreatePipe(&readEnd, &writeEnd, &attributes, 0)) {
+        PROCESS_INFORMATION process;
+        if (StartClient(command, writeEnd, &process)) {
+            std::string reply = ReadReply(readEnd);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            result = TakeValue(reply, value) ? 0 : kTrackInfoNoReply;
+        } else {
+            result = kTrackInfoClientFailed;
+        }
+        CloseHandle(readEnd);
+    }
+    return result;
+}
+
+}  // namespace
+
+int QueryTrackInfo(std::string* artist, std::string* title) {
+    int artistResult = RunClient(kArtistCommand, artist);
+    int titleResult = RunClient(kTitleCommand, title);
+    return titleResult != 0 ? titleResult : artistResult;
+}

@@ -1,0 +1,151 @@
+#include "lyrics/lyrics_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The report's own words are what is checked; the text stays as it is.
+std::string AsIs(const char* text, size_t size) { return std::string(text, size); }
+
+struct ReportCase {
+    const char* name;
+    std::string fileName;
+    std::string bytes;
+    std::string report;
+    ReportCounts counts;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+CheckedFile AnsiFile(const std::string& name, const std::string& bytes) {
+    CheckedFile file;
+    file.displayName = name;
+    file.kind = LyricsKindOfName(name, &file.kindFromName);
+    file.ansiText.assign(bytes.begin(), bytes.end());
+    return file;
+}
+
+class LyricsReport : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(LyricsReport, PrintsEveryLineWithWhatThePluginDoesWithIt) {
+    const ReportCase& c = GetParam();
+    std::string out;
+    const ReportCounts counts =
+        ReportLyricsFile(AnsiFile(c.fileName, c.bytes), ReportLanguage::English, AsIs, &out);
+    EXPECT_EQ(c.report, out);
+    EXPECT_EQ(c.counts.shown, counts.shown);
+    EXPECT_EQ(c.counts.dropped, counts.dropped);
+    EXPECT_EQ(c.counts.warnings, counts.warnings);
+}
+
+const char kAnsi[] = "  encoding: code page 932 (Shift_JIS) or ASCII, read as it is\n";
+const char kTimed[] = "  read as: timed lyrics (.lrc): each line needs a time tag at its first byte\n";
+const char kPlain[] = "  read as: plain lyrics (.txt): every line shows as it is, none is highlighted\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LyricsReport,
+    testing::Values(
+        ReportCase{"TagRowsOfTheGuide",
+                   "a.lrc",
+                   "[01:23]short\r\n[01:23.45]long\r\n[01:23:45]colon\r\n[1:23.45]x\r\n"
+                   "[01:23.4]x\r\n [00:01.00]x\r\n[ti:Title]\r\n\r\n[001:23.45]x\r\n",
+                   "a.lrc\n"s + kAnsi + kTimed +
+                       "  line 1: shown #0 at 01:23.00: short\n"
+                       "  line 2: shown #1 at 01:23.45: long\n"
+                       "  line 3: shown #2 at 01:23.45: colon\n"
+                       "  line 4: dropped (one minute digit (write two: [01:23.45])): [1:23.45]x\n"
+                       "  line 5: dropped (one fraction digit (write two: [01:23.40])): [01:23.4]x\n"
+                       "  line 6: dropped (a blank before the tag):  [00:01.00]x\n"
+                       "  line 7: dropped (a letter or other character where a digit belongs): [ti:Title]\n"
+                       "  line 8: dropped (empty line): \n"
+                       "  line 9: dropped (three minute digits (minutes take two)): [001:23.45]x\n"
+                       "  summary: 3 shown, 6 dropped, 0 warnings\n",
+                   {3, 6, 0}},
+        ReportCase{"WarningsThatMatterOnScreen",
+                   "b.LRC",
+                   "[00:10.00][00:20.00]La\n[00:05.00]back\n[00:30.00]cut"s + '\0' +
+                       "off\n[00:40.00]one\rtwo\n[99:60.00]late\n",
+                   "b.LRC\n"s + kAnsi + kTimed +
+                       "  line 1: shown #0 at 00:10.00: [00:20.00]La\n"
+                       "  line 1: warning: a second time tag stays in the text: the line shows "
+                       "once, at the first tag's time\n"
+                       "  line 2: shown #1 at 00:05.00: back\n"
+                       "  line 2: warning: the time goes back from the shown line before "
+                       "(00:10.00): this line lights up right after it\n"
+                       "  line 3: shown #2 at 00:30.00: cut\n"
+                       "  line 3: warning: a NUL byte cuts this line: only the text before it shows\n"
+                       "  line 4: shown #3 at 00:40.00: one<CR>two\n"
+                       "  line 4: warning: carriage returns without line feeds: the lines they "
+                       "separate are read as this one line\n"
+                       "  line 5: shown #4 at 100:00.00: late\n"
+                       "  line 5: warning: a time at or past 100 minutes (100:00.00) is never "
+                       "highlighted\n"
+                       "  summary: 5 shown, 0 dropped, 5 warnings\n",
+                   {5, 0, 5}},
+        ReportCase{"PlainFileShowsEveryLineTagsIncluded",
+                   "c.txt",
+                   "[00:01.00]tagged\r\n\r\nlast",
+                   "c.txt\n"s + kAnsi + kPlain +
+                       "  line 1: shown #0: [00:01.00]tagged\n"
+                       "  line 2: shown #1: \n"
+                       "  line 3: shown #2: last\n"
+                       "  summary: 3 shown, 0 dropped, 0 warnings\n",
+                   {3, 0, 0}},
+        ReportCase{"EmptyTimedFileShowsNothing", "d.lrc", "",
+                   "d.lrc\n"s + kAnsi + kTimed + "  summary: 0 shown, 0 dropped, 0 warnings\n",
+                   {0, 0, 0}},
+        ReportCase{"OtherNameIsCheckedAsTimed", "e.lyrics", "[00:01]x\n",
+                   "e.lyrics\n"s + kAnsi + kTimed +
+                       "  note: the plugin looks only for NAME.lrc and NAME.txt; checked here as .lrc\n"
+                       "  line 1: shown #0 at 00:01.00: x\n"
+                       "  summary: 1 shown, 0 dropped, 0 warnings\n",
+                   {1, 0, 0}}),
+    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
+    CheckedFile file = AnsiFile("s.lrc", "[00:01.00]x\n");
+    file.encoding = TextEncoding::Utf8;
+    file.hasByteOrderMark = true;
+    file.utf16TestIsStandIn = true;
+    file.charactersReplaced = true;
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, &out);
+    EXPECT_EQ(
+        "s.lrc\n"
+        "  encoding: UTF-8, converted to code page 932 (Shift_JIS) (its byte-order mark dropped)\n"
+        "  note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); "
+        "for a file without a UTF-16 byte-order mark Windows may decide otherwise\n"
+        "  note: some characters have no code page 932 form: shown here as ?, on Windows as a "
+        "similar character or ?\n"s +
+            kTimed + "  line 1: shown #0 at 00:01.00: x\n  summary: 1 shown, 0 dropped, 0 warnings\n",
+        out);
+}
+
+TEST(LyricsReportLanguage, JapaneseByDefaultEnglishWhenTheLocaleAsks) {
+    CheckedFile file = AnsiFile("j.lrc", "[00:01.5]x\n[00:02.00]y\n");
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::Japanese, AsIs, &out);
+    EXPECT_EQ(
+        "j.lrc\n"
+        "  文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む\n"
+        "  読み方: 時刻つき歌詞（.lrc）。各行の先頭に時刻タグが要る\n"
+        "  1行目: 表示しない（秒の後ろが1桁（2桁にする: [01:23.40]））: [00:01.5]x\n"
+        "  2行目: 表示 0番 00:02.00: y\n"
+        "  結果: 表示 1行、表示しない 1行、警告 0件\n",
+        out);
+    for (const char* locale : {"", "C", "POSIX", "C.UTF-8", "ja_JP.UTF-8", "ja"})
+        EXPECT_EQ(ReportLanguage::Japanese, LanguageOfLocale(locale)) << locale;
+    for (const char* locale : {"en_US.UTF-8", "en", "de_DE"})
+        EXPECT_EQ(ReportLanguage::English, LanguageOfLocale(locale)) << locale;
+}
+
+TEST(LyricsReportExit, ZeroWhenALineShowsOneWhenNone) {
+    EXPECT_EQ(kExitLinesShown, ExitStatusOf({1, 5, 0}));
+    EXPECT_EQ(kExitNoLineShown, ExitStatusOf({0, 5, 2}));
+}
+
+}  // namespace

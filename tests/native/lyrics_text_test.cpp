@@ -1,0 +1,179 @@
+#include "lyrics/lyrics_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lyrics/timed_line.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Times = std::vector<int32_t>;
+
+std::vector<char> Bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
+
+LyricsText Build(LyricsKind kind, const std::string& file) {
+    LyricsText lyrics;
+    BuildLyricsText(kind, Bytes(file), &lyrics);
+    return lyrics;
+}
+
+// Each shown line as the list box takes it: a zero-terminated text.
+Lines ShownLines(const LyricsText& lyrics) {
+    Lines lines;
+    for (uint32_t start : lyrics.lineStarts) {
+        EXPECT_LT(start, lyrics.text.size());
+        lines.emplace_back(lyrics.text.data() + start);
+    }
+    return lines;
+}
+
+TEST(TimedLyrics, KeepsAcceptedLinesInFileOrderWithoutTheirCarriageReturns) {
+    const LyricsText lyrics = Build(LyricsKind::Timed,
+                                    "[ti:Title]\r\n"
+                                    "[00:30.00]third\r\n"
+                                    "\r\n"
+                                    "[00:20.00]second\r\n"
+                                    "not timed\r\n"
+                                    "[00:10]first");
+    EXPECT_EQ((Lines{"third", "second", "first"}), ShownLines(lyrics));
+    EXPECT_EQ((Times{30000, 20000, 10000, kEndMarkerMs}), lyrics.times);
+}
+
+TEST(TimedLyrics, WithoutAcceptedLinesHoldsTheEndMarkerAlone) {
+    for (const std::string file : {""s, "\xEF\xBB\xBF[00:01.00]after a mark\r\nplain\r\n"s, "\n\n"s}) {
+        const LyricsText lyrics = Build(LyricsKind::Timed, file);
+        EXPECT_TRUE(lyrics.lineStarts.empty()) << '"' << file << '"';
+        EXPECT_EQ(Times{kEndMarkerMs}, lyrics.times) << '"' << file << '"';
+    }
+}
+
+TEST(TimedLyrics, ShowsTheTextAfterTheTagByteForByte) {
+    const LyricsText lyrics =
+        Build(LyricsKind::Timed, "[00:10.00][00:20.00]La\n[00:11]\n[00:12.00]  \x95\x5C\r\n");
+    EXPECT_EQ((Lines{"[00:20.00]La", "", "  \x95\x5C"}), ShownLines(lyrics));
+    EXPECT_EQ((Times{10000, 11000, 12000, kEndMarkerMs}), lyrics.times);
+}
+
+struct PlainCase {
+    const char* name;
+    std::string file;
+    Lines lines;
+};
+
+void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
+
+class PlainLyrics : public testing::TestWithParam<PlainCase> {};
+
+// Every line as a text-mode stream reads it, shown unchanged; no times.
+TEST_P(PlainLyrics, ShowsEveryLineAsItIs) {
+    const LyricsText lyrics = Build(LyricsKind::Plain, GetParam().file);
+    EXPECT_EQ(GetParam().lines, ShownLines(lyrics));
+    EXPECT_TRUE(lyrics.times.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlainLyrics,
+    testing::Values(
+        PlainCase{"Empty", "", {}},
+        PlainCase{"CrLfWithTagsAndEmptyLines", "[00:01.00]a\r\n\r\nb\r\n", {"[00:01.00]a", "", "b"}},
+        PlainCase{"LastLineWithoutLineFeed", "a\nb", {"a", "b"}},
+        PlainCase{"FinalLineFeedAddsNoLine", "a\n", {"a"}},
+        PlainCase{"LoneCrStaysInLine", "a\rb\n", {"a\rb"}},
+        PlainCase{"CrAtEndWithoutLineFeedStays", "a\r", {"a\r"}},
+        PlainCase{"OnlyTheCrBeforeLfGoes", "a\r\r\n", {"a\r"}},
+        PlainCase{"ZeroByteCutsTheShownLine", "a"s + '\0' + "b\nc", {"a", "c"}},
+        PlainCase{"MarkStaysInFrontOfTheFirstLine", "\xEF\xBB\xBFx\n", {"\xEF\xBB\xBFx"}}),
+    [](const testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+
+TEST(NoLyrics, ShowsNothingAndHasNoTimes) {
+    const LyricsText lyrics = Build(LyricsKind::None, "[00:01.00]a\n");
+    EXPECT_EQ(LyricsKind::None, lyrics.kind);
+    EXPECT_TRUE(lyrics.lineStarts.empty());
+    EXPECT_TRUE(lyrics.times.empty());
+}
+
+// A value built again starts from nothing.
+TEST(TimedLyrics, BuildingAgainReplacesTheOldValue) {
+    LyricsText lyrics;
+    BuildLyricsText(LyricsKind::Timed, Bytes("[00:01]a\n[00:02]b\n"), &lyrics);
+    BuildLyricsText(LyricsKind::Plain, Bytes("c\n"), &lyrics);
+    EXPECT_EQ(Lines{"c"}, ShownLines(lyrics));
+    EXPECT_TRUE(lyrics.times.empty());
+}
+
+TEST(TextEncoding, FollowsTheSystemTestThenUtf8ThenAnsi) {
+    const std::string utf8 = "\xE3\x81\x82\n", cp932 = "\x82\xA0\n", ascii = "abc\n";
+    auto choose = [](const std::string& bytes, bool isTextUnicode) {
+        return ChooseTextEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                  isTextUnicode);
+    };
+    EXPECT_EQ(TextEncoding::Utf16, choose(utf8, true));
+    EXPECT_EQ(TextEncoding::Utf8, choose(utf8, false));
+    EXPECT_EQ(TextEncoding::Utf8, choose("\xEF\xBB\xBF" + ascii, false));
+    EXPECT_EQ(TextEncoding::Ansi, choose(cp932, false));
+    EXPECT_EQ(TextEncoding::Ansi, choose(ascii, false));
+    EXPECT_EQ(TextEncoding::Ansi, choose("", false));
+}
+
+// Stand-ins for the system's conversions: they show what they were given.
+std::string lastInput;
+bool RecordUtf16(const char* units, size_t unitCount, std::vector<char>* ansi) {
+    lastInput.assign(units, unitCount * 2);
+    ansi->assign({'w'});
+    return true;
+}
+bool RecordUtf8(const char* bytes, size_t size, std::vector<char>* ansi) {
+    lastInput.assign(bytes, size);
+    ansi->assign({'8'});
+    return true;
+}
+bool Refuse(const char*, size_t, std::vector<char>* ansi) {
+    ansi->assign({'x'});
+    return false;
+}
+constexpr AnsiConverters kRecording = {RecordUtf16, RecordUtf8};
+
+struct ConversionCase {
+    const char* name;
+    TextEncoding encoding;
+    std::string file;
+    std::string converterInput;  // what the system's conversion is given
+    std::string text;            // the ANSI text
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
+
+class Conversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, GivesTheSystemTheTextWithoutItsMark) {
+    lastInput = "(not called)";
+    const std::vector<char> ansi = ConvertToAnsiText(Bytes(GetParam().file), GetParam().encoding, kRecording);
+    EXPECT_EQ(GetParam().converterInput, lastInput);
+    EXPECT_EQ(GetParam().text, std::string(ansi.begin(), ansi.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Conversion,
+    testing::Values(
+        ConversionCase{"AnsiAsItIs", TextEncoding::Ansi, "\x82\xA0\r\n", "(not called)", "\x82\xA0\r\n"},
+        ConversionCase{"Utf16LittleEndianMark", TextEncoding::Utf16, "\xFF\xFE" "a\0b\0"s, "a\0b\0"s, "w"},
+        ConversionCase{"Utf16ReversedMark", TextEncoding::Utf16, "\xFE\xFF" "a\0"s, "a\0"s, "w"},
+        ConversionCase{"Utf16WithoutMark", TextEncoding::Utf16, "a\0b\0"s, "a\0b\0"s, "w"},
+        ConversionCase{"Utf16OddLastByteDropped", TextEncoding::Utf16, "\xFF\xFE" "a\0b"s, "a\0"s, "w"},
+        ConversionCase{"Utf16MarkAlone", TextEncoding::Utf16, "\xFF\xFE", "(not called)", ""},
+        ConversionCase{"Utf8Mark", TextEncoding::Utf8, "\xEF\xBB\xBF\xE3\x81\x82", "\xE3\x81\x82", "8"},
+        ConversionCase{"Utf8WithoutMark", TextEncoding::Utf8, "\xE3\x81\x82", "\xE3\x81\x82", "8"}),
+    [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+
+TEST(Conversion, ThatFailsGivesAnEmptyText) {
+    const AnsiConverters refusing = {Refuse, Refuse};
+    EXPECT_TRUE(ConvertToAnsiText(Bytes("\xFF\xFE" "a\0"s), TextEncoding::Utf16, refusing).empty());
+    EXPECT_TRUE(ConvertToAnsiText(Bytes("\xE3\x81\x82"), TextEncoding::Utf8, refusing).empty());
+}
+
+}  // namespace

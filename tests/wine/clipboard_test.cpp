@@ -1,0 +1,273 @@
+// Lyrics copied to the clipboard, saved through Wine's real save dialog as the track's
+// lyrics file and shown at once.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "host_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr UINT kSaveCommand = 106;
+constexpr int kFileNameBox = 0x47C;  // cmb13 of the Explorer-style dialog
+constexpr uint32_t kStream = 5;
+constexpr DWORD kWait = 20000;
+const char kTimed[] = "[00:01.00]一行目\r\n[00:02.00]二行目ソ\r\n";
+
+std::string MusicPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
+
+void WriteMusicFile(const std::string& name, const std::string& bytes) {
+    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+    WriteHostFile("music\\" + name, bytes);
+}
+
+std::string MusicFile(const std::string& name) {
+    std::string bytes = "(missing)";
+    ReadHostFile("music\\" + name, &bytes);
+    return bytes;
+}
+
+// The clipboard is opened with an owner window, as Wine wants it.
+struct ClipboardOwner {
+    HWND window = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ~ClipboardOwner() { DestroyWindow(window); }
+};
+
+void PutPictureOnClipboard(HWND owner) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 1, nullptr));
+    CloseClipboard();
+}
+
+// Presses command 106 and returns the save dialog it opens.
+HWND OpenSaveDialog(const PluginSession& session) {
+    PostMessageA(session.window, WM_COMMAND, kSaveCommand, 0);
+    return WaitForOwnedDialog(session.window, kWait);
+}
+
+std::string ProposedName(HWND dialog) {
+    char name[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, kFileNameBox, name, sizeof name);
+    return name;
+}
+
+std::string DialogFolder(HWND dialog) {
+    char folder[MAX_PATH] = "";
+    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+    return folder;
+}
+
+// Confirms the dialog, with another name when one is given, and answers the overwrite
+// question with Yes when it comes.
+void ConfirmSave(HWND dialog, const char* name = nullptr) {
+    if (name) SetDlgItemTextA(dialog, kFileNameBox, name);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    WaitFor([&] {
+        if (HWND question = WaitForOwnedDialog(dialog, 0)) PostMessageA(question, WM_COMMAND, IDYES, 0);
+        return !IsWindow(dialog);
+    }, kWait);
+    EXPECT_FALSE(IsWindow(dialog)) << "the save dialog stayed open";
+}
+
+// The window thread has handled everything the save posted or sent.
+void SettleWindow(HWND window) {
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &ignored);
+}
+
+int32_t OpenTrack(const PluginSession& session, const std::string& name) {
+    std::string track = MusicPath(name);
+    return HostTrackOpen(session.plugin, kStream, track.c_str());
+}
+
+TEST(ClipboardCapture, TheProposedNameSavesTheTracksTextFileAndShowsItAtOnce) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("other.txt", "");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    const std::string text = "[00:01.00]一行目\r\n\r\n平文の行ソ\n";
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, text));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ("Song", ProposedName(dialog));
+    char folder[MAX_PATH];
+    GetFullPathNameA((HostFolderPath() + "music\\.\\").c_str(), sizeof folder, folder, nullptr);
+    std::string expectedFolder = folder;
+    if (expectedFolder.back() == '\\') expectedFolder.pop_back();
+    EXPECT_EQ(expectedFolder, DialogFolder(dialog));
+    ConfirmSave(dialog);
+    SettleWindow(session.window);
+    EXPECT_EQ(text, MusicFile("Song.txt")) << "not the clipboard's bytes";
+    EXPECT_EQ((Lines{"[00:01.00]一行目", "", "平文の行ソ"}), ListLines(session.window));
+    EXPECT_TRUE(IsWindowVisible(session.window) && !IsIconic(session.window));
+    StopPlugin(&session);
+}
+
+// A timed file replaces the lyrics shown; the reports then follow its times only.
+TEST(ClipboardCapture, ReplacingTheShownLyricsFollowsTheNewTimes) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("Song.lrc", "[00:05.00]old one\r\n[00:06.00]old two\r\n[00:07.00]old three\r\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 5500));
+    ASSERT_EQ(0, ListSelection(session.window));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, kTimed));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    ConfirmSave(dialog, "Song.lrc");
+    SettleWindow(session.window);
+    EXPECT_EQ(kTimed, MusicFile("Song.lrc"));
+    EXPECT_EQ((Lines{"一行目", "二行目ソ"}), ListLines(session.window));
+    const struct {
+        int64_t position;
+        int selection;
+    } reports[] = {{0, -1}, {1000, 0}, {2000, 1}, {7000, 1}, {8000, 1}};
+    for (const auto& report : reports) {
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, report.position));
+        EXPECT_EQ(report.selection, ListSelection(session.window)) << "at " << report.position;
+    }
+    StopPlugin(&session);
+}
+
+TEST(ClipboardCapture, AnotherNameIsWrittenAndTheTrackHasNoLyricsThen) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("other.txt", "");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, kTimed));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    ConfirmSave(dialog, "Other");
+    SettleWindow(session.window);
+    EXPECT_EQ(kTimed, MusicFile("Other.txt"));
+    EXPECT_EQ("(missing)", MusicFile("Song.txt"));
+    EXPECT_EQ(Lines{}, ListLines(session.window));
+    EXPECT_TRUE(IsIconic(session.window)) << "a track without lyrics minimises the window";
+    StopPlugin(&session);
+}
+
+// While the dialog is up the clipboard is closed: another program can use it. A
+// cancel writes nothing and reloads nothing.
+TEST(ClipboardCapture, AnotherProgramUsesTheClipboardWhileTheDialogIsUpAndCancelKeepsAll) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("Song.lrc", kTimed);
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 1500));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, "new lyrics\r\n"));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    HANDLE other = StartHelperProcess("--use-clipboard from-another-program");
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(other, kWait));
+    DWORD exitCode = 99;
+    GetExitCodeProcess(other, &exitCode);
+    CloseHandle(other);
+    EXPECT_EQ(0u, exitCode) << "another program could not use the clipboard";
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, kWait));
+    SettleWindow(session.window);
+    EXPECT_EQ(kTimed, MusicFile("Song.lrc"));
+    EXPECT_EQ("(missing)", MusicFile("Song.txt"));
+    EXPECT_EQ((Lines{"一行目", "二行目ソ"}), ListLines(session.window));
+    EXPECT_EQ(0, ListSelection(session.window)) << "a reload would have cleared the highlight";
+    StopPlugin(&session);
+}
+
+struct EmptyCase {
+    const char* name;
+    bool picture;
+};
+
+void PrintTo(const EmptyCase& c, std::ostream* out) { *out << c.name; }
+
+class ClipboardWithoutText : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(ClipboardWithoutText, ShowsTheMessageAndLeavesTheClipboardUsable) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    if (GetParam().picture) {
+        PutPictureOnClipboard(owner.window);
+    } else {
+        ASSERT_TRUE(OpenClipboard(owner.window));
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    PostMessageA(session.window, WM_COMMAND, kSaveCommand, 0);
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, "クリップボードが空っぽです。", &box));
+    EXPECT_TRUE(PutTextOnClipboard(owner.window, "usable")) << "the clipboard was left open";
+    if (box) CloseBox(box);
+    EXPECT_EQ(nullptr, WaitForOwnedDialog(session.window, 200)) << "a save dialog opened";
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clipboards, ClipboardWithoutText,
+                         ::testing::Values(EmptyCase{"Empty", false}, EmptyCase{"PictureOnly", true}),
+                         [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+struct HostCaller {
+    const PluginSession* session;
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+};
+
+DWORD WINAPI CallBackInALoop(void* parameter) {
+    auto* caller = static_cast<HostCaller*>(parameter);
+    std::string track = MusicPath("Song.mp3");
+    for (int64_t position = 0; !caller->stop; position += 100) {
+        if (position % 3000 == 0) HostTrackOpen(caller->session->plugin, kStream, track.c_str());
+        HostTrackProgress(caller->session->plugin, kStream, position % 3000);
+        ++caller->calls;
+    }
+    return 0;
+}
+
+// Saves and reloads while another host thread opens the track and reports positions in
+// a loop: both go on, and neither waits for the other for ever.
+TEST(ClipboardCapture, ReloadsWhileTheHostKeepsCallingBack) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("Song.lrc", kTimed);
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    HostCaller caller;
+    caller.session = &session;
+    HANDLE thread = CreateThread(nullptr, 0, CallBackInALoop, &caller, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, kTimed));
+    for (int save = 0; save < 3; ++save) {
+        HWND dialog = OpenSaveDialog(session);
+        ASSERT_NE(nullptr, dialog) << "save " << save;
+        ConfirmSave(dialog, "Song.lrc");
+        SettleWindow(session.window);
+    }
+    int callsDuringSaves = caller.calls;
+    caller.stop = true;
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kWait)) << "the host's thread got stuck";
+    CloseHandle(thread);
+    EXPECT_GT(callsDuringSaves, 0);
+    EXPECT_EQ((Lines{"一行目", "二行目ソ"}), ListLines(session.window));
+    StopPlugin(&session);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Lyrics loaded again on the window thread (as after a clipboard capture) replace the
+// list and the times the callbacks follow, without the window thread waiting for the
+// callbacks' lock, and a track opened meanwhile wins.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../../window/lyrics_list.h"
+#include "host_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kStream = 3;
+
+int32_t Open(PluginSession* session, const char* trackName) {
+    return HostTrackOpen(session->plugin, kStream, TrackPath(trackName).c_str());
+}
+
+// Reports of increasing positions, each followed by the selection it leaves.
+struct Report {
+    int64_t position;
+    int selection;
+};
+
+void ExpectReports(PluginSession* session, const std::vector<Report>& reports) {
+    for (const Report& report : reports) {
+        EXPECT_EQ(0, HostTrackProgress(session->plugin, kStream, report.position));
+        EXPECT_EQ(report.selection, ListSelection(session->window)) << "after the report " << report.position;
+    }
+}
+
+void ReloadOnTheWindowThread(HWND window) { SendMessageA(window, kReloadLyricsMessage, 0, 0); }
+
+TEST(Reload, ReplacesTheLinesAndTheTimesTheReportsFollow) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Song.lrc", "[00:00.10]one\n[00:00.50]two\n[00:00.90]three\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, Open(&session, "Song.mp3"));
+    ExpectReports(&session, {{0, -1}, {120, 0}, {950, 1}, {960, 2}});
+
+    WriteMusicFile("Song.lrc", "[00:02.00]new one\r\n[00:03.00]new two\r\n");
+    ReloadOnTheWindowThread(session.window);
+    EXPECT_EQ((Lines{"new one", "new two"}), ListLines(session.window));
+    // The new times start from their first line, however far the track has played.
+    ExpectReports(&session, {{1000, -1}, {2000, 0}, {2500, 0}, {3000, 1}, {9000, 1}});
+    StopPlugin(&session);
+}
+
+TEST(Reload, OfAPlainFileLeavesNothingToHighlight) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Song.lrc", "[00:00.10]one\n[00:00.50]two\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, Open(&session, "Song.mp3"));
+    ExpectReports(&session, {{120, 0}});
+
+    ASSERT_TRUE(DeleteFileA(TrackPath("Song.lrc").c_str()));
+    WriteMusicFile("Song.txt", "[00:00.60]plain\n");
+    ReloadOnTheWindowThread(session.window);
+    EXPECT_EQ(Lines{"[00:00.60]plain"}, ListLines(session.window));
+    ExpectReports(&session, {{600, -1}, {5000, -1}});
+    StopPlugin(&session);
+}
+
+// Reloads asked of the window thread without waiting and tracks opened by the host
+// interleave; whatever the order, the list and the times that follow it are the last
+// track's. A message sent without waiting is still handled before the next one that
+// this thread sends, so every reload is over once the last open has returned.
+TEST(Reload, ATrackOpenedMeanwhileWins) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("A.lrc", "[00:01.00]a1\n[00:02.00]a2\n[00:03.00]a3\n");
+    WriteMusicFile("B.lrc", "[00:00.50]b1\n[00:01.50]b2\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    for (int round = 0; round < 40; ++round) {
+        SendNotifyMessageA(session.window, kReloadLyricsMessage, 0, 0);
+        ASSERT_EQ(0, Open(&session, round % 2 ? "B.mp3" : "A.mp3"));
+        HostTrackProgress(session.plugin, kStream, 1000 + round);
+    }
+    SendNotifyMessageA(session.window, kReloadLyricsMessage, 0, 0);
+    ASSERT_EQ(0, Open(&session, "B.mp3"));
+    EXPECT_EQ((Lines{"b1", "b2"}), ListLines(session.window));
+    ExpectReports(&session, {{0, -1}, {500, 0}, {1000, 0}, {1500, 1}, {3000, 1}});
+    StopPlugin(&session);
+}
+
+// Lines a hundredth of a second apart: every report of a position 10 ms on highlights one.
+std::string DenseLyrics() {
+    std::string text;
+    char line[32];
+    for (int i = 0; i < 1000; ++i) {
+        snprintf(line, sizeof line, "[%02d:%02d.%02d]d%d\r\n", i / 6000, i / 100 % 60, i % 100, i);
+        text += line;
+    }
+    return text;
+}
+
+// Lines that are never reached while the positions stay below 99 minutes.
+std::string LateLyrics() {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "[99:00.00]late\r\n";
+    return text;
+}
+
+struct Playing {
+    PluginSession* session;
+    std::atomic<bool> stop{false};
+    std::atomic<long> reports{0};
+};
+
+// A second host thread plays on: it reports positions 10 ms apart, seeking back to
+// the start every 10 s of track time.
+DWORD WINAPI ReportInALoop(void* parameter) {
+    Playing* playing = static_cast<Playing*>(parameter);
+    for (int64_t position = 0; !playing->stop; position = (position + 10) % 10000) {
+        HostTrackProgress(playing->session->plugin, kStream, position);
+        ++playing->reports;
+    }
+    return 0;
+}
+
+bool AnsweredWithin(HWND window, UINT message, DWORD timeoutMs) {
+    DWORD_PTR unused;
+    return SendMessageTimeoutA(window, message, 0, 0, SMTO_NORMAL, timeoutMs, &unused) != 0;
+}
+
+// While another host thread highlights a line at nearly every report, the window
+// thread loads lyrics whose lines are never reached: no report that read the old times
+// may select a line of the new list. The window thread answers every reload at once:
+// it never waits for the lock that the reporting thread holds while it sends.
+TEST(Reload, NoReportOfTheOldTimesSelectsALineOfTheNewList) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Song.lrc", DenseLyrics());
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, Open(&session, "Song.mp3"));
+    Playing playing;
+    playing.session = &session;
+    HANDLE reporter = CreateThread(nullptr, 0, ReportInALoop, &playing, 0, nullptr);
+    ASSERT_NE(nullptr, reporter);
+
+    for (int round = 0; round < 20; ++round) {
+        WriteMusicFile("Song.lrc", DenseLyrics());
+        ASSERT_TRUE(AnsweredWithin(session.window, kReloadLyricsMessage, 10000)) << "round " << round;
+        ASSERT_TRUE(WaitFor([&] { return ListSelection(session.window) >= 0; }, 5000))
+            << "the reports highlight nothing of the dense lyrics, round " << round;
+
+        WriteMusicFile("Song.lrc", LateLyrics());
+        ASSERT_TRUE(AnsweredWithin(session.window, kReloadLyricsMessage, 10000)) << "round " << round;
+        const long reportsAfterReload = playing.reports;
+        ASSERT_TRUE(WaitFor([&] { return playing.reports > reportsAfterReload + 20; }, 5000));
+        EXPECT_EQ(-1, ListSelection(session.window))
+            << "a report of the old times selected a line of the new list, round " << round;
+    }
+    playing.stop = true;
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reporter, 10000)) << "the reporting thread hung";
+    CloseHandle(reporter);
+    StopPlugin(&session);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// A stand-in for the player's command-line DDE client DDEClientC.exe:
+//   DDEClientC.exe XTYP_REQUEST /TOPIC ITEM
+// asks the reference host (service "PomeryHost") for the item and writes
+//   戻り値:<CR><LF>VALUE<CR><LF>
+// to its standard error, the layout the plugin reads.
+//
+// For tests it can instead play a prepared run. When a folder "client-runs" lies beside
+// the program, each run takes the next number N (the first N.txt it can create there),
+// records its command line and start-up state in N.txt, and then follows what the test
+// prepared for it:
+//   N.reply   the exact bytes to write instead of asking over DDE (empty: nothing)
+//   N.sleep   milliseconds to wait before writing
+//   N.vanish  after writing, rename this program away, so the next start fails
+#include <windows.h>
+
+#include <ddeml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr char kService[] = "PomeryHost";
+constexpr char kMarker[] = "戻り値:";
+constexpr DWORD kRequestTimeoutMs = 10000;
+
+std::string OwnFolder() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+bool ReadFileBytes(const std::string& path, std::string* bytes) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, read);
+    fclose(file);
+    return true;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteError(const std::string& bytes) {
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+              nullptr);
+}
+
+// What a prepared run records: the command line and what the plugin's STARTUPINFOA gave.
+std::string StartupRecord() {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    char state[160];
+    snprintf(state, sizeof state, "flags %lu show %u input %d output %d error %d\r\n",
+             static_cast<unsigned long>(startup.dwFlags), startup.wShowWindow,
+             GetStdHandle(STD_INPUT_HANDLE) != nullptr, GetStdHandle(STD_OUTPUT_HANDLE) != nullptr,
+             GetStdHandle(STD_ERROR_HANDLE) != nullptr);
+    return std::string(GetCommandLineA()) + "\r\n" + state;
+}
+
+// Takes the next run number by creating its record; returns the record's path stem.
+std::string TakeRunNumber(const std::string& runs) {
+    for (int number = 1;; ++number) {
+        std::string stem = runs + std::to_string(number);
+        HANDLE record = CreateFileA((stem + ".txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (record == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
+            return "";
+        }
+        std::string text = StartupRecord();
+        DWORD written;
+        WriteFile(record, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(record);
+        return stem;
+    }
+}
+
+HDDEDATA CALLBACK IgnoreTransactions(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+    return nullptr;
+}
+
+// Asks the host for one item of a topic; false when the host does not answer.
+bool RequestFromHost(const char* topic, const char* item, std::string* value) {
+    DWORD instance = 0;
+    if (DdeInitializeA(&instance, IgnoreTransactions, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
+        return false;
+    HSZ service = DdeCreateStringHandleA(instance, kService, CP_WINANSI);
+    HSZ topicName = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
+    HSZ itemName = DdeCreateStringHandleA(instance, item, CP_WINANSI);
+    bool answered = false;
+    if (HCONV conversation = DdeConnect(instance, service, topicName, nullptr)) {
+        HDDEDATA data = DdeClientTransaction(nullptr, 0, conversation, itemName, CF_TEXT, XTYP_REQUEST,
+                                             kRequestTimeoutMs, nullptr);
+        if (data) {
+            DWORD size = DdeGetData(data, nullptr, 0, 0);
+            std::string text(size, '\0');
+            DdeGetData(data, reinterpret_cast<BYTE*>(&text[0]), size, 0);
+            value->assign(text.c_str());
+            DdeFreeDataHandle(data);
+            answered = true;
+        }
+        DdeDisconnect(conversation);
+    }
+    DdeFreeStringHandle(instance, itemName);
+    DdeFreeStringHandle(instance, topicName);
+    DdeFreeStringHandle(instance, service);
+    DdeUninitialize(instance);
+    return answered;
+}
+
+int AskHost(const char* topic, const char* item) {
+    std::string value;
+    if (!RequestFromHost(topic, item, &value)) {
+        WriteError("DDE: no answer\r\n");
+        return 1;
+    }
+    WriteError(std::string(kMarker) + "\r\n" + value + "\r\n");
+    return 0;
+}
+
+int PlayPreparedRun(const std::string& stem, const char* topic, const char* item) {
+    std::string text;
+    if (ReadFileBytes(stem + ".sleep", &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
+    int exitCode = 0;
+    std::string reply;
+    if (ReadFileBytes(stem + ".reply", &reply))
+        WriteError(reply);
+    else
+        exitCode = AskHost(topic, item);
+    if (Exists(stem + ".vanish")) {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, path, sizeof path);
+        MoveFileA(path, (OwnFolder() + "DDEClientC.gone").c_str());
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+// A prepared run is recorded before its arguments are looked at: a test that puts a
+// copy under another name can see that it was started.
+int main(int argc, char** argv) {
+    std::string runs = OwnFolder() + "client-runs\\";
+    std::string stem = Exists(runs) ? TakeRunNumber(runs) : "";
+    if (argc != 4 || strcmp(argv[1], "XTYP_REQUEST") != 0 || argv[2][0] != '/') {
+        WriteError("usage: DDEClientC.exe XTYP_REQUEST /TOPIC ITEM\r\n");
+        return 2;
+    }
+    const char* topic = argv[2] + 1;
+    const char* item = argv[3];
+    return stem.empty() ? AskHost(topic, item) : PlayPreparedRun(stem, topic, item);
+}

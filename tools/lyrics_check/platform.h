@@ -1,0 +1,26 @@
+// What lyrics-check needs from the system it runs on: the UTF-16 test and the
+// conversions the plugin uses, and the console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lyrics/lyrics_report.h"
+
+// What the system's UTF-16 test says of the bytes; *isStandIn is true where that test
+// is not available and a simpler one decided.
+bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn);
+
+// The conversions to the ANSI code page; *charactersReplaced tells whether the last
+// conversion put "?" for characters that code page 932 lacks, where the system does
+// not say so itself.
+const AnsiConverters& Converters();
+bool LastConversionReplacedCharacters();
+
+std::string AnsiToUtf8Text(const char* text, size_t size);
+// A command-line argument (a file name) as UTF-8.
+std::string ArgumentToUtf8(const char* argument);
+
+ReportLanguage DefaultLanguage();
+// Writes UTF-8 text in the console's encoding.
+void WriteOutput(const std::string& utf8);

@@ -1,0 +1,99 @@
+// lyrics-check on Linux: iconv in place of the Windows conversions, a simple stand-in
+// for the Windows UTF-16 test, UTF-8 output.
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform.h"
+
+namespace {
+
+bool charactersReplaced = false;
+
+// Converts with iconv, putting "?" for each input unit it cannot convert, as Windows
+// puts the code page's default character. False when iconv lacks the encodings.
+bool Convert(const char* from, const char* to, size_t unitSize, const char* text, size_t size,
+             std::vector<char>* out) {
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    out->clear();
+    char buffer[4096];
+    char* in = const_cast<char*>(text);
+    size_t inLeft = size;
+    while (inLeft > 0) {
+        char* next = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
+        out->insert(out->end(), buffer, next);
+        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+            out->push_back('?');
+            charactersReplaced = true;
+            const size_t skipped = inLeft < unitSize ? inLeft : unitSize;
+            in += skipped;
+            inLeft -= skipped;
+        }
+    }
+    iconv_close(converter);
+    return true;
+}
+
+bool Utf16ToAnsi(const char* units, size_t unitCount, std::vector<char>* ansi) {
+    charactersReplaced = false;
+    return Convert("UTF-16LE", "CP932", 2, units, unitCount * 2, ansi);
+}
+
+bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
+    charactersReplaced = false;
+    return Convert("UTF-8", "CP932", 1, bytes, size, ansi);
+}
+
+constexpr AnsiConverters kIconvConverters = {Utf16ToAnsi, Utf8ToAnsi};
+
+const char* LocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(name);
+        if (value != nullptr && value[0] != '\0') return value;
+    }
+    return "";
+}
+
+}  // namespace
+
+// Windows takes text with the UTF-16 mark FF FE for UTF-16, and UTF-16 text of ASCII
+// characters without it; its statistics on other text are not at hand here.
+bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
+    const size_t size = bytes.size();
+    if (size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        *isStandIn = false;
+        return true;
+    }
+    *isStandIn = true;
+    if (size < 2 || size % 2 != 0) return false;
+    for (size_t i = 0; i < size; i += 2)
+        if (bytes[i] == '\0' || bytes[i + 1] != '\0' || static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+const AnsiConverters& Converters() { return kIconvConverters; }
+
+bool LastConversionReplacedCharacters() { return charactersReplaced; }
+
+std::string AnsiToUtf8Text(const char* text, size_t size) {
+    std::vector<char> utf8;
+    if (!Convert("CP932", "UTF-8", 1, text, size, &utf8)) return std::string(text, size);
+    return std::string(utf8.begin(), utf8.end());
+}
+
+std::string ArgumentToUtf8(const char* argument) { return argument; }
+
+ReportLanguage DefaultLanguage() { return LanguageOfLocale(LocaleName()); }
+
+void WriteOutput(const std::string& utf8) {
+    fwrite(utf8.data(), 1, utf8.size(), stdout);
+    fflush(stdout);
+}
