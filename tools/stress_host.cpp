@@ -214,8 +214,9 @@ BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<DialogSearch*>(parameter);
     char className[16] = "";
     GetClassNameA(window, className, sizeof className);
+    // The settings dialog, by its OK button: not a message box of the same owner.
     if (GetWindow(window, GW_OWNER) == search->owner && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window)) {
+        IsWindowVisible(window) && GetDlgItem(window, 209)) {
         search->found = window;
         return FALSE;
     }
@@ -246,7 +247,9 @@ void RunUser(HWND window, const std::atomic<bool>* stop) {
         Watched(kSlot, "a user action", [&] {
             if (choice < 3) SendMessageA(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
             else if (choice < 6) SendMessageA(window, WM_HOTKEY, 0, MAKELPARAM(MOD_CONTROL, VK_RETURN));
-            else if (choice < 10) SendMessageA(window, WM_COMMAND, 101 + choice % 4, 0);  // 101-104
+            // 101-103; 104 (the automatic search) would start searches without a
+            // search stand-in, whose error boxes nobody here closes.
+            else if (choice < 10) SendMessageA(window, WM_COMMAND, 101 + choice % 3, 0);
             else UseSettingsDialog(window, choice == 11);
             return 0;
         });
