@@ -18,6 +18,8 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/window_placement_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/guard_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_report_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
 )
@@ -76,15 +78,23 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         target_link_libraries(${name} PRIVATE pomery_rules_fuzz)
         set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
         file(MAKE_DIRECTORY ${work}/corpus)
+        set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
         add_test(NAME fuzz:${name}
                  COMMAND ${name} -max_total_time=5 -rss_limit_mb=2048 -artifact_prefix=${work}/
-                         ${work}/corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}
+                         ${work}/corpus ${seeds}
                  WORKING_DIRECTORY ${work})
-        set_tests_properties(fuzz:${name} PROPERTIES LABELS fuzz)
+        # Every seed once, as a regression test: -runs=0 runs the corpus and stops.
+        add_test(NAME fuzz-replay:${name}
+                 COMMAND ${name} -runs=0 -rss_limit_mb=2048 -artifact_prefix=${work}/ ${seeds}
+                 WORKING_DIRECTORY ${work})
+        set_tests_properties(fuzz:${name} fuzz-replay:${name} PROPERTIES LABELS fuzz)
     endfunction()
 
     pomery_add_fuzzer(fuzz_timed_lines)
     pomery_add_fuzzer(fuzz_settings)
+    pomery_add_fuzzer(fuzz_lyrics_text)
+    pomery_add_fuzzer(fuzz_lyrics_path)
+    pomery_add_fuzzer(fuzz_line_tracker)
     pomery_add_fuzzer(fuzz_search_command)
     pomery_add_fuzzer(fuzz_track_reply)
 else()

@@ -59,6 +59,12 @@ add_dependencies(refhost dde_client)
 target_link_libraries(refhost PRIVATE plugin_host)
 target_link_options(refhost PRIVATE ${POMERY_STATIC_LINK})
 
+# The stress host (README): load, faults and cycles under Wine, with a watchdog per step.
+add_executable(stress_host tools/stress_host.cpp)
+target_link_libraries(stress_host PRIVATE plugin_host psapi)
+target_link_options(stress_host PRIVATE ${POMERY_STATIC_LINK})
+add_dependencies(stress_host pomery_lyrics)
+
 # Timing of the callbacks against their floors under Wine (docs/benchmarks.md); not a test.
 add_executable(wine_timing benchmarks/wine/wine_timing.cpp)
 target_compile_options(wine_timing PRIVATE ${POMERY_CHARSET})

@@ -12,6 +12,7 @@ add_executable(plugin_tests
     tests/wine/window_test.cpp
     tests/wine/settings_dialog.cpp
     tests/wine/dialog_test.cpp
+    tests/wine/hostile_test.cpp
     tests/wine/reload_test.cpp
     tests/wine/lyrics_check_test.cpp
     tests/wine/search_test.cpp
@@ -53,3 +54,8 @@ endif()
 add_test(NAME dll_exports_and_imports
          COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:pomery_lyrics>
                  -P ${CMAKE_SOURCE_DIR}/tests/check_dll_interface.cmake)
+
+# A short stress run: four host threads and a user for 10 s, then 200 starts and stops
+# and 50 loads of the module (the long run is in docs/stress.md).
+add_test(NAME stress_short COMMAND stress_host --seconds 10)
+set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_desktop LABELS stress)

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
-
 // Records the track and the folder looked in, and builds the ".lrc" candidate.
 // Returns false when there is no path, or it or a path built from it does not fit;
 // a path that does not fit is never cut into another one, and is not recorded.

@@ -5,8 +5,11 @@
 
 #include <objbase.h>
 
+#include "../lyrics/lyrics_path.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
+#include "file_io.h"
+#include "guard.h"
 #include "line_times.h"
 #include "plugin_state.h"
 #include "settings_file.h"
@@ -52,13 +55,27 @@ const PluginInfo kPluginInfo = {
 bool lockInitialized = false;
 int32_t attachCount = 0;
 
-// The folder of the host's executable, not of this DLL, ending with a backslash.
+// The longest name the plugin forms in the host's folder: the settings file's
+// temporary twin (WriteWholeFile).
+constexpr char kLongestHostFileName[] = "pomery_lyrics.cfg.tmp";
+
+// The folder of the host's executable, not of this DLL, ending with a backslash. A
+// folder that leaves no room for the plugin's file names is not used at all (both
+// paths stay empty: nothing is read or written there), as a cut path would name
+// another file.
 void SetHostPaths() {
-    char executable[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, executable, sizeof executable);
-    char drive[_MAX_DRIVE], directory[_MAX_DIR];
-    _splitpath(executable, drive, directory, nullptr, nullptr);
-    snprintf(hostDir, sizeof hostDir, "%s%s", drive, directory);
+    hostDir[0] = '\0';
+    tempTextPath[0] = '\0';
+    char executable[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, executable, sizeof executable);
+    TrackPathParts parts;
+    if (length == 0 || length >= sizeof executable ||
+        !SplitTrackPath(executable, IsAnsiLeadByte, &parts))
+        return;
+    char folder[MAX_PATH];
+    int folderLength = snprintf(folder, sizeof folder, "%s%s", parts.drive, parts.directory);
+    if (folderLength + sizeof kLongestHostFileName > sizeof folder) return;
+    memcpy(hostDir, folder, folderLength + 1);
     snprintf(tempTextPath, sizeof tempTextPath, "%spomery_lyrics.dat", hostDir);
 }
 
@@ -95,6 +112,48 @@ void StopWindowThread() {
     settingsLoadedEvent = nullptr;
 }
 
+// Under stateLock.
+int32_t StartPlugin() {
+    active = 1;
+    currentStreamId = 0;
+    SetDisplayDefaults();
+    SetHostPaths();
+    WriteTextSetting(LyricsPath, sizeof LyricsPath, ".\\");
+    WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    comInitialized = com == S_OK || com == S_FALSE;
+
+    lyricsWindow.store(nullptr, std::memory_order_release);
+    DiscardReloadedLineTimes();
+    quitRequested = false;
+    // Nothing is written back unless the new thread reads the settings (or finds none).
+    settingsFileState.writeBack = false;
+    settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
+    if (!windowThread) {
+        CloseHandle(settingsLoadedEvent);
+        settingsLoadedEvent = nullptr;
+    }
+    return windowThread ? 0 : 1;
+}
+
+// Under stateLock. A stop without a started plugin, or a second one, does nothing.
+void StopPlugin() {
+    if (!active) return;
+    if (windowThread) WaitForSettingsLoaded();
+    SaveSettings();
+    active = 0;
+    if (windowThread) StopWindowThread();
+    if (comInitialized) {
+        CoUninitialize();
+        comInitialized = 0;
+    }
+    if (listFont) {
+        DeleteObject(listFont);
+        listFont = nullptr;
+    }
+}
+
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
@@ -123,43 +182,14 @@ extern "C" int32_t __stdcall VISGetPluginInfo(void* hostBuffer) {
 
 int32_t __stdcall PluginInit(int32_t, int32_t) {
     EnterCriticalSection(&stateLock);
-    active = 1;
-    currentStreamId = 0;
-    SetDisplayDefaults();
-    SetHostPaths();
-    WriteTextSetting(LyricsPath, sizeof LyricsPath, ".\\");
-    WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    comInitialized = com == S_OK || com == S_FALSE;
-
-    lyricsWindow.store(nullptr, std::memory_order_release);
-    DiscardReloadedLineTimes();
-    quitRequested = false;
-    settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
-    if (!windowThread) {
-        CloseHandle(settingsLoadedEvent);
-        settingsLoadedEvent = nullptr;
-    }
-    int32_t result = windowThread ? 0 : 1;
+    int32_t result = RunGuarded(StartPlugin, [] { return 1; });
     LeaveCriticalSection(&stateLock);
     return result;
 }
 
 int32_t __stdcall PluginQuit() {
     EnterCriticalSection(&stateLock);
-    if (windowThread) WaitForSettingsLoaded();
-    SaveSettings();
-    active = 0;
-    if (windowThread) StopWindowThread();
-    if (comInitialized) {
-        CoUninitialize();
-        comInitialized = 0;
-    }
-    if (listFont) {
-        DeleteObject(listFont);
-        listFont = nullptr;
-    }
+    RunGuarded(StopPlugin, [] {});
     LeaveCriticalSection(&stateLock);
     return 0;
 }
@@ -169,4 +199,6 @@ int32_t __stdcall PluginAbout(HWND owner) {
     return 0;
 }
 
-DWORD WINAPI WindowThreadEntry(void*) { return WindowThreadMain(); }
+DWORD WINAPI WindowThreadEntry(void*) {
+    return RunGuarded(WindowThreadMain, [] { return DWORD{1}; });
+}

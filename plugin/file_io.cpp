@@ -1,5 +1,9 @@
 #include "file_io.h"
 
+#include <cstdio>
+
+bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
     HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -18,12 +22,29 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
     return ok;
 }
 
-bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
+namespace {
+
+bool WriteAndFlush(const char* path, const void* bytes, DWORD size) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size;
+    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
+              FlushFileBuffers(file);
     CloseHandle(file);
     return ok;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
+    if (!*path) return false;
+    char temporary[MAX_PATH];
+    if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary))
+        return false;
+    if (WriteAndFlush(temporary, bytes, size) &&
+        MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileA(temporary);
+    return false;
 }

@@ -5,11 +5,17 @@
 
 #include <vector>
 
+// Tells whether a byte starts a double-byte character of the ANSI code page.
+bool IsAnsiLeadByte(unsigned char byte);
+
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
 // larger than maxSize (then nothing is read).
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
 
-// Creates the file anew (replacing an older one) with exclusive access and writes
-// the bytes. Returns false when it cannot be created or not all bytes were written.
+// Writes the bytes to a temporary file beside the target (its name with ".tmp"
+// appended), flushes it and moves it over the target in one step, so that the target
+// is always either the old file or the new one, whole. Returns false, leaving the old
+// file as it was and no temporary file, when any step fails or the temporary name does
+// not fit 259 characters. An empty path names no file: nothing is written.
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);

@@ -40,6 +40,7 @@ uint8_t recolorPending = 1;
 int32_t comInitialized = 0;
 
 HANDLE settingsLoadedEvent = nullptr;
+SettingsFileState settingsFileState = {false, kDefaultPosition, kDefaultPosition, 0, 0, 0};
 std::atomic<bool> quitRequested{false};
 
 namespace {

@@ -41,6 +41,20 @@ extern char tempTextPath[MAX_PATH];
 extern DWORD windowThreadId;
 extern HANDLE settingsLoadedEvent;  // set by the window thread once it read the settings
 
+// --- Written by the window thread before settingsLoadedEvent -------------------------
+// What LoadSettings found, for the save at the stop; PluginInit resets it before the
+// thread starts, PluginQuit reads it after the event (or the thread's end).
+struct SettingsFileState {
+    // false: there is no settings path (host folder too long), the settings were never
+    // read, or the file exists but could not be read; then nothing is written over it.
+    bool writeBack;
+    // The rectangle and ExStyle as read (or the first run's), written back while there
+    // is no window to read them from.
+    int32_t x1, y1, x2, y2;
+    int32_t exStyle;
+};
+extern SettingsFileState settingsFileState;
+
 // --- Published once by the window thread -----------------------------------------------
 // Stored (release) after everything the window needs is built; loaded (acquire) by
 // every reader, which then also sees the values the window thread wrote before it.

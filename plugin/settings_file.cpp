@@ -13,8 +13,16 @@ namespace {
 // Sixteen short lines; a larger file is no settings file of this plugin's.
 constexpr size_t kMaxSettingsFileBytes = 1u << 20;
 
-void SettingsFilePath(char (&path)[MAX_PATH]) {
+// False when the host's folder gave no room for the plugin's files (SetHostPaths).
+bool SettingsFilePath(char (&path)[MAX_PATH]) {
+    if (!*hostDir) return false;
     snprintf(path, sizeof path, "%spomery_lyrics.cfg", hostDir);
+    return true;
+}
+
+bool FileExists(const char* path) {
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
+           (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND);
 }
 
 // The extended style and the check marks follow TopMost and TaskBar; only the
@@ -36,23 +44,38 @@ DWORD ApplyToggleMarks() {
 }  // namespace
 
 WindowPlacementSettings LoadSettings() {
+    const WindowPlacementSettings firstRun = {kDefaultPosition, kDefaultPosition, 0, 0, 0};
+    settingsFileState = {false, firstRun.x1, firstRun.y1, firstRun.x2, firstRun.y2, 0};
     char path[MAX_PATH];
-    SettingsFilePath(path);
+    if (!SettingsFilePath(path)) return firstRun;
     SettingsRecord settings = CurrentSettings();
     std::vector<char> text;
-    if (!ReadWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, kMaxSettingsFileBytes, &text))
-        return {kDefaultPosition, kDefaultPosition, 0, 0, 0};
+    if (!ReadWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, kMaxSettingsFileBytes, &text)) {
+        // A first run writes the file at the stop; a file that is there but could not
+        // be read (held by another program, too large) keeps what it holds.
+        settingsFileState.writeBack = !FileExists(path);
+        return firstRun;
+    }
 
     int entriesRead = ParseSettingsText(text.data(), text.size(), &settings);
     ApplySettings(settings);
     if (entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(settings.LyricsPath))
         lyricsPathIsAbsolute = 1;
     DWORD extendedStyle = ApplyToggleMarks();
+    settingsFileState = {true, settings.x1, settings.y1, settings.x2, settings.y2, settings.ExStyle};
     return {settings.x1, settings.y1, settings.x2, settings.y2, extendedStyle};
 }
 
 void SaveSettings() {
+    char path[MAX_PATH];
+    if (!settingsFileState.writeBack || !SettingsFilePath(path)) return;
     SettingsRecord settings = CurrentSettings();
+    // Without a window (a stop before it was made) the file's own values go back.
+    settings.x1 = settingsFileState.x1;
+    settings.y1 = settingsFileState.y1;
+    settings.x2 = settingsFileState.x2;
+    settings.y2 = settingsFileState.y2;
+    settings.ExStyle = settingsFileState.exStyle;
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
@@ -62,13 +85,7 @@ void SaveSettings() {
         settings.x2 = placement.rcNormalPosition.right;
         settings.y2 = placement.rcNormalPosition.bottom;
         settings.ExStyle = GetWindowLongA(window, GWL_EXSTYLE);
-    } else {
-        // No window yet: keep the system's choice of place for the next start.
-        settings.ExStyle = 0;
     }
-
-    char path[MAX_PATH];
-    SettingsFilePath(path);
     std::string text = FormatSettingsText(settings);
     WriteWholeFile(path, text.data(), static_cast<DWORD>(text.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../plugin/file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
 #include "search.h"
@@ -11,8 +12,6 @@
 namespace {
 
 static_assert(sizeof(STARTUPINFOA) == 68, "cb is 68 on the 32-bit interface");
-
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 HWND MessageOwner() { return lyricsWindow.load(std::memory_order_acquire); }
 

@@ -6,10 +6,12 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "../plugin/guard.h"
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "error_box.h"
 #include "settings_rules.h"
+#include "window_placement.h"
 #include "window_thread.h"
 
 namespace {
@@ -53,7 +55,7 @@ void SeedFontChooser(HWND dialog) {
     fontChooser.lpLogFont = &pendingFont;
     fontChooser.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
     fontChooser.rgbColors = FontColor;
-    fontChooser.iPointSize = FontSize * 10;
+    fontChooser.iPointSize = BoundedFontPoints(FontSize) * 10;
 }
 
 void ShowSampleFont(HWND dialog) {
@@ -123,7 +125,7 @@ void EndSettingsDialog(HWND dialog, INT_PTR result) {
 // Starts from the stored size, not from one picked earlier in this dialog.
 void ChooseSampleFont(HWND dialog) {
     fontChooser.hwndOwner = dialog;
-    fontChooser.iPointSize = FontSize * 10;
+    fontChooser.iPointSize = BoundedFontPoints(FontSize) * 10;
     if (!ChooseFontA(&fontChooser)) return;
     DeleteObject(sampleFont);
     ShowSampleFont(dialog);
@@ -253,7 +255,9 @@ void UpdateModifierBit(HWND checkBox, int32_t bit, int32_t* modifiers) {
         *modifiers &= ~bit;
 }
 
-INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: OpenSettings(dialog); return TRUE;
     case WM_CLOSE: EndSettingsDialog(dialog, IDC_CANCEL); return TRUE;
@@ -262,4 +266,12 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND: CarryOutControl(dialog, LOWORD(wParam)); return TRUE;
     default: return FALSE;
     }
+}
+
+}  // namespace
+
+// A message whose handling throws counts as not handled.
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return RunGuarded([&] { return HandleDialogMessage(dialog, message, wParam, lParam); },
+                      [] { return INT_PTR{FALSE}; });
 }

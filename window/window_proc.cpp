@@ -1,6 +1,7 @@
 // The lyrics window's procedure: moving, minimising, the hotkey, the list's colours
 // and the popup menu's commands. Everything else goes to the list box.
 #include "../lyrics/load_lyrics.h"
+#include "../plugin/guard.h"
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "../search/search.h"
@@ -100,9 +101,7 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     }
 }
 
-}  // namespace
-
-LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN: StartMove(window, lParam); return 0;
     case WM_LBUTTONDBLCLK: MinimizeWithTaskbarButton(); return 0;
@@ -119,4 +118,12 @@ LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
     default: return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+// A message whose handling throws gets the list box's own answer.
+LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return RunGuarded([&] { return HandleMessage(window, message, wParam, lParam); },
+                      [&] { return CallWindowProcA(listBoxProc, window, message, wParam, lParam); });
 }

@@ -1,10 +1,13 @@
 #include "window_thread.h"
 
+#include <algorithm>
+
 #include "../plugin/plugin_state.h"
 #include "../plugin/settings_file.h"
 #include "../resources/resource.h"
 #include "error_box.h"
 #include "lyrics_list.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -19,6 +22,26 @@ void CreateMessageQueue() {
 void LoadPopupMenu() {
     menuResource = LoadMenuA(moduleInstance, "MYPOPUP");
     popupMenu = GetSubMenu(menuResource, 0);
+}
+
+// A rectangle that meets no monitor (a screen unplugged since it was saved, or a
+// damaged file) is moved onto the nearest monitor's work area, its size clamped to it;
+// any other rectangle, and the system's choice at a first run, is used as it is.
+void PullOntoAMonitor(WindowPlacementSettings* placement) {
+    if (placement->x1 == kDefaultPosition) return;
+    const ScreenRect saved = {placement->x1, placement->y1, placement->x2, placement->y2};
+    RECT rect = {std::min(saved.left, saved.right), std::min(saved.top, saved.bottom),
+                 std::max(saved.left, saved.right), std::max(saved.top, saved.bottom)};
+    if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    const ScreenRect moved = MoveIntoArea(saved, {work.left, work.top, work.right, work.bottom});
+    placement->x1 = moved.left;
+    placement->y1 = moved.top;
+    placement->x2 = moved.right;
+    placement->y2 = moved.bottom;
 }
 
 // Width and height are 32-bit differences that wrap, so the rectangle of a first
@@ -74,6 +97,7 @@ DWORD WindowThreadMain() {
     WindowPlacementSettings placement = LoadSettings();
     SetEvent(settingsLoadedEvent);
 
+    PullOntoAMonitor(&placement);
     HWND window = CreateLyricsWindow(placement);
     RegisterLyricsHotkey(window);
     ApplyListFont(window);
@@ -115,5 +139,5 @@ int FontHeightForPoints(HWND window, int32_t points) {
     HDC deviceContext = GetDC(window);
     int pixelsPerInch = GetDeviceCaps(deviceContext, LOGPIXELSY);
     ReleaseDC(window, deviceContext);
-    return -MulDiv(points, pixelsPerInch, 72);
+    return -MulDiv(BoundedFontPoints(points), pixelsPerInch, 72);
 }

@@ -30,7 +30,7 @@ void SetTaskbarButton(HWND window, bool withButton);
 bool WasMenuItemChecked(UINT command);
 
 // Window thread. The character height in pixels of a font of `points` points on the
-// window's device.
+// window's device; sizes beyond kMaxFontPoints (window_placement.h) are taken as it.
 int FontHeightForPoints(HWND window, int32_t points);
 
 LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

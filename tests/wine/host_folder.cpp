@@ -1,6 +1,7 @@
 #include "host_folder.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::string Environment(const char* name) {
 std::string OwnExecutable() {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+std::wstring OwnExecutableWide() {
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
     return path;
 }
 
@@ -43,11 +50,12 @@ std::string MakeFreshFolder() {
 }
 
 // Runs a command line and waits for it; returns its exit code, or -1.
-DWORD RunProcess(std::string commandLine, DWORD timeoutMs) {
-    STARTUPINFOA startup = {};
+DWORD RunProcess(const std::string& commandLine, DWORD timeoutMs) {
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    std::wstring wide(commandLine.begin(), commandLine.end());  // ASCII test paths
+    if (!CreateProcessW(nullptr, &wide[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process))
         return static_cast<DWORD>(-1);
     DWORD exitCode = static_cast<DWORD>(-1);
@@ -60,19 +68,20 @@ DWORD RunProcess(std::string commandLine, DWORD timeoutMs) {
     return exitCode;
 }
 
-void RemoveFolder(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+// Wide, for folders longer than MAX_PATH and names in any code page.
+void RemoveFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((folder + entry.cFileName).c_str());
-            else if (strcmp(entry.cFileName, ".") != 0 && strcmp(entry.cFileName, "..") != 0)
-                RemoveFolder(folder + entry.cFileName + "\\");
-        } while (FindNextFileA(search, &entry));
+                DeleteFileW((folder + entry.cFileName).c_str());
+            else if (wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0)
+                RemoveFolder(folder + entry.cFileName + L"\\");
+        } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 struct WindowSearch {
@@ -106,10 +115,20 @@ HWND WaitForVisibleWindow(const char* className, const std::function<bool(HWND)>
 
 bool IsTestChild() { return !Environment(kChildVariable).empty(); }
 
-void RunCurrentTestInFreshHostFolder() {
+void RunCurrentTestInFreshHostFolder(size_t folderLength) {
     std::string folder = MakeFreshFolder();
+    const std::string top = folder;
+    // Folders longer than MAX_PATH need the wide functions.
+    while (folder.size() < folderLength) {
+        size_t part = std::min<size_t>(folderLength - folder.size() - 1, 200);
+        if (folderLength - folder.size() - part - 1 == 1) --part;  // no empty last part
+        folder += std::string(part, 'd') + "\\";
+        std::wstring wide(folder.begin(), folder.end());
+        ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << "cannot make " << folder.size();
+    }
     std::string host = folder + "host.exe";
-    ASSERT_TRUE(CopyFileA(OwnExecutable().c_str(), host.c_str(), FALSE)) << "copy to " << host;
+    std::wstring wideHost(host.begin(), host.end());
+    ASSERT_TRUE(CopyFileW(OwnExecutableWide().c_str(), wideHost.c_str(), FALSE)) << "copy to " << host;
     std::string dll = ExecutableFolder() + "pomery_lyrics.dll";
     SetEnvironmentVariableA(kChildVariable, "1");
     SetEnvironmentVariableA(kDllVariable, dll.c_str());
@@ -117,7 +136,7 @@ void RunCurrentTestInFreshHostFolder() {
         RunProcess("\"" + host + "\" --gtest_filter=" + CurrentTestName(), kChildTimeoutMs);
     SetEnvironmentVariableA(kChildVariable, nullptr);
     EXPECT_EQ(0u, exitCode) << "the test failed in its host folder " << folder;
-    if (exitCode == 0) RemoveFolder(folder);
+    if (exitCode == 0) RemoveFolder(std::wstring(top.begin(), top.end()));
 }
 
 std::string PluginDllPath() {

@@ -16,14 +16,18 @@
 #include "plugin_host.h"
 
 bool IsTestChild();
-void RunCurrentTestInFreshHostFolder();
+// With a length, the host's folder is made that long (its final backslash included)
+// with nested folders inside the fresh one.
+void RunCurrentTestInFreshHostFolder(size_t folderLength = 0);
 
-#define RUN_IN_FRESH_HOST_FOLDER()            \
-    do {                                      \
-        if (!IsTestChild()) {                 \
-            RunCurrentTestInFreshHostFolder(); \
-            return;                           \
-        }                                     \
+#define RUN_IN_FRESH_HOST_FOLDER() RUN_IN_FRESH_HOST_FOLDER_OF_LENGTH(0)
+
+#define RUN_IN_FRESH_HOST_FOLDER_OF_LENGTH(length)      \
+    do {                                                \
+        if (!IsTestChild()) {                           \
+            RunCurrentTestInFreshHostFolder(length);    \
+            return;                                     \
+        }                                               \
     } while (0)
 
 // The DLL under test; it lies outside the host's folder.

@@ -1,0 +1,428 @@
+// The stress host: drives the plugin as a busy player and a restless user at once, then
+// starts and stops it again and again, and says in one line whether anything hung,
+// crashed, leaked or changed the settings file.
+//
+//   stress_host.exe [--seconds N] [--step-limit-ms N] [--dll PATH]
+//
+// It copies itself into a fresh folder and runs there, so that the plugin's settings and
+// scratch files go into that folder: the copy is the host whose folder the plugin uses.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin_host.h"
+
+namespace {
+
+constexpr char kChildFlag[] = "--in-host-folder";
+constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
+
+struct Options {
+    int seconds = 20;
+    DWORD stepLimitMs = 10000;
+    std::string dll;
+    bool child = false;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    options.dll = ExecutableFolder() + "pomery_lyrics.dll";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--seconds" && hasValue) options.seconds = atoi(argv[++i]);
+        else if (argument == "--step-limit-ms" && hasValue) options.stepLimitMs = atoi(argv[++i]);
+        else if (argument == "--dll" && hasValue) options.dll = argv[++i];
+        else if (argument == kChildFlag) options.child = true;
+    }
+    return options;
+}
+
+// --- Counters, and the watchdog that turns a hang into a report ------------------------
+
+std::atomic<long long> callsMade{0};
+std::atomic<long long> messagesSent{0};
+std::atomic<int> cyclesDone{0};
+std::atomic<int> libraryCyclesDone{0};
+
+struct Usage {
+    double privateMb;
+    DWORD handles, gdiObjects, userObjects;
+};
+
+Usage MeasureUsage() {
+    // PagefileUsage is the process's private committed memory.
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return {memory.PagefileUsage / 1048576.0, handles,
+            GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
+}
+
+Usage usageAtStart, usageAfterBusyPhase;
+
+// Wine answers 0 where it does not count.
+std::string Count(DWORD value) { return value ? std::to_string(value) : "n/a"; }
+
+void PrintSummary(int deadlocks, const char* settingsUnchanged, const Usage& end) {
+    printf("stress: calls %lld, messages %lld, cycles %d init/quit + %d load/free, deadlocks %d, "
+           "settings file unchanged %s, handles %s -> %s, memory %.1f MB -> %.1f MB "
+           "(%.1f MB after the busy phase), GDI objects %s -> %s, USER objects %s -> %s\n",
+           callsMade.load(), messagesSent.load(), cyclesDone.load(), libraryCyclesDone.load(),
+           deadlocks, settingsUnchanged, Count(usageAtStart.handles).c_str(),
+           Count(end.handles).c_str(), usageAtStart.privateMb, end.privateMb,
+           usageAfterBusyPhase.privateMb, Count(usageAtStart.gdiObjects).c_str(),
+           Count(end.gdiObjects).c_str(), Count(usageAtStart.userObjects).c_str(),
+           Count(end.userObjects).c_str());
+    fflush(stdout);
+}
+
+// One slot per thread that makes steps: what it is doing and since when (0: idle).
+constexpr int kSlots = 8;
+struct StepSlot {
+    std::atomic<const char*> step{nullptr};
+    std::atomic<DWORD> since{0};
+};
+StepSlot slots[kSlots];
+const char* const kSlotNames[kSlots] = {"main",          "host thread 1", "host thread 2",
+                                        "host thread 3", "host thread 4", "user",
+                                        "unused",        "unused"};
+
+// Marks a step of one thread for the watchdog, for as long as it runs.
+template <typename Step>
+auto Watched(int slot, const char* name, Step&& step) -> decltype(step()) {
+    slots[slot].since = GetTickCount() | 1;
+    slots[slot].step = name;
+    struct Clear {
+        int slot;
+        ~Clear() { slots[slot].since = 0; }
+    } clear{slot};
+    return step();
+}
+
+void RunWatchdog(DWORD limitMs, const std::atomic<bool>* done) {
+    while (!*done) {
+        Sleep(100);
+        const DWORD now = GetTickCount();
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const DWORD since = slots[slot].since;
+            // A step may start after `now` was read: its age is then negative.
+            if (since == 0 || static_cast<LONG>(now - since) <= static_cast<LONG>(limitMs)) continue;
+            printf("stress: %s hung in %s for %lu ms\n", kSlotNames[slot], slots[slot].step.load(),
+                   now - since);
+            PrintSummary(1, "unknown", MeasureUsage());
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    }
+}
+
+// --- The lyrics files of the tracks the host plays -------------------------------------
+
+std::string folder;  // the host's folder, with its final backslash
+
+std::string MusicPath(const std::string& name) { return folder + "music\\" + name; }
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string Widen(const std::string& cp932) {
+    int units = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
+    std::wstring wide(units, L'\0');
+    MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), &wide[0], units);
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+}
+
+std::string TimedLines(int count) {
+    std::string text;
+    char line[64];
+    for (int i = 0; i < count; ++i) {
+        snprintf(line, sizeof line, "[%02d:%02d.%02d]\x89\xcc\x82\xcc line %d\r\n", i / 6000 % 100,
+                 i / 100 % 60, i % 100, i);
+        text += line;
+    }
+    return text;
+}
+
+// The tracks: timed, plain, UTF-16, UTF-8, large, over the size limit, and missing.
+std::vector<std::string> MakeTracks() {
+    CreateDirectoryA((folder + "music").c_str(), nullptr);
+    const std::string timed = TimedLines(40);
+    WriteFileBytes(MusicPath("timed.lrc"), timed);
+    WriteFileBytes(MusicPath("plain.txt"), "\x89\xcc\x8e\x8c\r\n[00:01.00]shown as it is\r\n");
+    WriteFileBytes(MusicPath("utf16.lrc"), Widen(timed));
+    WriteFileBytes(MusicPath("utf8.lrc"), "\xEF\xBB\xBF[00:00.50]\xE6\xAD\x8C\r\n[00:01.00]two\r\n");
+    WriteFileBytes(MusicPath("large.lrc"), TimedLines(20000));
+    WriteFileBytes(MusicPath("huge.lrc"), "[00:00.10]over the limit\r\n");
+    HANDLE huge = CreateFileA(MusicPath("huge.lrc").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    SetFilePointer(huge, (64 << 20) + 1, nullptr, FILE_BEGIN);
+    SetEndOfFile(huge);
+    CloseHandle(huge);
+    std::vector<std::string> tracks;
+    for (const char* name : {"timed", "plain", "utf16", "utf8", "large", "huge", "missing"})
+        tracks.push_back(MusicPath(std::string(name) + ".mp3"));
+    return tracks;
+}
+
+// --- The busy phase: four host threads and a user ---------------------------------------
+
+void RunHostThread(int slot, const LoadedPlugin& plugin, const std::vector<std::string>& tracks,
+                   const std::atomic<bool>* stop) {
+    std::mt19937 random(slot * 7919u + GetTickCount());
+    int64_t position = 0;
+    while (!*stop) {
+        const uint32_t stream = 1 + random() % 3;
+        const unsigned choice = random() % 100;
+        if (choice < 8) {
+            const std::string& track = tracks[random() % tracks.size()];
+            Watched(slot, "TrackOpen", [&] { return HostTrackOpen(plugin, stream, track.c_str()); });
+            position = 0;
+        } else if (choice < 12) {
+            Watched(slot, "TrackClose", [&] { return HostTrackClose(plugin, stream); });
+        } else {
+            // Mostly forward in small steps, now and then a seek either way.
+            position += choice < 95 ? static_cast<int64_t>(random() % 300) - 20
+                                    : static_cast<int64_t>(random() % 60000) - 30000;
+            Watched(slot, "TrackProgress", [&] { return HostTrackProgress(plugin, stream, position); });
+        }
+        ++callsMade;
+    }
+}
+
+struct DialogSearch {
+    HWND owner, found;
+};
+
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<DialogSearch*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    // The settings dialog, by its OK button: not a message box of the same owner.
+    if (GetWindow(window, GW_OWNER) == search->owner && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window) && GetDlgItem(window, 209)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindOwnedDialog(HWND owner) {
+    DialogSearch search = {owner, nullptr};
+    EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Opens the settings dialog and closes it with OK or Cancel, as a user would.
+void UseSettingsDialog(HWND window, bool confirm) {
+    PostMessageA(window, WM_COMMAND, 100, 0);
+    HWND dialog = nullptr;
+    for (int wait = 0; wait < 500 && !(dialog = FindOwnedDialog(window)); ++wait) Sleep(10);
+    if (!dialog) return;
+    PostMessageA(dialog, WM_COMMAND, confirm ? 209 : 210, 0);  // IDC_OK, IDC_CANCEL
+    while (IsWindow(dialog) && IsWindowVisible(dialog)) Sleep(5);
+}
+
+void RunUser(HWND window, const std::atomic<bool>* stop) {
+    constexpr int kSlot = 5;
+    std::mt19937 random(GetTickCount());
+    while (!*stop) {
+        const unsigned choice = random() % 12;
+        Watched(kSlot, "a user action", [&] {
+            if (choice < 3) SendMessageA(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+            else if (choice < 6) SendMessageA(window, WM_HOTKEY, 0, MAKELPARAM(MOD_CONTROL, VK_RETURN));
+            // 101-103; 104 (the automatic search) would start searches without a
+            // search stand-in, whose error boxes nobody here closes.
+            else if (choice < 10) SendMessageA(window, WM_COMMAND, 101 + choice % 3, 0);
+            else UseSettingsDialog(window, choice == 11);
+            return 0;
+        });
+        ++messagesSent;
+        Sleep(10 + random() % 40);
+    }
+}
+
+bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks) {
+    LoadedPlugin plugin;
+    if (!LoadPlugin(options.dll.c_str(), &plugin)) return false;
+    Watched(0, "PluginInit", [&] { return HostInit(plugin); });
+    HWND window = Watched(0, "the first window", [] { return WaitForLyricsWindow(20000); });
+    if (!window) return false;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int slot = 1; slot <= 4; ++slot)
+        threads.emplace_back(RunHostThread, slot, std::cref(plugin), std::cref(tracks), &stop);
+    threads.emplace_back(RunUser, window, &stop);
+    Sleep(options.seconds * 1000);
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+    Watched(0, "PluginQuit after the busy phase", [&] { return HostQuit(plugin); });
+    UnloadPlugin(&plugin);
+    return true;
+}
+
+// --- Starts and stops -------------------------------------------------------------------
+
+// Quits at once, or after a track opened with or without the window, chosen at random.
+void StartAndStop(const LoadedPlugin& plugin, std::mt19937* random, const std::string& track) {
+    Watched(0, "PluginInit of a cycle", [&] { return HostInit(plugin); });
+    switch ((*random)() % 3) {
+    case 0: break;
+    case 1:
+        Watched(0, "TrackOpen right after PluginInit",
+                [&] { return HostTrackOpen(plugin, 1, track.c_str()); });
+        break;
+    default:
+        Watched(0, "the window of a cycle", [] { return WaitForLyricsWindow(20000); });
+        Watched(0, "TrackOpen in a cycle", [&] { return HostTrackOpen(plugin, 1, track.c_str()); });
+    }
+    Watched(0, "PluginQuit of a cycle", [&] { return HostQuit(plugin); });
+}
+
+bool ReadSettingsFile(std::string* bytes) {
+    HANDLE file = CreateFileA((folder + kSettingsFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[4096];
+    DWORD read = 0;
+    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+    CloseHandle(file);
+    bytes->assign(buffer, read);
+    return true;
+}
+
+bool RunCycles(const Options& options, const std::vector<std::string>& tracks) {
+    std::mt19937 random(GetTickCount());
+    LoadedPlugin plugin;
+    if (!LoadPlugin(options.dll.c_str(), &plugin)) return false;
+    for (int cycle = 0; cycle < 200; ++cycle, ++cyclesDone)
+        StartAndStop(plugin, &random, tracks[cycle % tracks.size()]);
+    UnloadPlugin(&plugin);
+    for (int cycle = 0; cycle < 50; ++cycle, ++libraryCyclesDone) {
+        if (!Watched(0, "LoadLibrary", [&] { return LoadPlugin(options.dll.c_str(), &plugin); }))
+            return false;
+        StartAndStop(plugin, &random, tracks[cycle % tracks.size()]);
+        Watched(0, "FreeLibrary", [&] { UnloadPlugin(&plugin); return 0; });
+    }
+    return true;
+}
+
+// A start and a stop with the window shown: before counting, so that what Wine sets up
+// once (window classes, fonts) is not taken for growth, and before the cycles.
+bool WarmUp(const Options& options) {
+    LoadedPlugin plugin;
+    if (!LoadPlugin(options.dll.c_str(), &plugin)) return false;
+    HostInit(plugin);
+    WaitForLyricsWindow(20000);
+    HostQuit(plugin);
+    UnloadPlugin(&plugin);
+    return true;
+}
+
+int RunInHostFolder(const Options& options) {
+    folder = ExecutableFolder();
+    const std::vector<std::string> tracks = MakeTracks();
+    std::atomic<bool> done{false};
+    std::thread watchdog(RunWatchdog, options.stepLimitMs, &done);
+    bool ran = Watched(0, "the warm-up start and stop", [&] { return WarmUp(options); });
+    usageAtStart = MeasureUsage();
+    ran = ran && RunBusyPhase(options, tracks);
+    usageAfterBusyPhase = MeasureUsage();
+    // The busy phase toggled the taskbar button, which changes the frame the window is
+    // created with: its first start after that takes a whole number of lines again.
+    ran = ran && Watched(0, "the settling start and stop", [&] { return WarmUp(options); });
+    std::string before, after;
+    ran = ran && ReadSettingsFile(&before) && RunCycles(options, tracks) && ReadSettingsFile(&after);
+    done = true;
+    watchdog.join();
+    if (!ran) {
+        printf("stress: the plugin could not be loaded or started (%s)\n", options.dll.c_str());
+        return 2;
+    }
+    const bool unchanged = before == after;
+    PrintSummary(0, unchanged ? "yes" : "no", MeasureUsage());
+    if (!unchanged) printf("stress: settings before the cycles:\n%s\nafter:\n%s\n", before.c_str(), after.c_str());
+    return unchanged && unbalancedCalls == 0 ? 0 : 1;
+}
+
+// --- The parent: a fresh host folder, and the report of a crash ---------------------------
+
+std::string MakeFreshFolder() {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    char fresh[MAX_PATH];
+    int counter = 0;
+    do {
+        snprintf(fresh, sizeof fresh, "%spomery-stress-%lu-%d\\", temp, GetCurrentProcessId(), ++counter);
+    } while (!CreateDirectoryA(fresh, nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+    return fresh;
+}
+
+void RemoveFolder(const std::string& path) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((path + entry.cFileName).c_str());
+            else if (strcmp(entry.cFileName, ".") != 0 && strcmp(entry.cFileName, "..") != 0)
+                RemoveFolder(path + entry.cFileName + "\\");
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+int RunInFreshFolder(const Options& options) {
+    const std::string fresh = MakeFreshFolder();
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    const std::string host = fresh + "stress_host.exe";
+    if (!CopyFileA(self, host.c_str(), FALSE)) {
+        printf("stress: cannot copy the host to %s\n", host.c_str());
+        return 2;
+    }
+    char dll[MAX_PATH];
+    GetFullPathNameA(options.dll.c_str(), sizeof dll, dll, nullptr);
+    std::string commandLine = "\"" + host + "\" " + kChildFlag + " --seconds " +
+                              std::to_string(options.seconds) + " --step-limit-ms " +
+                              std::to_string(options.stepLimitMs) + " --dll \"" + dll + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return 2;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (exitCode > 3) printf("stress: the host crashed (exit code 0x%08lX)\n", exitCode);
+    if (exitCode == 0) RemoveFolder(fresh);
+    else printf("stress: its folder is kept: %s\n", fresh.c_str());
+    return static_cast<int>(exitCode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    return options.child ? RunInHostFolder(options) : RunInFreshFolder(options);
+}
