@@ -108,6 +108,9 @@ DWORD WindowThreadMain() {
     // A stop that came before the window was published posted WM_QUIT, which the
     // hotkey error box may have taken; the flag covers that case.
     DWORD exitCode = quitRequested ? 0 : RunMessageLoop();
+    // The system destroys the window with its thread without calling the list box, so
+    // the list box frees its lines here: else each start and stop would keep them.
+    CallWindowProcA(listBoxProc, window, LB_RESETCONTENT, 0, 0);
     ReleaseThreadResources();
     return exitCode;
 }
