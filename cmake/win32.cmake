@@ -61,9 +61,10 @@ target_link_options(refhost PRIVATE ${POMERY_STATIC_LINK})
 
 # The stress host (README): load, faults and cycles under Wine, with a watchdog per step.
 add_executable(stress_host tools/stress_host.cpp)
+target_compile_options(stress_host PRIVATE ${POMERY_CHARSET})
 target_link_libraries(stress_host PRIVATE plugin_host psapi)
 target_link_options(stress_host PRIVATE ${POMERY_STATIC_LINK})
-add_dependencies(stress_host pomery_lyrics)
+add_dependencies(stress_host pomery_lyrics dde_client)
 
 # Timing of the callbacks against their floors under Wine (docs/benchmarks.md); not a test.
 add_executable(wine_timing benchmarks/wine/wine_timing.cpp)

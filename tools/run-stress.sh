@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash tools/setup.sh
 source tools/wine-env.sh
-build_win32 pomery_lyrics stress_host
+build_win32 pomery_lyrics stress_host dde_client
 warm_wineserver
 wine "$build/win32/stress_host.exe" "$@"

@@ -53,6 +53,9 @@ std::atomic<long long> callsMade{0};
 std::atomic<long long> messagesSent{0};
 std::atomic<int> cyclesDone{0};
 std::atomic<int> libraryCyclesDone{0};
+std::atomic<int> searchesStarted{0};
+std::atomic<int> capturesMade{0};
+std::atomic<int> errorBoxesClosed{0};
 
 struct Usage {
     double privateMb;
@@ -77,10 +80,12 @@ Usage usageAtStart, usageAfterBusyPhase;
 std::string Count(DWORD value) { return value ? std::to_string(value) : "n/a"; }
 
 void PrintSummary(int deadlocks, const char* settingsUnchanged, const Usage& end) {
-    printf("stress: calls %lld, messages %lld, cycles %d init/quit + %d load/free, deadlocks %d, "
+    printf("stress: calls %lld, messages %lld, searches %d, clipboard saves %d, error boxes %d, "
+           "cycles %d init/quit + %d load/free, deadlocks %d, "
            "settings file unchanged %s, handles %s -> %s, memory %.1f MB -> %.1f MB "
            "(%.1f MB after the busy phase), GDI objects %s -> %s, USER objects %s -> %s\n",
-           callsMade.load(), messagesSent.load(), cyclesDone.load(), libraryCyclesDone.load(),
+           callsMade.load(), messagesSent.load(), searchesStarted.load(), capturesMade.load(),
+           errorBoxesClosed.load(), cyclesDone.load(), libraryCyclesDone.load(),
            deadlocks, settingsUnchanged, Count(usageAtStart.handles).c_str(),
            Count(end.handles).c_str(), usageAtStart.privateMb, end.privateMb,
            usageAfterBusyPhase.privateMb, Count(usageAtStart.gdiObjects).c_str(),
@@ -239,23 +244,150 @@ void UseSettingsDialog(HWND window, bool confirm) {
     while (IsWindow(dialog) && IsWindowVisible(dialog)) Sleep(5);
 }
 
+// --- Searches and clipboard saves, with the stand-ins of the build ----------------------
+
+constexpr char kSearchScript[] = "search_script.js";
+constexpr char kClient[] = "DDEClientC.exe";
+
+// The stand-in script records each run in files beside itself; they are cleared now
+// and then, so that it always finds a free run number.
+void ClearSearchRecords() {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "search-*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (strcmp(entry.cFileName, "search-hold") != 0) DeleteFileA((folder + entry.cFileName).c_str());
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
+// While the hold file lies there, every search script waits until it is removed.
+void HoldSearchScripts(bool hold) {
+    if (hold) {
+        WriteFileBytes(folder + "search-hold", "");
+        DeleteFileA((folder + "search-release").c_str());
+    } else {
+        WriteFileBytes(folder + "search-release", "");
+        DeleteFileA((folder + "search-hold").c_str());
+    }
+}
+
+// The settings file names the stand-in script instead of the default one, which does
+// not exist here.
+bool PointSearchAtTheStandIn() {
+    const std::string path = folder + kSettingsFile;
+    std::string text;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[4096];
+    DWORD read = 0;
+    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+    CloseHandle(file);
+    text.assign(buffer, read);
+    const std::string key = "LyricsMasterPath = ";
+    const size_t start = text.find(key);
+    if (start == std::string::npos) return false;
+    const size_t end = text.find("\r\n", start);
+    text.replace(start + key.size(), end - start - key.size(), folder + kSearchScript);
+    WriteFileBytes(path, text);
+    return true;
+}
+
+struct BoxSearch {
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK MatchErrorBox(HWND window, LPARAM parameter) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[16] = "", caption[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, caption, sizeof caption);
+    if (process == GetCurrentProcessId() && strcmp(className, "#32770") == 0 &&
+        strcmp(caption, "エラー") == 0 && IsWindowVisible(window))
+        reinterpret_cast<BoxSearch*>(parameter)->found.push_back(window);
+    return TRUE;
+}
+
+// A user who reads every error box and closes it.
+void CloseErrorBoxes(const std::atomic<bool>* stop) {
+    while (!*stop) {
+        BoxSearch search;
+        EnumWindows(MatchErrorBox, reinterpret_cast<LPARAM>(&search));
+        for (HWND box : search.found) {
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            ++errorBoxesClosed;
+        }
+        Sleep(50);
+    }
+}
+
+constexpr int kFileNameBox = 0x47C;  // cmb13 of the save dialog
+
+BOOL CALLBACK MatchSaveDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<DialogSearch*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (GetWindow(window, GW_OWNER) == search->owner && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window) && GetDlgItem(window, kFileNameBox)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Copies some lyrics, chooses "歌詞保存" and saves them under a name of its own (so that
+// no track's lyrics change), or cancels the save dialog.
+void SaveFromClipboard(HWND window, HWND clipboardOwner, bool confirm) {
+    DeleteFileA(MusicPath("captured.txt").c_str());
+    if (!PutTextOnClipboard(clipboardOwner, "[00:00.50]\x89\xcc captured\r\nplain\r\n")) return;
+    PostMessageA(window, WM_COMMAND, 106, 0);
+    DialogSearch search = {window, nullptr};
+    for (int wait = 0; wait < 500 && !search.found; ++wait) {
+        EnumWindows(MatchSaveDialog, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(10);
+    }
+    if (!search.found) return;
+    if (confirm) SetDlgItemTextA(search.found, kFileNameBox, MusicPath("captured.txt").c_str());
+    PostMessageA(search.found, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+    while (IsWindow(search.found) && IsWindowVisible(search.found)) Sleep(5);
+    if (confirm) ++capturesMade;
+}
+
 void RunUser(HWND window, const std::atomic<bool>* stop) {
     constexpr int kSlot = 5;
     std::mt19937 random(GetTickCount());
-    while (!*stop) {
-        const unsigned choice = random() % 12;
+    // Message-only: this thread pumps no messages, and a top-level window of its own
+    // would hold up every DDE client's broadcast while it sleeps.
+    HWND clipboardOwner = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                        nullptr, nullptr, nullptr);
+    for (long action = 0; !*stop; ++action) {
+        const unsigned choice = random() % 16;
         Watched(kSlot, "a user action", [&] {
             if (choice < 3) SendMessageA(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
             else if (choice < 6) SendMessageA(window, WM_HOTKEY, 0, MAKELPARAM(MOD_CONTROL, VK_RETURN));
-            // 101-103; 104 (the automatic search) would start searches without a
-            // search stand-in, whose error boxes nobody here closes.
             else if (choice < 10) SendMessageA(window, WM_COMMAND, 101 + choice % 3, 0);
-            else UseSettingsDialog(window, choice == 11);
+            else if (choice < 12) UseSettingsDialog(window, choice == 11);
+            else if (choice == 12) {
+                // The automatic search on and off again: the host threads open tracks
+                // without lyrics so often that left on it would start hundreds of searches.
+                SendMessageA(window, WM_COMMAND, 104, 0);
+                Sleep(20);
+                SendMessageA(window, WM_COMMAND, 104, 0);
+            } else if (choice == 13) {
+                SendMessageA(window, WM_COMMAND, 105, 0);
+                ++searchesStarted;
+            } else {
+                SaveFromClipboard(window, clipboardOwner, choice == 15);
+            }
             return 0;
         });
         ++messagesSent;
+        if (action % 200 == 199) ClearSearchRecords();
         Sleep(10 + random() % 40);
     }
+    DestroyWindow(clipboardOwner);
 }
 
 bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks) {
@@ -279,15 +411,22 @@ bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks
 
 // --- Starts and stops -------------------------------------------------------------------
 
-// Quits at once, or after a track opened with or without the window, chosen at random.
+// Quits at once, or after a track opened with or without the window, or while a
+// search it started still runs, chosen at random.
 void StartAndStop(const LoadedPlugin& plugin, std::mt19937* random, const std::string& track) {
     Watched(0, "PluginInit of a cycle", [&] { return HostInit(plugin); });
-    switch ((*random)() % 3) {
+    switch ((*random)() % 4) {
     case 0: break;
     case 1:
         Watched(0, "TrackOpen right after PluginInit",
                 [&] { return HostTrackOpen(plugin, 1, track.c_str()); });
         break;
+    case 2: {
+        HWND window = Watched(0, "the window of a cycle", [] { return WaitForLyricsWindow(20000); });
+        Watched(0, "a search in a cycle", [&] { return SendMessageA(window, WM_COMMAND, 105, 0); });
+        ++searchesStarted;
+        break;
+    }
     default:
         Watched(0, "the window of a cycle", [] { return WaitForLyricsWindow(20000); });
         Watched(0, "TrackOpen in a cycle", [&] { return HostTrackOpen(plugin, 1, track.c_str()); });
@@ -307,19 +446,30 @@ bool ReadSettingsFile(std::string* bytes) {
     return true;
 }
 
+// The search scripts of the cycles wait in blocks of ten cycles, so that stops and
+// FreeLibrary come while searches still run.
+void HoldSearchesInBlocks(int cycle) {
+    if (cycle % 10 == 0) HoldSearchScripts(true);
+    if (cycle % 10 == 9) HoldSearchScripts(false);
+}
+
 bool RunCycles(const Options& options, const std::vector<std::string>& tracks) {
     std::mt19937 random(GetTickCount());
     LoadedPlugin plugin;
     if (!LoadPlugin(options.dll.c_str(), &plugin)) return false;
-    for (int cycle = 0; cycle < 200; ++cycle, ++cyclesDone)
+    for (int cycle = 0; cycle < 200; ++cycle, ++cyclesDone) {
+        HoldSearchesInBlocks(cycle);
         StartAndStop(plugin, &random, tracks[cycle % tracks.size()]);
+    }
     UnloadPlugin(&plugin);
     for (int cycle = 0; cycle < 50; ++cycle, ++libraryCyclesDone) {
+        HoldSearchesInBlocks(cycle);
         if (!Watched(0, "LoadLibrary", [&] { return LoadPlugin(options.dll.c_str(), &plugin); }))
             return false;
         StartAndStop(plugin, &random, tracks[cycle % tracks.size()]);
         Watched(0, "FreeLibrary", [&] { UnloadPlugin(&plugin); return 0; });
     }
+    HoldSearchScripts(false);
     return true;
 }
 
@@ -340,7 +490,12 @@ int RunInHostFolder(const Options& options) {
     const std::vector<std::string> tracks = MakeTracks();
     std::atomic<bool> done{false};
     std::thread watchdog(RunWatchdog, options.stepLimitMs, &done);
-    bool ran = Watched(0, "the warm-up start and stop", [&] { return WarmUp(options); });
+    std::thread boxCloser(CloseErrorBoxes, &done);
+    // The player's side of the search: its DDE answers for the stand-in client.
+    bool ran = StartTrackInfoServer("\x83\x5C\x83\x89 \"artist\"", "\x95\x5C title\\");
+    ran = ran && Watched(0, "the warm-up start and stop", [&] { return WarmUp(options); }) &&
+          PointSearchAtTheStandIn() &&
+          Watched(0, "the start and stop that reads the script path", [&] { return WarmUp(options); });
     usageAtStart = MeasureUsage();
     ran = ran && RunBusyPhase(options, tracks);
     usageAfterBusyPhase = MeasureUsage();
@@ -351,6 +506,7 @@ int RunInHostFolder(const Options& options) {
     ran = ran && ReadSettingsFile(&before) && RunCycles(options, tracks) && ReadSettingsFile(&after);
     done = true;
     watchdog.join();
+    boxCloser.join();
     if (!ran) {
         printf("stress: the plugin could not be loaded or started (%s)\n", options.dll.c_str());
         return 2;
@@ -398,6 +554,14 @@ int RunInFreshFolder(const Options& options) {
         printf("stress: cannot copy the host to %s\n", host.c_str());
         return 2;
     }
+    // The stand-ins of the build lie beside this program: the player's DDE client
+    // (found in the host's folder) and the search script.
+    const std::string ownFolder = ExecutableFolder();
+    for (const char* standIn : {kClient, kSearchScript})
+        if (!CopyFileA((ownFolder + standIn).c_str(), (fresh + standIn).c_str(), FALSE)) {
+            printf("stress: cannot copy %s from %s\n", standIn, ownFolder.c_str());
+            return 2;
+        }
     char dll[MAX_PATH];
     GetFullPathNameA(options.dll.c_str(), sizeof dll, dll, nullptr);
     std::string commandLine = "\"" + host + "\" " + kChildFlag + " --seconds " +
