@@ -473,6 +473,23 @@ bool RunCycles(const Options& options, const std::vector<std::string>& tracks) {
     return true;
 }
 
+// Each search thread holds the module until it ends, so the module is gone once the
+// last search has ended. The process must not end before that: a thread that the
+// process's end cuts off inside CreateProcess leaves its child suspended for ever
+// (under Wine, holding this program's output pipes open).
+bool WaitForSearchesToEnd(const std::string& dll, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    while (GetModuleHandleA(dll.c_str())) {
+        if (GetTickCount() - start > limitMs) {
+            printf("stress: searches still running %lu ms after the last stop\n",
+                   static_cast<unsigned long>(limitMs));
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
 // A start and a stop with the window shown: before counting, so that what Wine sets up
 // once (window classes, fonts) is not taken for growth, and before the cycles.
 bool WarmUp(const Options& options) {
@@ -504,6 +521,8 @@ int RunInHostFolder(const Options& options) {
     ran = ran && Watched(0, "the settling start and stop", [&] { return WarmUp(options); });
     std::string before, after;
     ran = ran && ReadSettingsFile(&before) && RunCycles(options, tracks) && ReadSettingsFile(&after);
+    // The search scripts wait a minute at most; error boxes are closed meanwhile.
+    const bool searchesEnded = WaitForSearchesToEnd(options.dll, 90000);
     done = true;
     watchdog.join();
     boxCloser.join();
@@ -512,9 +531,9 @@ int RunInHostFolder(const Options& options) {
         return 2;
     }
     const bool unchanged = before == after;
-    PrintSummary(0, unchanged ? "yes" : "no", MeasureUsage());
+    PrintSummary(searchesEnded ? 0 : 1, unchanged ? "yes" : "no", MeasureUsage());
     if (!unchanged) printf("stress: settings before the cycles:\n%s\nafter:\n%s\n", before.c_str(), after.c_str());
-    return unchanged && unbalancedCalls == 0 ? 0 : 1;
+    return unchanged && searchesEnded && unbalancedCalls == 0 ? 0 : 1;
 }
 
 // --- The parent: a fresh host folder, and the report of a crash ---------------------------

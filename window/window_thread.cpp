@@ -46,11 +46,15 @@ void PullOntoAMonitor(WindowPlacementSettings* placement) {
 
 // Width and height are 32-bit differences that wrap, so the rectangle of a first
 // start gives CW_USEDEFAULT for all four values.
+SIZE WindowSize(const WindowPlacementSettings& placement) {
+    return {static_cast<LONG>(static_cast<uint32_t>(placement.x2) - static_cast<uint32_t>(placement.x1)),
+            static_cast<LONG>(static_cast<uint32_t>(placement.y2) - static_cast<uint32_t>(placement.y1))};
+}
+
 HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
-    int width = static_cast<int>(static_cast<uint32_t>(placement.x2) - static_cast<uint32_t>(placement.x1));
-    int height = static_cast<int>(static_cast<uint32_t>(placement.y2) - static_cast<uint32_t>(placement.y1));
+    const SIZE size = WindowSize(placement);
     HWND window = CreateWindowExA(placement.extendedStyle, "LISTBOX", "pomery lyrics",
-                                  kLyricsWindowStyle, placement.x1, placement.y1, width, height,
+                                  kLyricsWindowStyle, placement.x1, placement.y1, size.cx, size.cy,
                                   nullptr, nullptr, moduleInstance, nullptr);
     SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) & ~WS_CAPTION);
     listBoxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
@@ -69,6 +73,22 @@ void ApplyListFont(HWND window) {
                            SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, 0, face);
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), 0);
+}
+
+// The list box cuts its height down to whole lines whenever its size changes. At its
+// creation it did so with a caption frame and the system font; the frame without the
+// caption takes effect at the next change of the frame, which may come at any later
+// time (a scroll bar shown), and each such cut could take up to a line more off the
+// saved height at every start. So the window gets its saved size once more here, with
+// its final frame and font: the cut is then the same at every start, and a height that
+// holds whole lines comes back unchanged.
+void SizeToWholeLines(HWND window, const WindowPlacementSettings& placement) {
+    SIZE size = WindowSize(placement);
+    RECT rect;
+    if (placement.x1 == kDefaultPosition && GetWindowRect(window, &rect))
+        size = {rect.right - rect.left, rect.bottom - rect.top};
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 DWORD RunMessageLoop() {
@@ -101,6 +121,7 @@ DWORD WindowThreadMain() {
     HWND window = CreateLyricsWindow(placement);
     RegisterLyricsHotkey(window);
     ApplyListFont(window);
+    SizeToWholeLines(window, placement);
     ShowFirstLine(window);
     lyricsWindow.store(window, std::memory_order_release);
     ShowWindow(window, SW_SHOWNA);

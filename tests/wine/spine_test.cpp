@@ -298,6 +298,40 @@ TEST(Lifecycle, StartsAndStopsTwiceInARow) {
     EXPECT_EQ(0, unbalancedCalls);
 }
 
+// The list box cuts its height to whole lines whenever its size or frame changes.
+// After the first stop the saved height holds whole lines, and later starts must give
+// it back unchanged, however late the first change of the frame comes (here the scroll
+// bar of a long list, shown by the repaint posted after the fill, before the stop).
+TEST(Lifecycle, ASavedHeightOfWholeLinesComesBackUnchanged) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText written;
+    written.taskBar = "0";
+    written.y2 = "431";
+    WriteHostFile(kSettingsFile, written.Text());
+    std::string lines;
+    for (int second = 0; second < 60; ++second)
+        lines += "[00:" + std::string(second < 10 ? "0" : "") + Number(second) + ".00]line\r\n";
+    WriteMusicFile("Long.lrc", lines);
+    LoadedPlugin plugin;
+    ASSERT_TRUE(LoadPlugin(PluginDllPath().c_str(), &plugin));
+    ASSERT_EQ(0, HostInit(plugin));
+    ASSERT_NE(nullptr, WaitForLyricsWindow(20000));
+    ASSERT_EQ(0, HostQuit(plugin));
+    const std::string settled = SavedSettings();
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_EQ(0, HostInit(plugin)) << "run " << run;
+        HWND window = WaitForLyricsWindow(20000);
+        ASSERT_NE(nullptr, window) << "run " << run;
+        EXPECT_EQ(0, HostTrackOpen(plugin, 1, TrackPath("Long.mp3").c_str()));
+        EXPECT_TRUE(WaitFor([&] { return (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL) != 0; }, 5000))
+            << "run " << run << ": no scroll bar";
+        SendMessageA(window, WM_NULL, 0, 0);
+        ASSERT_EQ(0, HostQuit(plugin));
+        EXPECT_EQ(settled, SavedSettings()) << "run " << run;
+    }
+    UnloadPlugin(&plugin);
+}
+
 TEST(Lifecycle, StopRightAfterStartKeepsTheSettings) {
     RUN_IN_FRESH_HOST_FOLDER();
     SettingsText written;
