@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -57,9 +58,51 @@ std::atomic<int> searchesStarted{0};
 std::atomic<int> capturesMade{0};
 std::atomic<int> errorBoxesClosed{0};
 
+// Wine 8 answers GetProcessHandleCount with 0, so the handles are found by asking about
+// every handle value up to one far above any this process reaches, and sorted by the
+// kind of object (registry keys by their name), so that a growth can be told apart.
+using HandleKinds = std::map<std::string, int>;
+
+std::string NarrowObjectText(HANDLE handle, ULONG informationClass) {
+    using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    static const auto query =
+        reinterpret_cast<QueryObject>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    // Both answers begin with a UNICODE_STRING: two lengths, then the text.
+    alignas(8) BYTE answer[1024] = {};
+    ULONG length = 0;
+    if (!query || query(handle, informationClass, answer, sizeof answer, &length) < 0) return "?";
+    const USHORT bytes = *reinterpret_cast<USHORT*>(answer);
+    const wchar_t* text = *reinterpret_cast<wchar_t**>(answer + sizeof(USHORT) * 2);
+    if (!text || !bytes) return "";
+    char narrow[512] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, bytes / 2, narrow, sizeof narrow - 1, nullptr, nullptr);
+    return narrow;
+}
+
+HandleKinds TakeHandleCensus() {
+    constexpr ULONG kObjectName = 1, kObjectType = 2;
+    HandleKinds kinds;
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags;
+        if (!GetHandleInformation(handle, &flags)) continue;
+        std::string kind = NarrowObjectText(handle, kObjectType);
+        if (kind == "Key") kind += " " + NarrowObjectText(handle, kObjectName);
+        ++kinds[kind];
+    }
+    return kinds;
+}
+
+DWORD CountHandles(const HandleKinds& kinds) {
+    DWORD total = 0;
+    for (const auto& kind : kinds) total += kind.second;
+    return total;
+}
+
 struct Usage {
     double privateMb;
     DWORD handles, gdiObjects, userObjects;
+    HandleKinds handleKinds;
 };
 
 Usage MeasureUsage() {
@@ -68,10 +111,14 @@ Usage MeasureUsage() {
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
     DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    HandleKinds kinds;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &handles) || !handles) {
+        kinds = TakeHandleCensus();
+        handles = CountHandles(kinds);
+    }
     return {memory.PagefileUsage / 1048576.0, handles,
             GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
+            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), kinds};
 }
 
 Usage usageAtStart, usageAfterBusyPhase;
@@ -91,6 +138,14 @@ void PrintSummary(int deadlocks, const char* settingsUnchanged, const Usage& end
            usageAfterBusyPhase.privateMb, Count(usageAtStart.gdiObjects).c_str(),
            Count(end.gdiObjects).c_str(), Count(usageAtStart.userObjects).c_str(),
            Count(end.userObjects).c_str());
+    fflush(stdout);
+}
+
+// The kinds of handle whose number changed, e.g. a key that is opened and never closed.
+void PrintHandleChanges(const HandleKinds& start, HandleKinds end) {
+    for (const auto& kind : start) end[kind.first] -= kind.second;
+    for (const auto& kind : end)
+        if (kind.second) printf("stress: handles of kind %s: %+d\n", kind.first.c_str(), kind.second);
     fflush(stdout);
 }
 
@@ -401,7 +456,17 @@ bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks
     for (int slot = 1; slot <= 4; ++slot)
         threads.emplace_back(RunHostThread, slot, std::cref(plugin), std::cref(tracks), &stop);
     threads.emplace_back(RunUser, window, &stop);
-    Sleep(options.seconds * 1000);
+    // A line a minute shows whether memory or handles grow with the time run.
+    for (int second = 1; second <= options.seconds; ++second) {
+        Sleep(1000);
+        if (second % 60 == 0) {
+            const Usage now = MeasureUsage();
+            printf("stress: after %d s: calls %lld, searches %d, clipboard saves %d, handles %s, "
+                   "memory %.1f MB\n", second, callsMade.load(), searchesStarted.load(),
+                   capturesMade.load(), Count(now.handles).c_str(), now.privateMb);
+            fflush(stdout);
+        }
+    }
     stop = true;
     for (std::thread& thread : threads) thread.join();
     Watched(0, "PluginQuit after the busy phase", [&] { return HostQuit(plugin); });
@@ -531,7 +596,9 @@ int RunInHostFolder(const Options& options) {
         return 2;
     }
     const bool unchanged = before == after;
-    PrintSummary(searchesEnded ? 0 : 1, unchanged ? "yes" : "no", MeasureUsage());
+    const Usage end = MeasureUsage();
+    PrintSummary(searchesEnded ? 0 : 1, unchanged ? "yes" : "no", end);
+    PrintHandleChanges(usageAtStart.handleKinds, end.handleKinds);
     if (!unchanged) printf("stress: settings before the cycles:\n%s\nafter:\n%s\n", before.c_str(), after.c_str());
     return unchanged && searchesEnded && unbalancedCalls == 0 ? 0 : 1;
 }
