@@ -45,7 +45,7 @@ target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 
 # The reference host: loads the DLL as the player does.
-add_library(plugin_host STATIC tools/plugin_host.cpp)
+add_library(plugin_host STATIC tools/plugin_host.cpp tools/handle_census.cpp)
 target_include_directories(plugin_host PUBLIC tools)
 add_executable(refhost tools/refhost.cpp)
 # The player's DDE client, our stand-in (tools/dde_client.cpp), beside the host; and

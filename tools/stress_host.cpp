@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "handle_census.h"
 #include "plugin_host.h"
 
 namespace {
@@ -57,47 +57,6 @@ std::atomic<int> libraryCyclesDone{0};
 std::atomic<int> searchesStarted{0};
 std::atomic<int> capturesMade{0};
 std::atomic<int> errorBoxesClosed{0};
-
-// Wine 8 answers GetProcessHandleCount with 0, so the handles are found by asking about
-// every handle value up to one far above any this process reaches, and sorted by the
-// kind of object (registry keys by their name), so that a growth can be told apart.
-using HandleKinds = std::map<std::string, int>;
-
-std::string NarrowObjectText(HANDLE handle, ULONG informationClass) {
-    using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
-    static const auto query =
-        reinterpret_cast<QueryObject>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
-    // Both answers begin with a UNICODE_STRING: two lengths, then the text.
-    alignas(8) BYTE answer[1024] = {};
-    ULONG length = 0;
-    if (!query || query(handle, informationClass, answer, sizeof answer, &length) < 0) return "?";
-    const USHORT bytes = *reinterpret_cast<USHORT*>(answer);
-    const wchar_t* text = *reinterpret_cast<wchar_t**>(answer + sizeof(USHORT) * 2);
-    if (!text || !bytes) return "";
-    char narrow[512] = "";
-    WideCharToMultiByte(CP_ACP, 0, text, bytes / 2, narrow, sizeof narrow - 1, nullptr, nullptr);
-    return narrow;
-}
-
-HandleKinds TakeHandleCensus() {
-    constexpr ULONG kObjectName = 1, kObjectType = 2;
-    HandleKinds kinds;
-    for (uintptr_t value = 4; value < 0x10000; value += 4) {
-        HANDLE handle = reinterpret_cast<HANDLE>(value);
-        DWORD flags;
-        if (!GetHandleInformation(handle, &flags)) continue;
-        std::string kind = NarrowObjectText(handle, kObjectType);
-        if (kind == "Key") kind += " " + NarrowObjectText(handle, kObjectName);
-        ++kinds[kind];
-    }
-    return kinds;
-}
-
-DWORD CountHandles(const HandleKinds& kinds) {
-    DWORD total = 0;
-    for (const auto& kind : kinds) total += kind.second;
-    return total;
-}
 
 struct Usage {
     double privateMb;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../window/lyrics_list.h"
+#include "handle_census.h"
 #include "host_folder.h"
 
 namespace {
@@ -161,6 +162,29 @@ TEST(Reload, NoReportOfTheOldTimesSelectsALineOfTheNewList) {
     playing.stop = true;
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reporter, 10000)) << "the reporting thread hung";
     CloseHandle(reporter);
+    StopPlugin(&session);
+}
+
+// A load reads the lyrics file and writes the scratch file, on a host thread or on the
+// window thread: each closes what it opened, so the handles stay as they were.
+TEST(Reload, LoadsAndReloadsLeaveNoHandleOpen) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Song.lrc", "[00:00.10]one\n[00:00.50]two\n");
+    // UTF-16, so that the scratch file is written too.
+    WriteMusicFile("Wide.lrc", std::string("\xFF\xFE[\0" "0\0" "0\0:\0" "0\0" "1\0.\0" "0\0" "0\0]\0a\0\n\0", 26));
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    auto loadEach = [&] {
+        for (const char* track : {"Song.mp3", "Wide.mp3", "Missing.mp3", "Song.mp3"}) {
+            EXPECT_EQ(0, Open(&session, track)) << track;
+            ReloadOnTheWindowThread(session.window);
+        }
+    };
+    loadEach();
+    const HandleKinds before = TakeHandleCensus();
+    for (int round = 0; round < 5; ++round) loadEach();
+    EXPECT_EQ(before, TakeHandleCensus());
+    EXPECT_EQ((Lines{"one", "two"}), ListLines(session.window));
     StopPlugin(&session);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "handle_census.h"
 #include "host_folder.h"
 
 namespace {
@@ -298,6 +299,30 @@ TEST(Search, TwoSearchesWaitForTheirScriptsOnTheirOwnThreads) {
     EXPECT_TRUE(WaitFor([] { return !ModuleIsLoaded(); }, kWait)) << "a search did not give its reference back";
     EXPECT_TRUE(Exists("search-done-1.txt") && Exists("search-done-2.txt"));
     ASSERT_TRUE(StartPlugin(&session));
+    StopPlugin(&session);
+}
+
+// Each search has its own pipes, processes and thread: none of their handles may stay.
+TEST(Search, LeavesNoHandleOpenOnceItsScriptHasEnded) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    InstallSearchPrograms();
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SearchSettings(), &session));
+    auto search = [&](int run) {
+        PrepareTrackInfo(2 * run - 1, "artist", "title");
+        PressSearch(session);
+        ASSERT_TRUE(WaitFor([&] { return Exists("search-done-" + std::to_string(run) + ".txt"); }, kWait))
+            << "search " << run;
+    };
+    // A search waits for its script with the script's process handle open.
+    auto noSearchWaits = [] { return TakeHandleCensus().count("Process") == 0; };
+    // The first search loads what Wine keeps loaded afterwards.
+    search(1);
+    ASSERT_TRUE(WaitFor(noSearchWaits, kWait));
+    const HandleKinds before = TakeHandleCensus();
+    for (int run = 2; run <= 11; ++run) search(run);
+    WaitFor([&] { return TakeHandleCensus() == before; }, 5000);
+    EXPECT_EQ(before, TakeHandleCensus());
     StopPlugin(&session);
 }
 
