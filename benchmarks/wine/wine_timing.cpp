@@ -8,7 +8,8 @@
 //     same style, font and lines receiving LB_SETCURSEL and LB_SETTOPINDEX from this
 //     thread (and, for information, against two bare round trips).
 // With --million it opens one file of 1,000,000 timed lines and prints how long that
-// took and the working set before, after and at its peak.
+// took and the working set before, after and at its peak; with --million-floor it puts
+// the same lines into the bare list box and prints what the list box itself needs.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
 // a temporary folder (benchmarks/wine/run-wine-timing.sh does).
 #include <windows.h>
@@ -101,15 +102,26 @@ void BareRoundTrips(HWND window, int count) {
     for (int i = 0; i < count; ++i) SendMessageA(window, WM_NULL, 0, 0);
 }
 
-// The lines a timed file shows, as the floor's list box gets them.
-std::vector<std::string> ShownLines(int lineCount) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < lineCount; ++i) lines.push_back(TimedLine(i).substr(kTagLength));
-    return lines;
+// The lines a timed file shows, as the floor's list box gets them: one text holding
+// each line with its terminating zero, and where each starts, as the plugin keeps them.
+struct ShownText {
+    std::string text;
+    std::vector<size_t> starts;
+};
+
+ShownText ShownLines(int lineCount) {
+    ShownText shown;
+    shown.starts.reserve(lineCount);
+    for (int i = 0; i < lineCount; ++i) {
+        shown.starts.push_back(shown.text.size());
+        shown.text += TimedLine(i).substr(kTagLength);
+        shown.text.push_back('\0');
+    }
+    return shown;
 }
 
 // A list box like the lyrics window, on a thread of its own: the floor's window.
-constexpr UINT kFillBareList = WM_APP + 20;  // lParam: const std::vector<std::string>*
+constexpr UINT kFillBareList = WM_APP + 20;  // lParam: const ShownText*
 WNDPROC bareListProc;
 
 LRESULT CallBareList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,18 +130,18 @@ LRESULT CallBareList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The least a fill on the list's own thread does: redraw off, the lines in at their
 // indexes, the repaint posted.
-void FillBareList(HWND window, const std::vector<std::string>& lines) {
+void FillBareList(HWND window, const ShownText& lines) {
     CallBareList(window, WM_SETREDRAW, FALSE, 0);
     CallBareList(window, LB_RESETCONTENT, 0, 0);
-    for (size_t i = 0; i < lines.size(); ++i)
-        CallBareList(window, LB_INSERTSTRING, i, reinterpret_cast<LPARAM>(lines[i].c_str()));
+    for (size_t i = 0; i < lines.starts.size(); ++i)
+        CallBareList(window, LB_INSERTSTRING, i, reinterpret_cast<LPARAM>(lines.text.data() + lines.starts[i]));
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
 }
 
 LRESULT CALLBACK BareListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kFillBareList) {
-        FillBareList(window, *reinterpret_cast<const std::vector<std::string>*>(lParam));
+        FillBareList(window, *reinterpret_cast<const ShownText*>(lParam));
         return 0;
     }
     return CallBareList(window, message, wParam, lParam);
@@ -187,7 +199,7 @@ struct Session {
 struct TimingTrack {
     int lineCount;
     std::string trackPath, lyricsPath;
-    std::vector<std::string> lines;
+    ShownText lines;
 };
 
 // Without the shown lines when only the plugin reads the file.
@@ -305,17 +317,37 @@ bool MeasureMillionLines(const Session& session) {
     return loaded;
 }
 
+// The same million lines put into the bare list box by its own thread, from one text
+// held throughout: what the list keeps, and how far the list box itself goes above that
+// while the lines go in. Its own process, since the peak is the process's.
+bool MeasureMillionLinesFloor(const Session& session) {
+    const ShownText lines = ShownLines(1000000);
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    SendMessageA(session.bare.window, kFillBareList, 0, reinterpret_cast<LPARAM>(&lines));
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    const LRESULT count = SendMessageA(session.bare.window, LB_GETCOUNT, 0, 0);
+    printf("bare list box, 1,000,000 lines from one %.1f MB text: working set before %.1f MB, "
+           "after %.1f MB, peak %.1f MB\n", MegaBytes(lines.text.size()), MegaBytes(before.WorkingSetSize),
+           MegaBytes(after.WorkingSetSize), MegaBytes(after.PeakWorkingSetSize));
+    printf("the list keeps %.1f MB; while filling, the list box went %.1f MB above that\n",
+           MegaBytes(after.WorkingSetSize - before.WorkingSetSize),
+           MegaBytes(after.PeakWorkingSetSize - after.WorkingSetSize));
+    return count == 1000000;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
+    const bool millionFloor = argc > 1 && strcmp(argv[1], "--million-floor") == 0;
     Session session;
     if (!StartSession(&session)) {
         fprintf(stderr, "wine_timing: the plugin did not start with its window\n");
         return 2;
     }
-    if (million) {
-        bool loaded = MeasureMillionLines(session);
+    if (million || millionFloor) {
+        bool loaded = million ? MeasureMillionLines(session) : MeasureMillionLinesFloor(session);
         HostQuit(session.plugin);
         UnloadPlugin(&session.plugin);
         return loaded ? 0 : 2;
