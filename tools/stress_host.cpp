@@ -540,9 +540,9 @@ int RunInHostFolder(const Options& options) {
     usageAtStart = MeasureUsage();
     ran = ran && RunBusyPhase(options, tracks);
     usageAfterBusyPhase = MeasureUsage();
-    // The busy phase toggled the taskbar button, which changes the frame the window is
-    // created with: its first start after that takes a whole number of lines again.
-    ran = ran && Watched(0, "the settling start and stop", [&] { return WarmUp(options); });
+    // The cycles compare with a file written by a quiet start and stop, not by the busy
+    // phase's stop, which came amid the user's actions.
+    ran = ran && Watched(0, "the start and stop before the cycles", [&] { return WarmUp(options); });
     std::string before, after;
     ran = ran && ReadSettingsFile(&before) && RunCycles(options, tracks) && ReadSettingsFile(&after);
     // The search scripts wait a minute at most; error boxes are closed meanwhile.
