@@ -45,7 +45,7 @@ target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 
 # The reference host: loads the DLL as the player does.
-add_library(plugin_host STATIC tools/plugin_host.cpp tools/handle_census.cpp)
+add_library(plugin_host STATIC tools/plugin_host.cpp tools/handle_census.cpp tools/host_files.cpp)
 target_include_directories(plugin_host PUBLIC tools)
 add_executable(refhost tools/refhost.cpp)
 # The player's DDE client, our stand-in (tools/dde_client.cpp), beside the host; and
@@ -53,6 +53,7 @@ add_executable(refhost tools/refhost.cpp)
 add_executable(dde_client tools/dde_client.cpp)
 set_target_properties(dde_client PROPERTIES OUTPUT_NAME DDEClientC)
 target_compile_options(dde_client PRIVATE ${POMERY_CHARSET})
+target_link_libraries(dde_client PRIVATE plugin_host)
 target_link_options(dde_client PRIVATE ${POMERY_STATIC_LINK})
 configure_file(tools/search_script.js ${CMAKE_BINARY_DIR}/search_script.js COPYONLY)
 add_dependencies(refhost dde_client)

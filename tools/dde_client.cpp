@@ -19,28 +19,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "host_files.h"
+#include "plugin_host.h"
+
 namespace {
 
 constexpr char kService[] = "PomeryHost";
 constexpr char kMarker[] = "戻り値:";
 constexpr DWORD kRequestTimeoutMs = 10000;
-
-std::string OwnFolder() {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-bool ReadFileBytes(const std::string& path, std::string* bytes) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, read);
-    fclose(file);
-    return true;
-}
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -126,17 +112,17 @@ int AskHost(const char* topic, const char* item) {
 
 int PlayPreparedRun(const std::string& stem, const char* topic, const char* item) {
     std::string text;
-    if (ReadFileBytes(stem + ".sleep", &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
+    if (ReadFileText(stem + ".sleep", &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
     int exitCode = 0;
     std::string reply;
-    if (ReadFileBytes(stem + ".reply", &reply))
+    if (ReadFileText(stem + ".reply", &reply))
         WriteError(reply);
     else
         exitCode = AskHost(topic, item);
     if (Exists(stem + ".vanish")) {
         char path[MAX_PATH] = "";
         GetModuleFileNameA(nullptr, path, sizeof path);
-        MoveFileA(path, (OwnFolder() + "DDEClientC.gone").c_str());
+        MoveFileA(path, (ExecutableFolder() + "DDEClientC.gone").c_str());
     }
     return exitCode;
 }
@@ -146,7 +132,7 @@ int PlayPreparedRun(const std::string& stem, const char* topic, const char* item
 // A prepared run is recorded before its arguments are looked at: a test that puts a
 // copy under another name can see that it was started.
 int main(int argc, char** argv) {
-    std::string runs = OwnFolder() + "client-runs\\";
+    std::string runs = ExecutableFolder() + "client-runs\\";
     std::string stem = Exists(runs) ? TakeRunNumber(runs) : "";
     if (argc != 4 || strcmp(argv[1], "XTYP_REQUEST") != 0 || argv[2][0] != '/') {
         WriteError("usage: DDEClientC.exe XTYP_REQUEST /TOPIC ITEM\r\n");

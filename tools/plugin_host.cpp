@@ -263,25 +263,31 @@ bool PutTextOnClipboard(HWND owner, const std::string& text) {
 }
 
 namespace {
+struct OwnedDialogSearch {
+    HWND owner;
+    int requiredControl;
+    HWND found;
+};
+
 BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
+    auto* search = reinterpret_cast<OwnedDialogSearch*>(parameter);
     char className[16] = "";
     GetClassNameA(window, className, sizeof className);
-    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window)) {
-        search->second = window;
+    if (GetWindow(window, GW_OWNER) == search->owner && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window) && (!search->requiredControl || GetDlgItem(window, search->requiredControl))) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 }  // namespace
 
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs) {
-    std::pair<HWND, HWND> search(owner, nullptr);
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs, int requiredControl) {
+    OwnedDialogSearch search = {owner, requiredControl, nullptr};
     DWORD start = GetTickCount();
     while (true) {
         EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.second || GetTickCount() - start >= timeoutMs) return search.second;
+        if (search.found || GetTickCount() - start >= timeoutMs) return search.found;
         Sleep(5);
     }
 }

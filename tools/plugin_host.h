@@ -68,8 +68,10 @@ bool StartTrackInfoServer(const std::string& artist, const std::string& title);
 // Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT.
 bool PutTextOnClipboard(HWND owner, const std::string& text);
 
-// A visible dialog ("#32770") owned by this window, or null after the timeout.
-HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs);
+// A visible dialog ("#32770") owned by this window, or null after the timeout. With a
+// control id, only a dialog holding that control counts (a message box of the same
+// owner does not).
+HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs, int requiredControl = 0);
 
 // The folder of this process's executable, ending with a backslash.
 std::string ExecutableFolder();

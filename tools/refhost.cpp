@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.h"
 #include "plugin_host.h"
 
 namespace {
@@ -183,23 +184,6 @@ std::string LyricsPathValue(const std::string& folder) {
     return value;
 }
 
-bool ReadFileText(const std::string& path, std::string* text) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, read);
-    fclose(file);
-    return true;
-}
-
-bool WriteFileText(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && written;
-}
-
 // The sixteen lines with the values of a first start, and the rectangle that lets the
 // system place the window.
 std::string DefaultSettingsText() {
@@ -208,28 +192,6 @@ std::string DefaultSettingsText() {
            "FontColor = 0,0,0\r\nFontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\n"
            "ExStyle = 0\r\nLyricsPath = .\\\r\n"
            "LyricsMasterPath = C:\\LyricsMaster\\ExtSupport.js\r\nLyricsMasterAutoRun = 0\r\n";
-}
-
-bool IsSettingLine(const std::string& text, size_t lineStart, const std::string& key) {
-    size_t keyEnd = lineStart + key.size();
-    return text.compare(lineStart, key.size(), key) == 0 && keyEnd < text.size() &&
-           (text[keyEnd] == ' ' || text[keyEnd] == '=');
-}
-
-// Replaces the value on the key's line and keeps every other line. Returns false when
-// the text has no such line.
-bool ReplaceSettingLine(std::string* text, const std::string& key, const std::string& value) {
-    for (size_t start = 0; start < text->size();) {
-        size_t end = text->find('\n', start);
-        if (end == std::string::npos) end = text->size();
-        if (IsSettingLine(*text, start, key)) {
-            size_t valueEnd = end > start && (*text)[end - 1] == '\r' ? end - 1 : end;
-            text->replace(start, valueEnd - start, key + " = " + value);
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
 }
 
 // The settings the options give, as key and value; false when one cannot be made.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "handle_census.h"
+#include "host_files.h"
 #include "plugin_host.h"
 
 namespace {
@@ -153,14 +154,6 @@ std::string folder;  // the host's folder, with its final backslash
 
 std::string MusicPath(const std::string& name) { return folder + "music\\" + name; }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 std::string Widen(const std::string& cp932) {
     int units = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
     std::wstring wide(units, L'\0');
@@ -183,12 +176,12 @@ std::string TimedLines(int count) {
 std::vector<std::string> MakeTracks() {
     CreateDirectoryA((folder + "music").c_str(), nullptr);
     const std::string timed = TimedLines(40);
-    WriteFileBytes(MusicPath("timed.lrc"), timed);
-    WriteFileBytes(MusicPath("plain.txt"), "\x89\xcc\x8e\x8c\r\n[00:01.00]shown as it is\r\n");
-    WriteFileBytes(MusicPath("utf16.lrc"), Widen(timed));
-    WriteFileBytes(MusicPath("utf8.lrc"), "\xEF\xBB\xBF[00:00.50]\xE6\xAD\x8C\r\n[00:01.00]two\r\n");
-    WriteFileBytes(MusicPath("large.lrc"), TimedLines(20000));
-    WriteFileBytes(MusicPath("huge.lrc"), "[00:00.10]over the limit\r\n");
+    WriteFileText(MusicPath("timed.lrc"), timed);
+    WriteFileText(MusicPath("plain.txt"), "\x89\xcc\x8e\x8c\r\n[00:01.00]shown as it is\r\n");
+    WriteFileText(MusicPath("utf16.lrc"), Widen(timed));
+    WriteFileText(MusicPath("utf8.lrc"), "\xEF\xBB\xBF[00:00.50]\xE6\xAD\x8C\r\n[00:01.00]two\r\n");
+    WriteFileText(MusicPath("large.lrc"), TimedLines(20000));
+    WriteFileText(MusicPath("huge.lrc"), "[00:00.10]over the limit\r\n");
     HANDLE huge = CreateFileA(MusicPath("huge.lrc").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     SetFilePointer(huge, (64 << 20) + 1, nullptr, FILE_BEGIN);
@@ -225,34 +218,11 @@ void RunHostThread(int slot, const LoadedPlugin& plugin, const std::vector<std::
     }
 }
 
-struct DialogSearch {
-    HWND owner, found;
-};
-
-BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<DialogSearch*>(parameter);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    // The settings dialog, by its OK button: not a message box of the same owner.
-    if (GetWindow(window, GW_OWNER) == search->owner && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window) && GetDlgItem(window, 209)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindOwnedDialog(HWND owner) {
-    DialogSearch search = {owner, nullptr};
-    EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // Opens the settings dialog and closes it with OK or Cancel, as a user would.
 void UseSettingsDialog(HWND window, bool confirm) {
     PostMessageA(window, WM_COMMAND, 100, 0);
-    HWND dialog = nullptr;
-    for (int wait = 0; wait < 500 && !(dialog = FindOwnedDialog(window)); ++wait) Sleep(10);
+    // The settings dialog, by its OK button: not a message box of the same owner.
+    HWND dialog = WaitForOwnedDialog(window, 5000, 209);
     if (!dialog) return;
     PostMessageA(dialog, WM_COMMAND, confirm ? 209 : 210, 0);  // IDC_OK, IDC_CANCEL
     while (IsWindow(dialog) && IsWindowVisible(dialog)) Sleep(5);
@@ -278,10 +248,10 @@ void ClearSearchRecords() {
 // While the hold file lies there, every search script waits until it is removed.
 void HoldSearchScripts(bool hold) {
     if (hold) {
-        WriteFileBytes(folder + "search-hold", "");
+        WriteFileText(folder + "search-hold", "");
         DeleteFileA((folder + "search-release").c_str());
     } else {
-        WriteFileBytes(folder + "search-release", "");
+        WriteFileText(folder + "search-release", "");
         DeleteFileA((folder + "search-hold").c_str());
     }
 }
@@ -291,21 +261,9 @@ void HoldSearchScripts(bool hold) {
 bool PointSearchAtTheStandIn() {
     const std::string path = folder + kSettingsFile;
     std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[4096];
-    DWORD read = 0;
-    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-    CloseHandle(file);
-    text.assign(buffer, read);
-    const std::string key = "LyricsMasterPath = ";
-    const size_t start = text.find(key);
-    if (start == std::string::npos) return false;
-    const size_t end = text.find("\r\n", start);
-    text.replace(start + key.size(), end - start - key.size(), folder + kSearchScript);
-    WriteFileBytes(path, text);
-    return true;
+    return ReadFileText(path, &text) &&
+           ReplaceSettingLine(&text, "LyricsMasterPath", folder + kSearchScript) &&
+           WriteFileText(path, text);
 }
 
 struct BoxSearch {
@@ -339,33 +297,17 @@ void CloseErrorBoxes(const std::atomic<bool>* stop) {
 
 constexpr int kFileNameBox = 0x47C;  // cmb13 of the save dialog
 
-BOOL CALLBACK MatchSaveDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<DialogSearch*>(parameter);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (GetWindow(window, GW_OWNER) == search->owner && strcmp(className, "#32770") == 0 &&
-        IsWindowVisible(window) && GetDlgItem(window, kFileNameBox)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Copies some lyrics, chooses "歌詞保存" and saves them under a name of its own (so that
 // no track's lyrics change), or cancels the save dialog.
 void SaveFromClipboard(HWND window, HWND clipboardOwner, bool confirm) {
     DeleteFileA(MusicPath("captured.txt").c_str());
     if (!PutTextOnClipboard(clipboardOwner, "[00:00.50]\x89\xcc captured\r\nplain\r\n")) return;
     PostMessageA(window, WM_COMMAND, 106, 0);
-    DialogSearch search = {window, nullptr};
-    for (int wait = 0; wait < 500 && !search.found; ++wait) {
-        EnumWindows(MatchSaveDialog, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(10);
-    }
-    if (!search.found) return;
-    if (confirm) SetDlgItemTextA(search.found, kFileNameBox, MusicPath("captured.txt").c_str());
-    PostMessageA(search.found, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
-    while (IsWindow(search.found) && IsWindowVisible(search.found)) Sleep(5);
+    HWND dialog = WaitForOwnedDialog(window, 5000, kFileNameBox);
+    if (!dialog) return;
+    if (confirm) SetDlgItemTextA(dialog, kFileNameBox, MusicPath("captured.txt").c_str());
+    PostMessageA(dialog, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+    while (IsWindow(dialog) && IsWindowVisible(dialog)) Sleep(5);
     if (confirm) ++capturesMade;
 }
 
@@ -459,15 +401,8 @@ void StartAndStop(const LoadedPlugin& plugin, std::mt19937* random, const std::s
 }
 
 bool ReadSettingsFile(std::string* bytes) {
-    HANDLE file = CreateFileA((folder + kSettingsFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[4096];
-    DWORD read = 0;
-    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-    CloseHandle(file);
-    bytes->assign(buffer, read);
-    return true;
+    bytes->clear();
+    return ReadFileText(folder + kSettingsFile, bytes);
 }
 
 // The search scripts of the cycles wait in blocks of ten cycles, so that stops and
