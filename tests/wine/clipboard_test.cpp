@@ -123,14 +123,7 @@ TEST(ClipboardCapture, ReplacingTheShownLyricsFollowsTheNewTimes) {
     SettleWindow(session.window);
     EXPECT_EQ(kTimed, MusicFile("Song.lrc"));
     EXPECT_EQ((Lines{"一行目", "二行目ソ"}), ListLines(session.window));
-    const struct {
-        int64_t position;
-        int selection;
-    } reports[] = {{0, -1}, {1000, 0}, {2000, 1}, {7000, 1}, {8000, 1}};
-    for (const auto& report : reports) {
-        EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, report.position));
-        EXPECT_EQ(report.selection, ListSelection(session.window)) << "at " << report.position;
-    }
+    ExpectReports(session, kStream, {{0, -1}, {1000, 0}, {2000, 1}, {7000, 1}, {8000, 1}});
     StopPlugin(&session);
 }
 

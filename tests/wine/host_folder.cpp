@@ -208,6 +208,13 @@ void StopPlugin(PluginSession* session) {
     EXPECT_EQ(0, unbalancedCalls) << "callbacks that did not remove exactly their arguments";
 }
 
+void ExpectReports(const PluginSession& session, uint32_t streamId, const std::vector<Report>& reports) {
+    for (const Report& report : reports) {
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, streamId, report.position));
+        EXPECT_EQ(report.selection, ListSelection(session.window)) << "after the report " << report.position;
+    }
+}
+
 HWND FindVisibleWindow(const char* className, const std::function<bool(HWND)>& accepted) {
     WindowSearch search = {className, accepted, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plugin_host.h"
 
@@ -81,6 +82,14 @@ struct PluginSession {
 ::testing::AssertionResult StartPlugin(PluginSession* session);
 // Stops the plugin (expecting 0) and unloads it.
 void StopPlugin(PluginSession* session);
+
+// Reports of increasing positions on one stream, each followed by the selection it
+// leaves in the list.
+struct Report {
+    int64_t position;
+    int selection;
+};
+void ExpectReports(const PluginSession& session, uint32_t streamId, const std::vector<Report>& reports);
 
 // A visible top-level window of this process with this class that the condition
 // (when given) accepts, or null.

@@ -22,19 +22,6 @@ int32_t Open(PluginSession* session, const char* trackName) {
     return HostTrackOpen(session->plugin, kStream, TrackPath(trackName).c_str());
 }
 
-// Reports of increasing positions, each followed by the selection it leaves.
-struct Report {
-    int64_t position;
-    int selection;
-};
-
-void ExpectReports(PluginSession* session, const std::vector<Report>& reports) {
-    for (const Report& report : reports) {
-        EXPECT_EQ(0, HostTrackProgress(session->plugin, kStream, report.position));
-        EXPECT_EQ(report.selection, ListSelection(session->window)) << "after the report " << report.position;
-    }
-}
-
 void ReloadOnTheWindowThread(HWND window) { SendMessageA(window, kReloadLyricsMessage, 0, 0); }
 
 TEST(Reload, ReplacesTheLinesAndTheTimesTheReportsFollow) {
@@ -43,13 +30,13 @@ TEST(Reload, ReplacesTheLinesAndTheTimesTheReportsFollow) {
     PluginSession session;
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
-    ExpectReports(&session, {{0, -1}, {120, 0}, {950, 1}, {960, 2}});
+    ExpectReports(session, kStream, {{0, -1}, {120, 0}, {950, 1}, {960, 2}});
 
     WriteMusicFile("Song.lrc", "[00:02.00]new one\r\n[00:03.00]new two\r\n");
     ReloadOnTheWindowThread(session.window);
     EXPECT_EQ((Lines{"new one", "new two"}), ListLines(session.window));
     // The new times start from their first line, however far the track has played.
-    ExpectReports(&session, {{1000, -1}, {2000, 0}, {2500, 0}, {3000, 1}, {9000, 1}});
+    ExpectReports(session, kStream, {{1000, -1}, {2000, 0}, {2500, 0}, {3000, 1}, {9000, 1}});
     StopPlugin(&session);
 }
 
@@ -59,13 +46,13 @@ TEST(Reload, OfAPlainFileLeavesNothingToHighlight) {
     PluginSession session;
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
-    ExpectReports(&session, {{120, 0}});
+    ExpectReports(session, kStream, {{120, 0}});
 
     ASSERT_TRUE(DeleteFileA(TrackPath("Song.lrc").c_str()));
     WriteMusicFile("Song.txt", "[00:00.60]plain\n");
     ReloadOnTheWindowThread(session.window);
     EXPECT_EQ(Lines{"[00:00.60]plain"}, ListLines(session.window));
-    ExpectReports(&session, {{600, -1}, {5000, -1}});
+    ExpectReports(session, kStream, {{600, -1}, {5000, -1}});
     StopPlugin(&session);
 }
 
@@ -87,7 +74,7 @@ TEST(Reload, ATrackOpenedMeanwhileWins) {
     SendNotifyMessageA(session.window, kReloadLyricsMessage, 0, 0);
     ASSERT_EQ(0, Open(&session, "B.mp3"));
     EXPECT_EQ((Lines{"b1", "b2"}), ListLines(session.window));
-    ExpectReports(&session, {{0, -1}, {500, 0}, {1000, 0}, {1500, 1}, {3000, 1}});
+    ExpectReports(session, kStream, {{0, -1}, {500, 0}, {1000, 0}, {1500, 1}, {3000, 1}});
     StopPlugin(&session);
 }
 
