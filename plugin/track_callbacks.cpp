@@ -15,6 +15,8 @@ void ResetTrack() { currentStreamId = 0; }
 int32_t OpenTrack(uint32_t streamId, const char* trackPath) {
     if (!active) return -1;
     currentStreamId = streamId;
+    // The old times go before the load: they belong to the list it replaces, so a load
+    // that fails on the way leaves none that could highlight the wrong lines.
     LineTimes.clear();
     nextLine = 0;
     AdoptLineTimes(LoadLyrics(trackPath));
