@@ -53,7 +53,7 @@ SourceText ReadSourceText(std::vector<char> bytes) {
     TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes));
     if (encoding != TextEncoding::Ansi) {
         std::vector<char> ansi = ConvertToAnsiText(bytes, encoding, kSystemAnsiConverters);
-        WriteWholeFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
+        WriteScratchFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
     }
     return DecodeLyricsBytes(std::move(bytes), encoding);
 }

@@ -24,13 +24,13 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 
 namespace {
 
-bool WriteAndFlush(const char* path, const void* bytes, DWORD size) {
+bool WriteNewFile(const char* path, const void* bytes, DWORD size, bool flush) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
-              FlushFileBuffers(file);
+              (!flush || FlushFileBuffers(file));
     CloseHandle(file);
     return ok;
 }
@@ -42,9 +42,13 @@ bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
     char temporary[MAX_PATH];
     if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary))
         return false;
-    if (WriteAndFlush(temporary, bytes, size) &&
+    if (WriteNewFile(temporary, bytes, size, true) &&
         MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileA(temporary);
     return false;
+}
+
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
+    return *path && WriteNewFile(path, bytes, size, false);
 }

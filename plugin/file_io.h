@@ -19,3 +19,8 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 // file as it was and no temporary file, when any step fails or the temporary name does
 // not fit 259 characters. An empty path names no file: nothing is written.
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
+
+// Writes the bytes over the file at once, without flushing them: for a scratch file
+// that no one needs on disk before the call returns. False when it cannot be written;
+// an empty path names no file.
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size);
