@@ -30,8 +30,15 @@ bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
     return WideToAnsi(units.data(), unitCount, ansi);
 }
 
+constexpr UINT kGbkCodePage = 936;
+
 UINT CodePageOf(ByteEncoding encoding) {
-    return encoding == ByteEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+    switch (encoding) {
+    case ByteEncoding::Utf8: return CP_UTF8;
+    case ByteEncoding::Gbk: return kGbkCodePage;
+    case ByteEncoding::Ansi: break;
+    }
+    return CP_ACP;
 }
 
 size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
@@ -41,10 +48,15 @@ size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* 
     return written > 0 ? static_cast<size_t>(written) : 0;
 }
 
+bool IsValid(ByteEncoding encoding, const char* bytes, size_t size) {
+    return size == 0 || MultiByteToWideChar(CodePageOf(encoding), MB_ERR_INVALID_CHARS, bytes,
+                                            static_cast<int>(size), nullptr, 0) > 0;
+}
+
 }  // namespace
 
 const AnsiConverters kSystemAnsiConverters = {Utf16ToAnsi, Utf8ToAnsi};
-const WideConverter kSystemWideConverter = {ToUtf16};
+const WideConverter kSystemWideConverter = {ToUtf16, IsValid};
 
 bool SystemSaysUtf16(const std::vector<char>& bytes) {
     return IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;

@@ -39,6 +39,8 @@ static_assert(sizeof kDropReasons / sizeof kDropReasons[0] ==
 
 const Message kEncodingAnsi = {"文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む",
                                "encoding: code page 932 (Shift_JIS) or ASCII, read as it is"};
+const Message kEncodingGbk = {"文字コード: GBK（コードページ 936、中国語）。コードページ 932 では読めない",
+                              "encoding: GBK (code page 936, Chinese): not valid code page 932"};
 const Message kEncodingUtf16 = {"文字コード: UTF-16 LE、Unicodeのまま表示",
                                 "encoding: UTF-16 LE, shown in Unicode"};
 const Message kEncodingUtf16BigEndian = {"文字コード: UTF-16 BE、Unicodeのまま表示",
@@ -119,6 +121,7 @@ bool EndsWithCaseless(const std::string& name, const char* suffix) {
 std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
     switch (file.encoding) {
         case TextEncoding::Ansi: return In(language, kEncodingAnsi);
+        case TextEncoding::Gbk: return In(language, kEncodingGbk);
         case TextEncoding::Utf16: return In(language, kEncodingUtf16);
         case TextEncoding::Utf16BigEndian: return In(language, kEncodingUtf16BigEndian);
         case TextEncoding::Utf8: break;
@@ -192,7 +195,7 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     // The shown lines are the builder's; the file's own lines give their numbers and
     // the dropped ones.
     LyricsText lyrics;
-    BuildLyricsText(file.kind, file.source, converter, &lyrics);
+    BuildLyricsText(file.kind, TagReading::Strict, file.source, converter, &lyrics);
     const char* data = file.source.bytes.data();
     const size_t size = file.source.bytes.size();
     size_t offset = 0, lineNumber = 0, shown = 0;

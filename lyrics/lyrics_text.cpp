@@ -6,6 +6,7 @@
 
 #include "text_kind.h"
 #include "timed_line.h"
+#include "wide_tags.h"
 
 namespace {
 
@@ -78,6 +79,61 @@ void CutStreamLines(LyricsKind kind, const std::vector<char>& text, ByteLines* l
     }
 }
 
+// A shown line of the wide reading: its time and the line of the file it shows.
+struct WideEntry {
+    int32_t time;
+    uint32_t line;
+};
+
+// Cuts the text at CR LF, LF and lone CRs and keeps one entry per time tag; the word
+// tags are removed from the texts in place. Then the offset moves every time, and the
+// entries are put in the order of their times.
+void CutWideLines(ByteEncoding encoding, std::vector<char>* bytes, ByteLines* lines,
+                  std::vector<int32_t>* times) {
+    char* data = bytes->data();
+    const size_t size = bytes->size();
+    ByteLines fileLines;
+    std::vector<WideEntry> entries;
+    const size_t lineEnds = CountLineFeeds(data, size);
+    fileLines.starts.reserve(lineEnds + 1);
+    fileLines.lengths.reserve(lineEnds + 1);
+    entries.reserve(lineEnds + 1);
+    bool hasOffset = false;
+    int64_t offsetMs = 0;
+    std::vector<int32_t> tagTimes;
+    WideLineCursor cursor;
+    size_t start, length, textStart;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        char* line = data + start;
+        if (!hasOffset && ParseOffsetLine(line, length, encoding, &offsetMs)) {
+            hasOffset = true;
+            continue;
+        }
+        tagTimes.clear();
+        if (ReadLineTags(line, length, encoding, &tagTimes, &textStart) == 0) continue;
+        char* text = line + textStart;
+        const size_t textLength = RemoveWordTags(text, length - textStart);
+        const uint32_t index = static_cast<uint32_t>(fileLines.starts.size());
+        fileLines.starts.push_back(static_cast<uint32_t>(text - data));
+        fileLines.lengths.push_back(static_cast<uint32_t>(strnlen(text, textLength)));
+        for (int32_t time : tagTimes) entries.push_back({time, index});
+    }
+    if (hasOffset)
+        for (WideEntry& entry : entries) entry.time = ShiftedTime(entry.time, offsetMs);
+    auto earlier = [](const WideEntry& a, const WideEntry& b) { return a.time < b.time; };
+    if (!std::is_sorted(entries.begin(), entries.end(), earlier))
+        std::stable_sort(entries.begin(), entries.end(), earlier);
+
+    lines->starts.reserve(entries.size());
+    lines->lengths.reserve(entries.size());
+    times->reserve(entries.size() + 1);
+    for (const WideEntry& entry : entries) {
+        lines->starts.push_back(fileLines.starts[entry.line]);
+        lines->lengths.push_back(fileLines.lengths[entry.line]);
+        times->push_back(entry.time);
+    }
+}
+
 // The hand-off: each shown line once in UTF-16, ended by a zero. No encoding takes
 // more units than bytes, so the room is known before the first line.
 void ConvertShownLines(const SourceText& source, const ByteLines& lines,
@@ -136,15 +192,18 @@ std::vector<char16_t> Utf16Units(const std::vector<char>& bytes, bool bigEndian)
 
 }  // namespace
 
-void BuildLyricsText(LyricsKind kind, SourceText source, const WideConverter& converter,
-                     LyricsText* lyrics) {
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source,
+                     const WideConverter& converter, LyricsText* lyrics) {
     lyrics->kind = kind;
     lyrics->text.clear();
     lyrics->lineStarts.clear();
     lyrics->times.clear();
     if (kind == LyricsKind::None) return;
     ByteLines lines;
-    CutStreamLines(kind, source.bytes, &lines, &lyrics->times);
+    if (kind == LyricsKind::Timed && reading == TagReading::Wide)
+        CutWideLines(source.encoding, &source.bytes, &lines, &lyrics->times);
+    else
+        CutStreamLines(kind, source.bytes, &lines, &lyrics->times);
     if (kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
     ConvertShownLines(source, lines, converter, lyrics);
 }
@@ -166,6 +225,8 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     SourceText source;
     switch (encoding) {
     case TextEncoding::Ansi:
+    case TextEncoding::Gbk:
+        source.encoding = encoding == TextEncoding::Gbk ? ByteEncoding::Gbk : ByteEncoding::Ansi;
         source.bytes = std::move(bytes);
         break;
     case TextEncoding::Utf16:
@@ -187,16 +248,21 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     return source;
 }
 
-TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode) {
+TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
+                                TagReading reading, const WideConverter& converter) {
     if (size >= kUtf16MarkSize && data[0] == 0xFE && data[1] == 0xFF) return TextEncoding::Utf16BigEndian;
     if (isTextUnicode) return TextEncoding::Utf16;
     if (IsUtf8Text(data, size)) return TextEncoding::Utf8;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (reading == TagReading::Wide && !converter.isValid(ByteEncoding::Ansi, bytes, size) &&
+        converter.isValid(ByteEncoding::Gbk, bytes, size))
+        return TextEncoding::Gbk;
     return TextEncoding::Ansi;
 }
 
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters) {
-    if (encoding == TextEncoding::Ansi) return bytes;
+    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk) return bytes;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::vector<char> ansi;
     bool converted;

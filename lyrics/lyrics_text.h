@@ -21,8 +21,13 @@ constexpr size_t kMaxLyricsFileBytes = 64u << 20;
 // What the lookup found: a timed ".lrc" file, a plain ".txt" file, or nothing.
 enum class LyricsKind { None, Timed, Plain };
 
-// The bytes the builder cuts: ANSI (code page 932, the system's) or UTF-8.
-enum class ByteEncoding { Ansi, Utf8 };
+// How the time tags of a timed file are read: the strict rule of every release, or
+// the wide one that the setting WideTimeTags turns on (lyrics/wide_tags.h).
+enum class TagReading { Strict, Wide };
+
+// The bytes the builder cuts: ANSI (code page 932, the system's), GBK (code page 936)
+// or UTF-8.
+enum class ByteEncoding { Ansi, Gbk, Utf8 };
 
 struct SourceText {
     ByteEncoding encoding = ByteEncoding::Ansi;
@@ -36,6 +41,8 @@ struct WideConverter {
     // (no encoding here takes more units than bytes), and returns how many it wrote;
     // what cannot be converted becomes a replacement character.
     size_t (*toUtf16)(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units);
+    // True when every byte belongs to a character of the encoding.
+    bool (*isValid)(ByteEncoding encoding, const char* bytes, size_t size);
 };
 
 struct LyricsText {
@@ -48,24 +55,29 @@ struct LyricsText {
     std::vector<int32_t> times;
 };
 
-// Takes the source text over and cuts it into lines the way a text-mode stream reads
-// them (see NextTextLine). Timed: only the lines with a time tag at their first byte
-// are shown, with the text after the tag, and the times are closed by the end marker.
-// Plain: every line is shown as it is. None: nothing is shown.
-void BuildLyricsText(LyricsKind kind, SourceText source, const WideConverter& converter,
-                     LyricsText* lyrics);
+// Takes the source text over and cuts it into lines. Strict: lines end at LF (a CR
+// just before it goes with it), as a text-mode stream reads them (see NextTextLine),
+// and only the lines with a time tag at their first byte are shown, with the text
+// after the tag, in file order. Wide (timed files only): the rules of
+// lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
+// in file order. Timed times are closed by the end marker. Plain: every line is shown
+// as it is. None: nothing is shown. A line shows up to its first zero byte.
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source,
+                     const WideConverter& converter, LyricsText* lyrics);
 
 // How the bytes of a lyrics file are taken.
-enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8 };
+enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };
 
 // UTF-16 big-endian when the file begins with its mark FE FF; UTF-16 (little-endian)
 // when the system's statistical test (IsTextUnicode) said so; else UTF-8 when the
-// bytes are UTF-8 text (see IsUtf8Text); else ANSI.
-TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode);
+// bytes are UTF-8 text (see IsUtf8Text); else ANSI. The wide reading takes ANSI bytes
+// that are not valid code page 932 but are valid GBK as GBK.
+TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
+                                TagReading reading, const WideConverter& converter);
 
 // The bytes the builder cuts: UTF-16 (a leading mark FF FE or FE FF and an odd last
 // byte dropped) as UTF-8, each unpaired surrogate as U+FFFD; UTF-8 without its mark;
-// ANSI as it is.
+// ANSI and GBK as they are.
 SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding);
 
 // UTF-16 units as UTF-8, each unpaired surrogate as U+FFFD.
@@ -80,6 +92,6 @@ struct AnsiConverters {
 
 // The ANSI form of a UTF-16 or UTF-8 file, for the scratch file: its text without a
 // leading byte-order mark and an odd last byte, big-endian units in their order; ANSI
-// bytes as they are. A conversion that fails gives an empty text.
+// and GBK bytes as they are. A conversion that fails gives an empty text.
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters);

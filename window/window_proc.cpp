@@ -88,6 +88,16 @@ void ToggleAutoSearch() {
     LyricsMasterAutoRun = autoSearch ? 1 : 0;
 }
 
+// The current track's lyrics are read again at once in the new way, through the same
+// door as the clipboard capture's reload; before any track there is nothing to read.
+void ToggleWideTimeTags() {
+    bool wide = !WasMenuItemChecked(IDM_WIDETIMETAGS);
+    SetMark(IDM_WIDETIMETAGS, wide);
+    WideTimeTags = wide ? 1 : 0;
+    const LookupPaths paths = ReadLookupPaths();
+    if (*paths.lastLoadedTrackPath) ReloadLyrics(paths.lastLoadedTrackPath);
+}
+
 // Only the command in the low word counts; other commands do nothing.
 void CarryOutCommand(HWND window, WPARAM wParam) {
     switch (LOWORD(wParam)) {
@@ -98,6 +108,7 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_AUTOSEARCH: ToggleAutoSearch(); break;
     case IDM_SEARCH: StartLyricsSearch(); break;
     case IDM_SAVECLIPBOARD: SaveClipboardLyrics(); break;
+    case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
     }
 }
 

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
         text.reserve(bytes.size() + 1);
         text.assign(bytes.begin(), bytes.end());
         const auto start = std::chrono::steady_clock::now();
-        BuildLyricsText(LyricsKind::Timed, {ByteEncoding::Ansi, std::move(text)}, kWideningConverter,
-                        &lyrics);
+        BuildLyricsText(LyricsKind::Timed, TagReading::Strict, {ByteEncoding::Ansi, std::move(text)},
+                        kWideningConverter, &lyrics);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (took.count() < best) best = took.count();
         shown = lyrics.lineStarts.size();

@@ -21,7 +21,7 @@ SourceText Ansi(const std::string& file) { return {ByteEncoding::Ansi, Bytes(fil
 
 LyricsText Build(LyricsKind kind, const std::string& file) {
     LyricsText lyrics;
-    BuildLyricsText(kind, Ansi(file), kWideningConverter, &lyrics);
+    BuildLyricsText(kind, TagReading::Strict, Ansi(file), kWideningConverter, &lyrics);
     return lyrics;
 }
 
@@ -106,8 +106,8 @@ TEST(NoLyrics, ShowsNothingAndHasNoTimes) {
 // A value built again starts from nothing.
 TEST(TimedLyrics, BuildingAgainReplacesTheOldValue) {
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, Ansi("[00:01]a\n[00:02]b\n"), kWideningConverter, &lyrics);
-    BuildLyricsText(LyricsKind::Plain, Ansi("c\n"), kWideningConverter, &lyrics);
+    BuildLyricsText(LyricsKind::Timed, TagReading::Strict, Ansi("[00:01]a\n[00:02]b\n"), kWideningConverter, &lyrics);
+    BuildLyricsText(LyricsKind::Plain, TagReading::Strict, Ansi("c\n"), kWideningConverter, &lyrics);
     EXPECT_EQ(Lines{"c"}, ShownLines(lyrics));
     EXPECT_TRUE(lyrics.times.empty());
 }
@@ -116,7 +116,7 @@ TEST(TextEncoding, FollowsTheBigEndianMarkThenTheSystemTestThenUtf8ThenAnsi) {
     const std::string utf8 = "\xE3\x81\x82\n", cp932 = "\x82\xA0\n", ascii = "abc\n";
     auto choose = [](const std::string& bytes, bool isTextUnicode) {
         return ChooseTextEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                  isTextUnicode);
+                                  isTextUnicode, TagReading::Strict, kWideningConverter);
     };
     EXPECT_EQ(TextEncoding::Utf16BigEndian, choose("\xFE\xFF\0a"s, false));
     EXPECT_EQ(TextEncoding::Utf16BigEndian, choose("\xFE\xFF\0a"s, true));
@@ -232,8 +232,8 @@ size_t RecordAndWiden(ByteEncoding encoding, const char* bytes, size_t size, cha
 TEST(HandOff, ConvertsEachShownLineOnceInItsEncoding) {
     converterInput.clear();
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, {ByteEncoding::Utf8, Bytes("[00:01]\xE3\x81\x82\r\nx\n[00:02]\n[00:03]b")},
-                    {RecordAndWiden}, &lyrics);
+    BuildLyricsText(LyricsKind::Timed, TagReading::Strict, {ByteEncoding::Utf8, Bytes("[00:01]\xE3\x81\x82\r\nx\n[00:02]\n[00:03]b")},
+                    {RecordAndWiden, LacksBytesFrom}, &lyrics);
     EXPECT_EQ("8:\xE3\x81\x82|8:b|", converterInput) << "an empty line needs no conversion";
     EXPECT_EQ((Lines{"\xE3\x81\x82", "", "b"}), ShownLines(lyrics));
 }

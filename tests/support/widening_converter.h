@@ -12,7 +12,15 @@ inline size_t WidenEachByte(ByteEncoding, const char* bytes, size_t size, char16
     return size;
 }
 
-constexpr WideConverter kWideningConverter = {WidenEachByte};
+// A stand-in for the system's tables: code page 932 has no bytes FD to FF, GBK no FF.
+inline bool LacksBytesFrom(ByteEncoding encoding, const char* bytes, size_t size) {
+    const unsigned char first = encoding == ByteEncoding::Ansi ? 0xFD : 0xFF;
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= first && encoding != ByteEncoding::Utf8) return false;
+    return true;
+}
+
+constexpr WideConverter kWideningConverter = {WidenEachByte, LacksBytesFrom};
 
 // The units of a line made by kWideningConverter, as the bytes they came from.
 inline std::string NarrowEachUnit(const char16_t* units) {

@@ -46,7 +46,7 @@ CheckedFile TakeFile(const char* argument, std::vector<char> bytes) {
     file.kind = LyricsKindOfName(argument, &file.kindFromName);
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
-    file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
+    file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, TagReading::Strict, Converter());
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
     file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
