@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "timed_line.h"
+#include "wide_tags.h"
 
 namespace {
 
@@ -80,12 +81,33 @@ const Message kLoneCarriageReturn = {
     "carriage returns without line feeds: the lines they separate are read as this one line"};
 const Message kSummary = {"結果: 表示 %zu行、表示しない %zu行、警告 %zu件",
                           "summary: %zu shown, %zu dropped, %zu warnings"};
+const Message kKindWide = {
+    "読み方: 時刻つき歌詞（.lrc）、時刻タグを広く読む（--wide）",
+    "read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)"};
+const Message kOffsetUsed = {"オフセット: すべての時刻を %s ミリ秒ずらす",
+                             "offset: every time moves by %s ms"};
+const Message kOffsetIgnored = {"最初のオフセットの行だけが効く", "only the first offset line counts"};
+const Message kInformationTag = {"情報タグ（[ti:] など）", "an information tag such as [ti:]"};
+const Message kNoWideTag = {"行頭に時刻タグがない", "no time tag at the start"};
+const Message kWideMore = {"時刻タグを広く読む設定なら、あと %zu 行表示されます",
+                           "with the wide reading of time tags, %zu more lines would show"};
+const Message kLostInOutput = {
+    "この出力（コードページ 932）に表せない文字が %zu 文字ある。「?」で示す（--utf8 なら UTF-8 で出力）",
+    "%zu characters cannot show in this code page 932 output and print as ? (--utf8 prints UTF-8)"};
 const Message kUnreadable = {"ファイルを読めない", "the file cannot be read"};
 
 template <typename... Values>
 std::string Format(ReportLanguage language, const Message& message, Values... values) {
     char buffer[512];
     snprintf(buffer, sizeof buffer, In(language, message), values...);
+    return buffer;
+}
+
+// Milliseconds, as the wide reading's three fraction digits give them.
+std::string WideTimeText(int32_t timeMs) {
+    char buffer[24];
+    snprintf(buffer, sizeof buffer, "%02d:%02d.%03d", timeMs / 60000, timeMs / 1000 % 60,
+             timeMs % 1000);
     return buffer;
 }
 
@@ -136,8 +158,10 @@ struct Reporter {
     ReportLanguage language;
     const WideConverter& converter;
     ByteEncoding encoding;
+    LostInOutput lostInOutput;
     std::string* out;
     ReportCounts counts;
+    size_t lostCharacters = 0;
 
     void Put(const std::string& line) { *out += "  " + line + "\n"; }
     // Bytes of the source text, as the list would show them.
@@ -149,10 +173,16 @@ struct Reporter {
     std::string Shown(const char16_t* units, size_t count) {
         std::vector<char> utf8;
         AppendUtf8(units, count, &utf8);
-        return Visible(std::string(utf8.begin(), utf8.end()));
+        const std::string text(utf8.begin(), utf8.end());
+        if (lostInOutput) lostCharacters += lostInOutput(text);
+        return Visible(text);
     }
     void Warn(size_t lineNumber, const std::string& what) {
         Put(Format(language, kLine, lineNumber) + In(language, kWarning) + what);
+        ++counts.warnings;
+    }
+    void WarnAboutFile(const std::string& what) {
+        Put(In(language, kWarning) + what);
         ++counts.warnings;
     }
 };
@@ -182,20 +212,13 @@ LyricsKind LyricsKindOfName(const std::string& name, bool* fromName) {
     return LyricsKind::Timed;
 }
 
-ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              const WideConverter& converter, std::string* out) {
-    Reporter report{language, converter, file.source.encoding, out, {}};
-    *out += file.displayName + "\n";
-    report.Put(EncodingLine(file, language));
-    if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
-    const bool timed = file.kind == LyricsKind::Timed;
-    report.Put(In(language, timed ? kKindTimed : kKindPlain));
-    if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
+namespace {
 
-    // The shown lines are the builder's; the file's own lines give their numbers and
-    // the dropped ones.
-    LyricsText lyrics;
-    BuildLyricsText(file.kind, TagReading::Strict, file.source, converter, &lyrics);
+// The strict reading, line by line: the shown lines are the builder's; the file's own
+// lines give their numbers and the dropped ones.
+void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, Reporter& report) {
+    const ReportLanguage language = report.language;
+    const bool timed = file.kind == LyricsKind::Timed;
     const char* data = file.source.bytes.data();
     const size_t size = file.source.bytes.size();
     size_t offset = 0, lineNumber = 0, shown = 0;
@@ -241,8 +264,93 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
         ++shown;
     }
     report.counts.shown = shown;
+}
+
+// "[ti:", "[ar:", "[length:" and the like.
+bool StartsWithInformationTag(const char* line, size_t length) {
+    size_t at = 1;
+    while (at < length && ((line[at] >= 'a' && line[at] <= 'z') || (line[at] >= 'A' && line[at] <= 'Z')))
+        ++at;
+    return length > 0 && line[0] == '[' && at > 1 && at < length && line[at] == ':';
+}
+
+// The wide reading, line by line in file order; each shown line carries its place in
+// the list, which is in the order of the times.
+void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, Reporter& report) {
+    const ReportLanguage language = report.language;
+    std::vector<char> bytes = file.source.bytes;
+    WideTimedLines timed;
+    ReadWideTimedLines(file.source.encoding, &bytes, &timed);
+    // For each line of the file that shows, its places in the list.
+    std::vector<std::vector<size_t>> places;
+    for (size_t place = 0; place < timed.entries.size(); ++place) {
+        const uint32_t number = timed.lines[timed.entries[place].line].number;
+        if (places.size() <= number) places.resize(number + 1);
+        places[number].push_back(place);
+    }
+    const char* data = file.source.bytes.data();
+    const size_t size = file.source.bytes.size();
+    WideLineCursor cursor;
+    size_t start, length, lineNumber = 0;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        ++lineNumber;
+        const char* line = data + start;
+        const std::string number = Format(language, kLine, lineNumber);
+        if (lineNumber == timed.offsetLineNumber) {
+            char shift[32];
+            snprintf(shift, sizeof shift, "%+lld", -static_cast<long long>(timed.offsetMs));
+            report.Put(number + Format(language, kOffsetUsed, shift));
+            continue;
+        }
+        if (lineNumber < places.size() && !places[lineNumber].empty()) {
+            for (size_t place : places[lineNumber]) {
+                const char16_t* text = lyrics.text.data() + lyrics.lineStarts.at(place);
+                const int32_t time = lyrics.times.at(place);
+                report.Put(number + Format(language, kShownTimed, place, WideTimeText(time).c_str()) +
+                           report.Shown(text, std::char_traits<char16_t>::length(text)));
+                if (time >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
+            }
+            if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
+            continue;
+        }
+        int64_t ignoredOffset;
+        const Message& reason =
+            length == 0 ? kDropReasons[static_cast<size_t>(TimedLineVerdict::EmptyLine)]
+            : ParseOffsetLine(line, length, file.source.encoding, &ignoredOffset) ? kOffsetIgnored
+            : StartsWithInformationTag(line, length)                              ? kInformationTag
+                                                                                  : kNoWideTag;
+        report.Put(number + Format(language, kDropped, In(language, reason)) + report.Text(line, length));
+        ++report.counts.dropped;
+    }
+    report.counts.shown = timed.entries.size();
+}
+
+}  // namespace
+
+ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
+                              const WideConverter& converter, LostInOutput lostInOutput,
+                              std::string* out) {
+    Reporter report{language, converter, file.source.encoding, lostInOutput, out, {}};
+    *out += file.displayName + "\n";
+    report.Put(EncodingLine(file, language));
+    if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
+    const bool timed = file.kind == LyricsKind::Timed;
+    const bool wide = timed && file.reading == TagReading::Wide;
+    report.Put(In(language, wide ? kKindWide : timed ? kKindTimed : kKindPlain));
+    if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
+
+    LyricsText lyrics;
+    BuildLyricsText(file.kind, file.reading, file.source, converter, &lyrics);
+    if (wide)
+        ReportWideLines(file, lyrics, report);
+    else
+        ReportStrictLines(file, lyrics, report);
+    if (report.lostCharacters > 0)
+        report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
     report.Put(Format(language, kSummary, report.counts.shown, report.counts.dropped,
                       report.counts.warnings));
+    if (timed && !wide && file.wideShown > report.counts.shown)
+        report.Put(Format(language, kWideMore, file.wideShown - report.counts.shown));
     return report.counts;
 }
 

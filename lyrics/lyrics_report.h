@@ -19,6 +19,9 @@ struct CheckedFile {
     bool hasByteOrderMark = false;     // UTF-8 with its mark
     bool utf16TestIsStandIn = false;   // the system's UTF-16 test was not available
     SourceText source;                 // what the lyrics builder gets
+    TagReading reading = TagReading::Strict;
+    // The strict reading of a timed file: how many lines the wide reading would show.
+    size_t wideShown = 0;
 };
 
 struct ReportCounts {
@@ -29,10 +32,16 @@ struct ReportCounts {
 // plain (letter case aside, as Windows file names); *fromName is false for others.
 LyricsKind LyricsKindOfName(const std::string& name, bool* fromName);
 
+// How many characters of the UTF-8 text the output cannot show (it prints "?" for
+// each); null when the output shows every character.
+using LostInOutput = size_t (*)(const std::string& utf8);
+
 // Appends the report of one file to *out (UTF-8) and returns its counts. The lines'
-// text reaches UTF-8 through the converter the plugin's list uses.
+// text reaches UTF-8 through the converter the plugin's list uses; a warning says how
+// many of the file's characters the output loses.
 ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              const WideConverter& converter, std::string* out);
+                              const WideConverter& converter, LostInOutput lostInOutput,
+                              std::string* out);
 
 // Appends the report of a file that cannot be read.
 void ReportUnreadableFile(const std::string& displayName, ReportLanguage language,

@@ -18,22 +18,6 @@ bool StartsWithUtf16Mark(const unsigned char* data, size_t size) {
     return firstUnit == 0xFEFF || firstUnit == 0xFFFE;
 }
 
-// The line feeds of the text. Sixteen byte-wide counters, emptied before they can
-// overflow, let the compiler compare sixteen bytes at a time.
-size_t CountLineFeeds(const char* data, size_t size) {
-    constexpr size_t kLanes = 16, kRoundsBeforeOverflow = 255;
-    size_t total = 0, at = 0;
-    while (size - at >= kLanes) {
-        const size_t rounds = std::min((size - at) / kLanes, kRoundsBeforeOverflow);
-        unsigned char lanes[kLanes] = {};
-        for (size_t round = 0; round < rounds; ++round, at += kLanes)
-            for (size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += data[at + lane] == '\n';
-        for (unsigned char lane : lanes) total += lane;
-    }
-    for (; at < size; ++at) total += data[at] == '\n';
-    return total;
-}
-
 // The shown lines as byte ranges of the source text, before the hand-off.
 struct ByteLines {
     std::vector<uint32_t> starts, lengths;
@@ -79,57 +63,17 @@ void CutStreamLines(LyricsKind kind, const std::vector<char>& text, ByteLines* l
     }
 }
 
-// A shown line of the wide reading: its time and the line of the file it shows.
-struct WideEntry {
-    int32_t time;
-    uint32_t line;
-};
-
-// Cuts the text at CR LF, LF and lone CRs and keeps one entry per time tag; the word
-// tags are removed from the texts in place. Then the offset moves every time, and the
-// entries are put in the order of their times.
+// The wide reading's entries, in the order of the list.
 void CutWideLines(ByteEncoding encoding, std::vector<char>* bytes, ByteLines* lines,
                   std::vector<int32_t>* times) {
-    char* data = bytes->data();
-    const size_t size = bytes->size();
-    ByteLines fileLines;
-    std::vector<WideEntry> entries;
-    const size_t lineEnds = CountLineFeeds(data, size);
-    fileLines.starts.reserve(lineEnds + 1);
-    fileLines.lengths.reserve(lineEnds + 1);
-    entries.reserve(lineEnds + 1);
-    bool hasOffset = false;
-    int64_t offsetMs = 0;
-    std::vector<int32_t> tagTimes;
-    WideLineCursor cursor;
-    size_t start, length, textStart;
-    while (NextWideLine(data, size, &cursor, &start, &length)) {
-        char* line = data + start;
-        if (!hasOffset && ParseOffsetLine(line, length, encoding, &offsetMs)) {
-            hasOffset = true;
-            continue;
-        }
-        tagTimes.clear();
-        if (ReadLineTags(line, length, encoding, &tagTimes, &textStart) == 0) continue;
-        char* text = line + textStart;
-        const size_t textLength = RemoveWordTags(text, length - textStart);
-        const uint32_t index = static_cast<uint32_t>(fileLines.starts.size());
-        fileLines.starts.push_back(static_cast<uint32_t>(text - data));
-        fileLines.lengths.push_back(static_cast<uint32_t>(strnlen(text, textLength)));
-        for (int32_t time : tagTimes) entries.push_back({time, index});
-    }
-    if (hasOffset)
-        for (WideEntry& entry : entries) entry.time = ShiftedTime(entry.time, offsetMs);
-    auto earlier = [](const WideEntry& a, const WideEntry& b) { return a.time < b.time; };
-    if (!std::is_sorted(entries.begin(), entries.end(), earlier))
-        std::stable_sort(entries.begin(), entries.end(), earlier);
-
-    lines->starts.reserve(entries.size());
-    lines->lengths.reserve(entries.size());
-    times->reserve(entries.size() + 1);
-    for (const WideEntry& entry : entries) {
-        lines->starts.push_back(fileLines.starts[entry.line]);
-        lines->lengths.push_back(fileLines.lengths[entry.line]);
+    WideTimedLines timed;
+    ReadWideTimedLines(encoding, bytes, &timed);
+    lines->starts.reserve(timed.entries.size());
+    lines->lengths.reserve(timed.entries.size());
+    times->reserve(timed.entries.size() + 1);
+    for (const WideTimedLines::Entry& entry : timed.entries) {
+        lines->starts.push_back(timed.lines[entry.line].start);
+        lines->lengths.push_back(timed.lines[entry.line].length);
         times->push_back(entry.time);
     }
 }

@@ -1,6 +1,9 @@
 #include "wide_tags.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "timed_line.h"
 
 namespace {
 
@@ -149,4 +152,42 @@ int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs) {
     if (shifted < 0) return 0;
     if (shifted > INT32_MAX) return INT32_MAX;
     return static_cast<int32_t>(shifted);
+}
+
+void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed) {
+    char* data = bytes->data();
+    const size_t size = bytes->size();
+    // Room for a line per line feed: most files end their lines with one.
+    const size_t lineFeeds = CountLineFeeds(data, size);
+    timed->lines.reserve(lineFeeds + 1);
+    timed->entries.reserve(lineFeeds + 1);
+    std::vector<int32_t> tagTimes;
+    WideLineCursor cursor;
+    size_t start, length, textStart;
+    uint32_t number = 0;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        ++number;
+        char* line = data + start;
+        if (!timed->hasOffset && ParseOffsetLine(line, length, encoding, &timed->offsetMs)) {
+            timed->hasOffset = true;
+            timed->offsetLineNumber = number;
+            continue;
+        }
+        tagTimes.clear();
+        if (ReadLineTags(line, length, encoding, &tagTimes, &textStart) == 0) continue;
+        char* text = line + textStart;
+        const size_t textLength = RemoveWordTags(text, length - textStart);
+        const uint32_t index = static_cast<uint32_t>(timed->lines.size());
+        timed->lines.push_back({static_cast<uint32_t>(text - data),
+                                static_cast<uint32_t>(strnlen(text, textLength)), number});
+        for (int32_t time : tagTimes) timed->entries.push_back({time, index});
+    }
+    if (timed->hasOffset)
+        for (WideTimedLines::Entry& entry : timed->entries)
+            entry.time = ShiftedTime(entry.time, timed->offsetMs);
+    auto earlier = [](const WideTimedLines::Entry& a, const WideTimedLines::Entry& b) {
+        return a.time < b.time;
+    };
+    if (!std::is_sorted(timed->entries.begin(), timed->entries.end(), earlier))
+        std::stable_sort(timed->entries.begin(), timed->entries.end(), earlier);
 }

@@ -51,3 +51,26 @@ bool ParseOffsetLine(const char* line, size_t length, ByteEncoding encoding, int
 
 // A tag's time moved by the offset (-N), held within 0 and the largest time a list holds.
 int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs);
+
+// What the wide reading takes from a timed file.
+struct WideTimedLines {
+    // Each line with time tags: its text after the last tag without the word tags, up to
+    // its first zero byte, and its number in the file (from 1).
+    struct Line {
+        uint32_t start, length, number;
+    };
+    // One per tag, in the order of the list: the time, offset applied, and the line.
+    struct Entry {
+        int32_t time;
+        uint32_t line;
+    };
+    std::vector<Line> lines;
+    std::vector<Entry> entries;
+    bool hasOffset = false;
+    int64_t offsetMs = 0;
+    uint32_t offsetLineNumber = 0;
+};
+
+// Reads the bytes by the rules above; the word tags are removed from them in place.
+// The entries are in the order of their times, equal times in file order.
+void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed);

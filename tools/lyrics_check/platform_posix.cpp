@@ -1,5 +1,5 @@
 // lyrics-check on Linux: iconv in place of the Windows conversion, a simple stand-in
-// for the Windows UTF-16 test, UTF-8 output.
+// for the Windows UTF-16 test, UTF-8 output always.
 #include <iconv.h>
 
 #include <cerrno>
@@ -94,7 +94,12 @@ std::string ArgumentToUtf8(const char* argument) { return argument; }
 
 ReportLanguage DefaultLanguage() { return LanguageOfLocale(LocaleName()); }
 
-void WriteOutput(const std::string& utf8) {
+// Linux terminals, pipes and files take UTF-8.
+OutputForm ChooseOutputForm(bool) { return OutputForm::Utf8; }
+
+LostInOutput LostIn(OutputForm) { return nullptr; }
+
+void WriteOutput(const std::string& utf8, OutputForm) {
     fwrite(utf8.data(), 1, utf8.size(), stdout);
     fflush(stdout);
 }
