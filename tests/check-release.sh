@@ -31,8 +31,11 @@ archive.extractall(sys.argv[2])
 PY
 files=$work/files
 
+# The stripped DLL is mostly its static runtime (about 280 kB); the plugin's own code,
+# Unicode text and both readings of time tags included, is some 30 kB of it. A DLL
+# that carries symbols is twice the size, and has its own check below.
 size=$(stat -c %s "$files/pomery_lyrics.dll")
-[ "$size" -le 300000 ] || fail "expected the DLL at most 300000 bytes, got $size"
+[ "$size" -le 340000 ] || fail "expected the DLL at most 340000 bytes, got $size"
 cmake -DDLL="$files/pomery_lyrics.dll" -P "$root/tests/check_dll_interface.cmake" >/dev/null ||
     fail "the DLL's exports or imports"
 i686-w64-mingw32-objdump -h "$files/pomery_lyrics.dll" | grep -q '\.debug' && fail "the DLL has debugging sections"
