@@ -18,39 +18,42 @@ bool StartsWithUtf16Mark(const unsigned char* data, size_t size) {
     return firstUnit == 0xFEFF || firstUnit == 0xFFFE;
 }
 
-// The shown lines as byte ranges of the source text, before the hand-off.
-struct ByteLines {
-    std::vector<uint32_t> starts, lengths;
+// The hand-off's output as it is written: each kept line once, ended by a zero.
+struct Utf16Writer {
+    const WideConverter& converter;
+    ByteEncoding encoding;
+    char16_t* units;
+    size_t used;
 };
 
-// Keeps the line at [start, end) when the lyrics show it.
-void TakeLine(LyricsKind kind, const char* text, size_t start, size_t end, ByteLines* lines,
-              std::vector<int32_t>* times) {
-    if (kind == LyricsKind::Plain) {
-        lines->starts.push_back(static_cast<uint32_t>(start));
-        lines->lengths.push_back(static_cast<uint32_t>(strnlen(text + start, end - start)));
-        return;
-    }
-    int32_t timeMs;
-    const char* lineText;
-    size_t textLength;
-    if (!ParseTimedLine(text + start, end - start, &timeMs, &lineText, &textLength)) return;
-    lines->starts.push_back(static_cast<uint32_t>(lineText - text));
-    // The list box reads a line up to its first zero.
-    lines->lengths.push_back(static_cast<uint32_t>(strnlen(lineText, textLength)));
-    times->push_back(timeMs);
+// Room for a text of `size` bytes in at most `lines` lines: no encoding here takes more
+// units than bytes, and each line gets its zero.
+Utf16Writer StartWriting(const WideConverter& converter, ByteEncoding encoding, size_t size,
+                         size_t lines, Utf16Text* text) {
+    text->resize(size + lines);
+    return {converter, encoding, text->data(), 0};
 }
 
-// Cuts the text at its line feeds, a CR before a LF going with the line end.
-void CutStreamLines(LyricsKind kind, const std::vector<char>& text, ByteLines* lines,
-                    std::vector<int32_t>* times) {
-    const char* data = text.data();
-    const size_t size = text.size();
+uint32_t WriteLine(Utf16Writer* writer, const char* bytes, size_t length) {
+    const uint32_t start = static_cast<uint32_t>(writer->used);
+    if (length > 0)
+        writer->used += writer->converter.toUtf16(writer->encoding, bytes, length,
+                                                  writer->units + writer->used);
+    writer->units[writer->used++] = u'\0';
+    return start;
+}
+
+// Cuts the text at its line feeds, a CR before a LF going with the line end, and hands
+// each shown line over as it is cut.
+void CutStreamLines(LyricsKind kind, const SourceText& source, const WideConverter& converter,
+                    LyricsText* lyrics) {
+    const char* data = source.bytes.data();
+    const size_t size = source.bytes.size();
     // Room for every line once: no array grows while the lines are read.
     const size_t lineEnds = CountLineFeeds(data, size);
-    lines->starts.reserve(lineEnds + 1);
-    lines->lengths.reserve(lineEnds + 1);
-    if (kind == LyricsKind::Timed) times->reserve(lineEnds + 2);
+    lyrics->lineStarts.reserve(lineEnds + 1);
+    if (kind == LyricsKind::Timed) lyrics->times.reserve(lineEnds + 2);
+    Utf16Writer writer = StartWriting(converter, source.encoding, size, lineEnds + 1, &lyrics->text);
     size_t start = 0;
     while (start < size) {
         const char* lineFeed = static_cast<const char*>(memchr(data + start, '\n', size - start));
@@ -58,45 +61,40 @@ void CutStreamLines(LyricsKind kind, const std::vector<char>& text, ByteLines* l
         size_t end = next;
         // A lone CR in a last line is text.
         if (lineFeed && end > start && data[end - 1] == '\r') --end;
-        TakeLine(kind, data, start, end, lines, times);
+        if (kind == LyricsKind::Plain) {
+            lyrics->lineStarts.push_back(WriteLine(&writer, data + start, end - start));
+        } else {
+            int32_t timeMs;
+            const char* lineText;
+            size_t textLength;
+            if (ParseTimedLine(data + start, end - start, &timeMs, &lineText, &textLength)) {
+                lyrics->lineStarts.push_back(WriteLine(&writer, lineText, textLength));
+                lyrics->times.push_back(timeMs);
+            }
+        }
         start = next + 1;
     }
+    lyrics->text.resize(writer.used);
 }
 
-// The wide reading's entries, in the order of the list.
-void CutWideLines(ByteEncoding encoding, std::vector<char>* bytes, ByteLines* lines,
-                  std::vector<int32_t>* times) {
+// The wide reading: each line with tags converted once, and a shown line per tag in the
+// order of the times.
+void CutWideLines(SourceText* source, const WideConverter& converter, LyricsText* lyrics) {
     WideTimedLines timed;
-    ReadWideTimedLines(encoding, bytes, &timed);
-    lines->starts.reserve(timed.entries.size());
-    lines->lengths.reserve(timed.entries.size());
-    times->reserve(timed.entries.size() + 1);
+    ReadWideTimedLines(source->encoding, &source->bytes, &timed);
+    Utf16Writer writer = StartWriting(converter, source->encoding, source->bytes.size(),
+                                      timed.lines.size(), &lyrics->text);
+    std::vector<uint32_t> lineUnits(timed.lines.size());
+    for (size_t line = 0; line < timed.lines.size(); ++line)
+        lineUnits[line] = WriteLine(&writer, source->bytes.data() + timed.lines[line].start,
+                                    timed.lines[line].length);
+    lyrics->text.resize(writer.used);
+    lyrics->lineStarts.reserve(timed.entries.size());
+    lyrics->times.reserve(timed.entries.size() + 1);
     for (const WideTimedLines::Entry& entry : timed.entries) {
-        lines->starts.push_back(timed.lines[entry.line].start);
-        lines->lengths.push_back(timed.lines[entry.line].length);
-        times->push_back(entry.time);
+        lyrics->lineStarts.push_back(lineUnits[entry.line]);
+        lyrics->times.push_back(entry.time);
     }
-}
-
-// The hand-off: each shown line once in UTF-16, ended by a zero. No encoding takes
-// more units than bytes, so the room is known before the first line.
-void ConvertShownLines(const SourceText& source, const ByteLines& lines,
-                       const WideConverter& converter, LyricsText* lyrics) {
-    size_t room = lines.starts.size();
-    for (uint32_t length : lines.lengths) room += length;
-    lyrics->text.resize(room);
-    lyrics->lineStarts.resize(lines.starts.size());
-    char16_t* units = lyrics->text.data();
-    size_t used = 0;
-    for (size_t i = 0; i < lines.starts.size(); ++i) {
-        lyrics->lineStarts[i] = static_cast<uint32_t>(used);
-        const size_t length = lines.lengths[i];
-        if (length > 0)
-            used += converter.toUtf16(source.encoding, source.bytes.data() + lines.starts[i], length,
-                                      units + used);
-        units[used++] = u'\0';
-    }
-    lyrics->text.resize(used);
 }
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -143,13 +141,11 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source,
     lyrics->lineStarts.clear();
     lyrics->times.clear();
     if (kind == LyricsKind::None) return;
-    ByteLines lines;
     if (kind == LyricsKind::Timed && reading == TagReading::Wide)
-        CutWideLines(source.encoding, &source.bytes, &lines, &lyrics->times);
+        CutWideLines(&source, converter, lyrics);
     else
-        CutStreamLines(kind, source.bytes, &lines, &lyrics->times);
+        CutStreamLines(kind, source, converter, lyrics);
     if (kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
-    ConvertShownLines(source, lines, converter, lyrics);
 }
 
 void AppendUtf8(const char16_t* units, size_t count, std::vector<char>* utf8) {

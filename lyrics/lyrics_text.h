@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // A lyrics file larger than this counts as no lyrics file and is not read: real
@@ -45,10 +48,34 @@ struct WideConverter {
     bool (*isValid)(ByteEncoding encoding, const char* bytes, size_t size);
 };
 
+// Makes the units a vector grows by without setting them first: the hand-off sizes
+// its text for the most units it may write and writes every unit it keeps.
+template <typename T>
+struct UnsetUnitsAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetUnitsAllocator<U>;
+    };
+    UnsetUnitsAllocator() = default;
+    template <typename U>
+    UnsetUnitsAllocator(const UnsetUnitsAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* unit) noexcept {
+        ::new (static_cast<void*>(unit)) U;
+    }
+    template <typename U, typename... Values>
+    void construct(U* unit, Values&&... values) {
+        ::new (static_cast<void*>(unit)) U(std::forward<Values>(values)...);
+    }
+};
+
+using Utf16Text = std::vector<char16_t, UnsetUnitsAllocator<char16_t>>;
+
 struct LyricsText {
     LyricsKind kind = LyricsKind::None;
-    // The shown lines in UTF-16, each ended by a zero.
-    std::vector<char16_t> text;
+    // The shown lines in UTF-16, each ended by a zero (a zero byte inside a line gives
+    // a zero unit before it, where the list box ends the line).
+    Utf16Text text;
     // Where each shown line begins in `text`, in the order of the list.
     std::vector<uint32_t> lineStarts;
     // Timed lyrics: each shown line's start time, then the end marker; else empty.
@@ -61,7 +88,8 @@ struct LyricsText {
 // after the tag, in file order. Wide (timed files only): the rules of
 // lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
 // in file order. Timed times are closed by the end marker. Plain: every line is shown
-// as it is. None: nothing is shown. A line shows up to its first zero byte.
+// as it is. None: nothing is shown. Each kept line of the file is converted once, as
+// it is cut; the shown lines of a wide line's tags share its text.
 void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source,
                      const WideConverter& converter, LyricsText* lyrics);
 

@@ -44,6 +44,28 @@ bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWor
 
 constexpr int32_t kFractionWeights[] = {0, 100, 10, 1};  // by the count of fraction digits
 
+// A stable sort by time, which is never below 0 here: three rounds of an 11-bit digit
+// each, least significant first, a round skipped when every time has the same digit.
+// Files are mostly in order already, and then nothing moves.
+void SortByTime(std::vector<WideTimedLines::Entry>* entries) {
+    using Entry = WideTimedLines::Entry;
+    auto earlier = [](const Entry& a, const Entry& b) { return a.time < b.time; };
+    if (std::is_sorted(entries->begin(), entries->end(), earlier)) return;
+    constexpr unsigned kDigitBits = 11, kBuckets = 1u << kDigitBits;
+    std::vector<Entry> sorted(entries->size());
+    for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
+        std::vector<size_t> next(kBuckets + 1, 0);
+        auto digit = [shift](const Entry& entry) {
+            return static_cast<uint32_t>(entry.time) >> shift & (kBuckets - 1);
+        };
+        for (const Entry& entry : *entries) ++next[digit(entry) + 1];
+        if (*std::max_element(next.begin(), next.end()) == entries->size()) continue;
+        for (unsigned bucket = 1; bucket <= kBuckets; ++bucket) next[bucket] += next[bucket - 1];
+        for (const Entry& entry : *entries) sorted[next[digit(entry)]++] = entry;
+        entries->swap(sorted);
+    }
+}
+
 }  // namespace
 
 bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t* start,
@@ -178,16 +200,12 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
         char* text = line + textStart;
         const size_t textLength = RemoveWordTags(text, length - textStart);
         const uint32_t index = static_cast<uint32_t>(timed->lines.size());
-        timed->lines.push_back({static_cast<uint32_t>(text - data),
-                                static_cast<uint32_t>(strnlen(text, textLength)), number});
+        timed->lines.push_back({static_cast<uint32_t>(text - data), static_cast<uint32_t>(textLength),
+                                number});
         for (int32_t time : tagTimes) timed->entries.push_back({time, index});
     }
     if (timed->hasOffset)
         for (WideTimedLines::Entry& entry : timed->entries)
             entry.time = ShiftedTime(entry.time, timed->offsetMs);
-    auto earlier = [](const WideTimedLines::Entry& a, const WideTimedLines::Entry& b) {
-        return a.time < b.time;
-    };
-    if (!std::is_sorted(timed->entries.begin(), timed->entries.end(), earlier))
-        std::stable_sort(timed->entries.begin(), timed->entries.end(), earlier);
+    SortByTime(&timed->entries);
 }

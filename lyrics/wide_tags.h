@@ -54,8 +54,8 @@ int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs);
 
 // What the wide reading takes from a timed file.
 struct WideTimedLines {
-    // Each line with time tags: its text after the last tag without the word tags, up to
-    // its first zero byte, and its number in the file (from 1).
+    // Each line with time tags: its text after the last tag without the word tags, and
+    // its number in the file (from 1).
     struct Line {
         uint32_t start, length, number;
     };
