@@ -44,26 +44,48 @@ bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWor
 
 constexpr int32_t kFractionWeights[] = {0, 100, 10, 1};  // by the count of fraction digits
 
-// A stable sort by time, which is never below 0 here: three rounds of an 11-bit digit
-// each, least significant first, a round skipped when every time has the same digit.
-// Files are mostly in order already, and then nothing moves.
+// A stable sort by time. Real files are in order or made of a few ordered runs (a
+// chorus tagged again later, a second verse), so the runs are found and merged in
+// pairs, each round in one sequential pass; nothing moves for a file in order.
 void SortByTime(std::vector<WideTimedLines::Entry>* entries) {
     using Entry = WideTimedLines::Entry;
     auto earlier = [](const Entry& a, const Entry& b) { return a.time < b.time; };
-    if (std::is_sorted(entries->begin(), entries->end(), earlier)) return;
-    constexpr unsigned kDigitBits = 11, kBuckets = 1u << kDigitBits;
-    std::vector<Entry> sorted(entries->size());
-    for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
-        std::vector<size_t> next(kBuckets + 1, 0);
-        auto digit = [shift](const Entry& entry) {
-            return static_cast<uint32_t>(entry.time) >> shift & (kBuckets - 1);
-        };
-        for (const Entry& entry : *entries) ++next[digit(entry) + 1];
-        if (*std::max_element(next.begin(), next.end()) == entries->size()) continue;
-        for (unsigned bucket = 1; bucket <= kBuckets; ++bucket) next[bucket] += next[bucket - 1];
-        for (const Entry& entry : *entries) sorted[next[digit(entry)]++] = entry;
-        entries->swap(sorted);
+    const size_t count = entries->size();
+    std::vector<size_t> runStarts = {0};
+    for (size_t i = 1; i < count; ++i)
+        if (earlier((*entries)[i], (*entries)[i - 1])) runStarts.push_back(i);
+    if (runStarts.size() == 1) return;
+    runStarts.push_back(count);
+    std::vector<Entry> merged(count);
+    Entry* from = entries->data();
+    Entry* to = merged.data();
+    while (runStarts.size() > 2) {
+        std::vector<size_t> mergedStarts;
+        size_t run = 0;
+        for (; run + 2 < runStarts.size(); run += 2) {
+            std::merge(from + runStarts[run], from + runStarts[run + 1], from + runStarts[run + 1],
+                       from + runStarts[run + 2], to + runStarts[run], earlier);
+            mergedStarts.push_back(runStarts[run]);
+        }
+        if (run + 1 < runStarts.size()) {
+            std::copy(from + runStarts[run], from + count, to + runStarts[run]);
+            mergedStarts.push_back(runStarts[run]);
+        }
+        mergedStarts.push_back(count);
+        runStarts.swap(mergedStarts);
+        std::swap(from, to);
     }
+    if (from != entries->data()) entries->swap(merged);
+}
+
+}  // namespace
+
+namespace {
+
+// The next byte at or after `at`, or the size.
+size_t NextByte(const char* data, size_t size, size_t at, char byte) {
+    const void* found = memchr(data + at, byte, size - at);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
 }
 
 }  // namespace
@@ -72,15 +94,13 @@ bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t*
                   size_t* length) {
     const size_t at = cursor->offset;
     if (at >= size) return false;
-    if (!cursor->lineFeedKnown || cursor->lineFeed < at) {
-        const void* lineFeed = memchr(data + at, '\n', size - at);
-        cursor->lineFeed = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - data) : size;
-        cursor->lineFeedKnown = true;
-    }
-    size_t end = cursor->lineFeed;
-    size_t next = end + 1;
-    if (const void* carriageReturn = memchr(data + at, '\r', end - at)) {
-        end = static_cast<size_t>(static_cast<const char*>(carriageReturn) - data);
+    if (!cursor->started || cursor->lineFeed < at) cursor->lineFeed = NextByte(data, size, at, '\n');
+    if (!cursor->started || cursor->carriageReturn < at)
+        cursor->carriageReturn = NextByte(data, size, at, '\r');
+    cursor->started = true;
+    size_t end = cursor->lineFeed, next = end + 1;
+    if (cursor->carriageReturn < end) {
+        end = cursor->carriageReturn;
         next = end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
     }
     *start = at;
@@ -103,6 +123,15 @@ size_t BlankLength(const char* text, size_t length, ByteEncoding encoding) {
 }
 
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs) {
+    // The form almost every tag has, "[mm:ss.xx]", in one look.
+    if (length >= 10 && text[0] == opening && IsDigit(text[1]) && IsDigit(text[2]) && text[3] == ':' &&
+        IsDigit(text[4]) && IsDigit(text[5]) && (text[6] == '.' || text[6] == ':') &&
+        IsDigit(text[7]) && IsDigit(text[8]) && text[9] == closing) {
+        *timeMs = ((text[1] - '0') * 10 + (text[2] - '0')) * 60000 +
+                  ((text[4] - '0') * 10 + (text[5] - '0')) * 1000 +
+                  ((text[7] - '0') * 10 + (text[8] - '0')) * 10;
+        return 10;
+    }
     size_t at = 0, count;
     int32_t minutes, seconds, fraction = 0;
     if (!ReadByte(text, length, &at, opening) || !ReadDigits(text, length, &at, 3, &minutes, &count) ||
@@ -116,20 +145,6 @@ size_t MatchWideTag(const char* text, size_t length, char opening, char closing,
     if (!ReadByte(text, length, &at, closing)) return 0;
     *timeMs = minutes * 60000 + seconds * 1000 + fraction;
     return at;
-}
-
-size_t ReadLineTags(const char* line, size_t length, ByteEncoding encoding,
-                    std::vector<int32_t>* times, size_t* textStart) {
-    size_t at = 0, count = 0;
-    SkipBlanks(line, length, encoding, &at);
-    int32_t time;
-    while (size_t tagLength = MatchWideTag(line + at, length - at, '[', ']', &time)) {
-        times->push_back(time);
-        at += tagLength;
-        ++count;
-    }
-    *textStart = at;
-    return count;
 }
 
 size_t RemoveWordTags(char* text, size_t length) {
@@ -176,6 +191,31 @@ int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs) {
     return static_cast<int32_t>(shifted);
 }
 
+namespace {
+
+// The time tags that begin a line, after blanks and with none between them: an entry
+// for each, of the given line, and where the text after the last one begins. Returns
+// how many there are.
+size_t ReadLineTags(const char* line, size_t length, ByteEncoding encoding, uint32_t index,
+                    std::vector<WideTimedLines::Entry>* entries, size_t* textStart) {
+    size_t at = 0, count = 0;
+    SkipBlanks(line, length, encoding, &at);
+    int32_t time;
+    while (size_t tagLength = MatchWideTag(line + at, length - at, '[', ']', &time)) {
+        entries->push_back({time, index});
+        at += tagLength;
+        ++count;
+    }
+    *textStart = at;
+    return count;
+}
+
+bool MayBeOffsetLine(const char* line, size_t length) {
+    return length > 8 && line[0] == '[' && (line[1] == 'o' || line[1] == 'O');
+}
+
+}  // namespace
+
 void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed) {
     char* data = bytes->data();
     const size_t size = bytes->size();
@@ -183,26 +223,24 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
     const size_t lineFeeds = CountLineFeeds(data, size);
     timed->lines.reserve(lineFeeds + 1);
     timed->entries.reserve(lineFeeds + 1);
-    std::vector<int32_t> tagTimes;
     WideLineCursor cursor;
     size_t start, length, textStart;
     uint32_t number = 0;
     while (NextWideLine(data, size, &cursor, &start, &length)) {
         ++number;
         char* line = data + start;
-        if (!timed->hasOffset && ParseOffsetLine(line, length, encoding, &timed->offsetMs)) {
+        if (!timed->hasOffset && MayBeOffsetLine(line, length) &&
+            ParseOffsetLine(line, length, encoding, &timed->offsetMs)) {
             timed->hasOffset = true;
             timed->offsetLineNumber = number;
             continue;
         }
-        tagTimes.clear();
-        if (ReadLineTags(line, length, encoding, &tagTimes, &textStart) == 0) continue;
+        const uint32_t index = static_cast<uint32_t>(timed->lines.size());
+        if (ReadLineTags(line, length, encoding, index, &timed->entries, &textStart) == 0) continue;
         char* text = line + textStart;
         const size_t textLength = RemoveWordTags(text, length - textStart);
-        const uint32_t index = static_cast<uint32_t>(timed->lines.size());
         timed->lines.push_back({static_cast<uint32_t>(text - data), static_cast<uint32_t>(textLength),
                                 number});
-        for (int32_t time : tagTimes) timed->entries.push_back({time, index});
     }
     if (timed->hasOffset)
         for (WideTimedLines::Entry& entry : timed->entries)

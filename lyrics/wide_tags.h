@@ -14,11 +14,14 @@
 
 // Reads the lines of a text one after the other: a line ends at CR LF, LF or a lone CR,
 // and a line end at the very end adds no further line. Remembers where the next line
-// feed is, so that a text of lone CRs is not searched to its end for each line.
+// feed and the next CR are, so that each byte is searched once for each: a text of lone
+// CRs is not searched to its end for a line feed at each line, nor a text of LFs for a
+// CR.
 struct WideLineCursor {
     size_t offset = 0;
-    size_t lineFeed = 0;  // the next line feed at or after offset, or the size: known when
-    bool lineFeedKnown = false;  // lineFeed >= offset
+    // The next of each at or after offset, or the size; searched again once behind it.
+    size_t lineFeed = 0, carriageReturn = 0;
+    bool started = false;
 };
 // Gives the next line's start and length; false at the end.
 bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t* start,
@@ -32,12 +35,6 @@ size_t BlankLength(const char* text, size_t length, ByteEncoding encoding);
 // digits, optionally "." or ":" and 1 to 3 fraction digits (tenths, hundredths or
 // thousandths), the closing byte. Returns its length and its time, or 0.
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs);
-
-// The time tags that begin a line, after blanks and with none between them: appends
-// each one's time to *times, and gives where the text after the last one begins.
-// Returns how many there are.
-size_t ReadLineTags(const char* line, size_t length, ByteEncoding encoding,
-                    std::vector<int32_t>* times, size_t* textStart);
 
 // Removes the word-timing tags "<m:ss.xx>" (MatchWideTag's rules) from the text in
 // place and returns its new length; nothing else changes.
@@ -71,6 +68,8 @@ struct WideTimedLines {
     uint32_t offsetLineNumber = 0;
 };
 
-// Reads the bytes by the rules above; the word tags are removed from them in place.
-// The entries are in the order of their times, equal times in file order.
+// Reads the bytes by the rules above: a line is timed when it begins, after blanks, with
+// time tags without blanks between them, and shows once per tag the text after the
+// last one. The word tags are removed from the bytes in place. The entries are in the
+// order of their times, equal times in file order.
 void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed);

@@ -88,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "[ti:T]\n[ar:A]\n[length:03:00]\n[00:-03.00]x\nplain\n\n[00:01.00]a\n", {"a"}, {1000}},
         WideCase{"EqualTimesKeepTheFileOrder", "[00:02.00]b\n[00:01.00]a1\n[00:01.00]a2\n",
                  {"a1", "a2", "b"}, {1000, 1000, 2000}},
+        WideCase{"RunsOfAnyOrderMergeStably",
+                 "[00:03]c1\n[00:01]a1\n[00:03]c2\n[00:02]b1\n[00:01]a2\n[00:00.5]z\n[00:01]a3\n",
+                 {"z", "a1", "a2", "a3", "b1", "c1", "c2"}, {500, 1000, 1000, 1000, 2000, 3000, 3000}},
         WideCase{"ALineShowsUpToItsZeroByte", "[00:01.00]a\0b\n"s, {"a"}, {1000}}),
     [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
 
