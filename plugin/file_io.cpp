@@ -24,13 +24,13 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 
 namespace {
 
-bool WriteNewFile(const char* path, const void* bytes, DWORD size, bool flush) {
+bool WriteAndFlush(const char* path, const void* bytes, DWORD size) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
-              (!flush || FlushFileBuffers(file));
+              FlushFileBuffers(file);
     CloseHandle(file);
     return ok;
 }
@@ -42,13 +42,22 @@ bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
     char temporary[MAX_PATH];
     if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary))
         return false;
-    if (WriteNewFile(temporary, bytes, size, true) &&
+    if (WriteAndFlush(temporary, bytes, size) &&
         MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileA(temporary);
     return false;
 }
 
+// The file is written over and then cut to its new size, which under Wine costs a
+// third of a truncation at the open.
 bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
-    return *path && WriteNewFile(path, bytes, size, false);
+    if (!*path) return false;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
 }

@@ -142,6 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (encoding == TextEncoding::Utf16 || encoding == TextEncoding::Utf16BigEndian)
         CheckUtf16Decoding(original, encoding, source.bytes);
 
+    // Well-formed UTF-8 (IsUtf8Text checks none after a mark) decodes to units that give
+    // the same bytes again.
+    const unsigned char* cutBytes = reinterpret_cast<const unsigned char*>(source.bytes.data());
+    if (encoding == TextEncoding::Utf8 && !HasUtf8Mark(cutBytes, source.bytes.size()) &&
+        IsUtf8Text(cutBytes, source.bytes.size())) {
+        std::vector<char16_t> units(source.bytes.size());
+        units.resize(DecodeUtf8(reinterpret_cast<const unsigned char*>(source.bytes.data()),
+                                source.bytes.size(), units.data()));
+        std::vector<char> again;
+        AppendUtf8(units.data(), units.size(), &again);
+        Require(again == source.bytes);
+    }
     const SourceText cut = source;
     LyricsText lyrics;
     BuildLyricsText(kind, TagReading::Strict, std::move(source), kWideningConverter, &lyrics);
