@@ -82,10 +82,22 @@ void SortByTime(std::vector<WideTimedLines::Entry>* entries) {
 
 namespace {
 
-// The next byte at or after `at`, or the size.
-size_t NextByte(const char* data, size_t size, size_t at, char byte) {
-    const void* found = memchr(data + at, byte, size - at);
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
+// The first CR or LF at or after `at`, or the size: eight bytes at a time, each byte
+// looked at once, since a line ends at whichever comes first.
+size_t FindLineEnd(const char* data, size_t size, size_t at) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+    while (size - at >= 8) {
+        uint64_t eight;
+        memcpy(&eight, data + at, 8);
+        const uint64_t lineFeeds = eight ^ (kOnes * '\n'), carriageReturns = eight ^ (kOnes * '\r');
+        // A zero byte in either, where a byte is LF or CR.
+        if ((((lineFeeds - kOnes) & ~lineFeeds) | ((carriageReturns - kOnes) & ~carriageReturns)) &
+            kHighBits)
+            break;
+        at += 8;
+    }
+    while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+    return at;
 }
 
 }  // namespace
@@ -94,18 +106,10 @@ bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t*
                   size_t* length) {
     const size_t at = cursor->offset;
     if (at >= size) return false;
-    if (!cursor->started || cursor->lineFeed < at) cursor->lineFeed = NextByte(data, size, at, '\n');
-    if (!cursor->started || cursor->carriageReturn < at)
-        cursor->carriageReturn = NextByte(data, size, at, '\r');
-    cursor->started = true;
-    size_t end = cursor->lineFeed, next = end + 1;
-    if (cursor->carriageReturn < end) {
-        end = cursor->carriageReturn;
-        next = end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
-    }
+    const size_t end = FindLineEnd(data, size, at);
     *start = at;
     *length = end - at;
-    cursor->offset = next;
+    cursor->offset = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? end + 2 : end + 1;
     return true;
 }
 

@@ -13,15 +13,9 @@
 #include <vector>
 
 // Reads the lines of a text one after the other: a line ends at CR LF, LF or a lone CR,
-// and a line end at the very end adds no further line. Remembers where the next line
-// feed and the next CR are, so that each byte is searched once for each: a text of lone
-// CRs is not searched to its end for a line feed at each line, nor a text of LFs for a
-// CR.
+// and a line end at the very end adds no further line.
 struct WideLineCursor {
     size_t offset = 0;
-    // The next of each at or after offset, or the size; searched again once behind it.
-    size_t lineFeed = 0, carriageReturn = 0;
-    bool started = false;
 };
 // Gives the next line's start and length; false at the end.
 bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t* start,
