@@ -79,7 +79,7 @@ void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
                                        ? TagReading::Wide : TagReading::Strict;
         SourceText source;
         if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading);
-        BuildLyricsText(kind, reading, std::move(source), kSystemWideConverter, lyrics);
+        BuildLyricsText(kind, reading, std::move(source), lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
     }

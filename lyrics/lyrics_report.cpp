@@ -216,7 +216,8 @@ namespace {
 
 // The strict reading, line by line: the shown lines are the builder's; the file's own
 // lines give their numbers and the dropped ones.
-void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, Reporter& report) {
+void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics,
+                       const std::vector<std::u16string>& shownLines, Reporter& report) {
     const ReportLanguage language = report.language;
     const bool timed = file.kind == LyricsKind::Timed;
     const char* data = file.source.bytes.data();
@@ -241,9 +242,8 @@ void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, Report
                 report.Warn(lineNumber, In(language, kLoneCarriageReturn));
             continue;
         }
-        const char16_t* text = lyrics.text.data() + lyrics.lineStarts.at(shown);
-        const std::string shownText =
-            report.Shown(text, std::char_traits<char16_t>::length(text));
+        const std::u16string& text = shownLines.at(shown);
+        const std::string shownText = report.Shown(text.data(), text.size());
         if (timed) {
             const int32_t time = lyrics.times.at(shown);
             report.Put(number + Format(language, kShownTimed, shown, TimeText(time).c_str()) +
@@ -266,6 +266,11 @@ void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, Report
     report.counts.shown = shown;
 }
 
+// The shown lines as the list gets them.
+void CollectLine(void* lines, size_t, const char16_t* line) {
+    static_cast<std::vector<std::u16string>*>(lines)->push_back(line);
+}
+
 // "[ti:", "[ar:", "[length:" and the like.
 bool StartsWithInformationTag(const char* line, size_t length) {
     size_t at = 1;
@@ -276,7 +281,8 @@ bool StartsWithInformationTag(const char* line, size_t length) {
 
 // The wide reading, line by line in file order; each shown line carries its place in
 // the list, which is in the order of the times.
-void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, Reporter& report) {
+void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
+                     const std::vector<std::u16string>& shownLines, Reporter& report) {
     const ReportLanguage language = report.language;
     std::vector<char> bytes = file.source.bytes;
     WideTimedLines timed;
@@ -304,10 +310,10 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, Reporter
         }
         if (lineNumber < places.size() && !places[lineNumber].empty()) {
             for (size_t place : places[lineNumber]) {
-                const char16_t* text = lyrics.text.data() + lyrics.lineStarts.at(place);
+                const std::u16string& text = shownLines.at(place);
                 const int32_t time = lyrics.times.at(place);
                 report.Put(number + Format(language, kShownTimed, place, WideTimeText(time).c_str()) +
-                           report.Shown(text, std::char_traits<char16_t>::length(text)));
+                           report.Shown(text.data(), text.size()));
                 if (time >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
             }
             if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
@@ -340,11 +346,13 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
 
     LyricsText lyrics;
-    BuildLyricsText(file.kind, file.reading, file.source, converter, &lyrics);
+    BuildLyricsText(file.kind, file.reading, file.source, &lyrics);
+    std::vector<std::u16string> shownLines;
+    HandOverLines(lyrics, converter, CollectLine, &shownLines);
     if (wide)
-        ReportWideLines(file, lyrics, report);
+        ReportWideLines(file, lyrics, shownLines, report);
     else
-        ReportStrictLines(file, lyrics, report);
+        ReportStrictLines(file, lyrics, shownLines, report);
     if (report.lostCharacters > 0)
         report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
     report.Put(Format(language, kSummary, report.counts.shown, report.counts.dropped,

@@ -18,81 +18,54 @@ bool StartsWithUtf16Mark(const unsigned char* data, size_t size) {
     return firstUnit == 0xFEFF || firstUnit == 0xFFFE;
 }
 
-// The hand-off's output as it is written: each kept line once, ended by a zero.
-struct Utf16Writer {
-    const WideConverter& converter;
-    ByteEncoding encoding;
-    char16_t* units;
-    size_t used;
-};
-
-// Room for a text of `size` bytes in at most `lines` lines: no encoding here takes more
-// units than bytes, and each line gets its zero.
-Utf16Writer StartWriting(const WideConverter& converter, ByteEncoding encoding, size_t size,
-                         size_t lines, Utf16Text* text) {
-    text->resize(size + lines);
-    return {converter, encoding, text->data(), 0};
-}
-
-uint32_t WriteLine(Utf16Writer* writer, const char* bytes, size_t length) {
-    const uint32_t start = static_cast<uint32_t>(writer->used);
-    if (length > 0)
-        writer->used += writer->converter.toUtf16(writer->encoding, bytes, length,
-                                                  writer->units + writer->used);
-    writer->units[writer->used++] = u'\0';
-    return start;
-}
-
-// Cuts the text at its line feeds, a CR before a LF going with the line end, and hands
-// each shown line over as it is cut.
-void CutStreamLines(LyricsKind kind, const SourceText& source, const WideConverter& converter,
-                    LyricsText* lyrics) {
-    const char* data = source.bytes.data();
-    const size_t size = source.bytes.size();
+// Cuts the text at its line feeds, a CR before a LF going with the line end; each line
+// end becomes a zero in place.
+void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
+    std::vector<char>& text = lyrics->text;
+    const size_t size = text.size();
     // Room for every line once: no array grows while the lines are read.
-    const size_t lineEnds = CountLineFeeds(data, size);
+    const size_t lineEnds = CountLineFeeds(text.data(), size);
     lyrics->lineStarts.reserve(lineEnds + 1);
     if (kind == LyricsKind::Timed) lyrics->times.reserve(lineEnds + 2);
-    Utf16Writer writer = StartWriting(converter, source.encoding, size, lineEnds + 1, &lyrics->text);
+    // The zero that ends a last line without a line feed.
+    text.push_back('\0');
+    char* data = text.data();
     size_t start = 0;
     while (start < size) {
-        const char* lineFeed = static_cast<const char*>(memchr(data + start, '\n', size - start));
+        char* lineFeed = static_cast<char*>(memchr(data + start, '\n', size - start));
         const size_t next = lineFeed ? static_cast<size_t>(lineFeed - data) : size;
         size_t end = next;
         // A lone CR in a last line is text.
         if (lineFeed && end > start && data[end - 1] == '\r') --end;
+        data[end] = '\0';
         if (kind == LyricsKind::Plain) {
-            lyrics->lineStarts.push_back(WriteLine(&writer, data + start, end - start));
+            lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
         } else {
             int32_t timeMs;
             const char* lineText;
             size_t textLength;
             if (ParseTimedLine(data + start, end - start, &timeMs, &lineText, &textLength)) {
-                lyrics->lineStarts.push_back(WriteLine(&writer, lineText, textLength));
+                lyrics->lineStarts.push_back(static_cast<uint32_t>(lineText - data));
                 lyrics->times.push_back(timeMs);
             }
         }
         start = next + 1;
     }
-    lyrics->text.resize(writer.used);
 }
 
-// The wide reading: each line with tags converted once, and a shown line per tag in the
-// order of the times.
-void CutWideLines(SourceText* source, const WideConverter& converter, LyricsText* lyrics) {
+// The wide reading: a shown line per tag in the order of the times, each the text of
+// its line ended by a zero in place.
+void CutWideLines(LyricsText* lyrics) {
     WideTimedLines timed;
-    ReadWideTimedLines(source->encoding, &source->bytes, &timed);
-    Utf16Writer writer = StartWriting(converter, source->encoding, source->bytes.size(),
-                                      timed.lines.size(), &lyrics->text);
-    std::vector<uint32_t> lineUnits(timed.lines.size());
-    for (size_t line = 0; line < timed.lines.size(); ++line)
-        lineUnits[line] = WriteLine(&writer, source->bytes.data() + timed.lines[line].start,
-                                    timed.lines[line].length);
-    lyrics->text.resize(writer.used);
+    ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed);
+    // The zero that ends a last line without a line end.
+    lyrics->text.push_back('\0');
+    char* data = lyrics->text.data();
+    for (const WideTimedLines::Line& line : timed.lines) data[line.start + line.length] = '\0';
     lyrics->lineStarts.reserve(timed.entries.size());
     lyrics->times.reserve(timed.entries.size() + 1);
     for (const WideTimedLines::Entry& entry : timed.entries) {
-        lyrics->lineStarts.push_back(lineUnits[entry.line]);
+        lyrics->lineStarts.push_back(timed.lines[entry.line].start);
         lyrics->times.push_back(entry.time);
     }
 }
@@ -134,18 +107,35 @@ std::vector<char16_t> Utf16Units(const std::vector<char>& bytes, bool bigEndian)
 
 }  // namespace
 
-void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source,
-                     const WideConverter& converter, LyricsText* lyrics) {
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics) {
     lyrics->kind = kind;
-    lyrics->text.clear();
+    lyrics->encoding = source.encoding;
     lyrics->lineStarts.clear();
     lyrics->times.clear();
-    if (kind == LyricsKind::None) return;
+    lyrics->text = std::move(source.bytes);
+    if (kind == LyricsKind::None) {
+        lyrics->text.clear();
+        return;
+    }
     if (kind == LyricsKind::Timed && reading == TagReading::Wide)
-        CutWideLines(&source, converter, lyrics);
+        CutWideLines(lyrics);
     else
-        CutStreamLines(kind, source, converter, lyrics);
+        CutStreamLines(kind, lyrics);
     if (kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
+}
+
+void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
+                   void* context) {
+    // One buffer for every line, grown to the longest.
+    std::vector<char16_t> units;
+    for (size_t index = 0; index < lyrics.lineStarts.size(); ++index) {
+        const char* line = lyrics.text.data() + lyrics.lineStarts[index];
+        const size_t length = strlen(line);
+        if (units.size() < length + 1) units.resize(length + 1);
+        const size_t written = length > 0 ? converter.toUtf16(lyrics.encoding, line, length, units.data()) : 0;
+        units[written] = u'\0';
+        take(context, index, units.data());
+    }
 }
 
 void AppendUtf8(const char16_t* units, size_t count, std::vector<char>* utf8) {

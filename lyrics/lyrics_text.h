@@ -4,16 +4,15 @@
 // The road of the bytes: the file's encoding is chosen (ChooseTextEncoding); UTF-16
 // is turned into UTF-8 without loss and a UTF-8 mark is dropped (DecodeLyricsBytes),
 // so that the builder always cuts bytes in which ASCII stays ASCII (code page 932,
-// GBK or UTF-8): tags, blanks and line ends are all found on bytes. The builder's
-// last step, its hand-off, converts each shown line once to UTF-16 through the
-// caller's converter; the value then holds UTF-16 only, as the list box takes it.
+// GBK or UTF-8): tags, blanks and line ends are all found on bytes. The builder cuts
+// the lines in place, each shown line ended by a zero, and the value keeps them in the
+// file's encoding. Its hand-off to the list (HandOverLines) converts each shown line
+// once to UTF-16 through the caller's converter as the line goes in, so that the text
+// is never held twice.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 // A lyrics file larger than this counts as no lyrics file and is not read: real
@@ -48,35 +47,13 @@ struct WideConverter {
     bool (*isValid)(ByteEncoding encoding, const char* bytes, size_t size);
 };
 
-// Makes the units a vector grows by without setting them first: the hand-off sizes
-// its text for the most units it may write and writes every unit it keeps.
-template <typename T>
-struct UnsetUnitsAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UnsetUnitsAllocator<U>;
-    };
-    UnsetUnitsAllocator() = default;
-    template <typename U>
-    UnsetUnitsAllocator(const UnsetUnitsAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* unit) noexcept {
-        ::new (static_cast<void*>(unit)) U;
-    }
-    template <typename U, typename... Values>
-    void construct(U* unit, Values&&... values) {
-        ::new (static_cast<void*>(unit)) U(std::forward<Values>(values)...);
-    }
-};
-
-using Utf16Text = std::vector<char16_t, UnsetUnitsAllocator<char16_t>>;
-
 struct LyricsText {
     LyricsKind kind = LyricsKind::None;
-    // The shown lines in UTF-16, each ended by a zero (a zero byte inside a line gives
-    // a zero unit before it, where the list box ends the line).
-    Utf16Text text;
-    // Where each shown line begins in `text`, in the order of the list.
+    ByteEncoding encoding = ByteEncoding::Ansi;
+    // The source text, each shown line ended by a zero in place.
+    std::vector<char> text;
+    // Where each shown line begins in `text`, in the order of the list; the lines of a
+    // wide line's tags share its text.
     std::vector<uint32_t> lineStarts;
     // Timed lyrics: each shown line's start time, then the end marker; else empty.
     std::vector<int32_t> times;
@@ -88,10 +65,14 @@ struct LyricsText {
 // after the tag, in file order. Wide (timed files only): the rules of
 // lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
 // in file order. Timed times are closed by the end marker. Plain: every line is shown
-// as it is. None: nothing is shown. Each kept line of the file is converted once, as
-// it is cut; the shown lines of a wide line's tags share its text.
-void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source,
-                     const WideConverter& converter, LyricsText* lyrics);
+// as it is. None: nothing is shown. A line shows up to its first zero byte.
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics);
+
+// The hand-off: each shown line, in the order of the list, converted once to UTF-16
+// (ended by a zero, valid until the next call) and given to `take` with its index.
+using TakeLine = void (*)(void* context, size_t index, const char16_t* line);
+void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
+                   void* context);
 
 // How the bytes of a lyrics file are taken.
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };

@@ -44,6 +44,34 @@ bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWor
 
 constexpr int32_t kFractionWeights[] = {0, 100, 10, 1};  // by the count of fraction digits
 
+// The form almost every tag has, "[mm:ss.xx]", in one look; 0 for any other.
+inline size_t MatchCommonTag(const char* text, size_t length, char opening, char closing,
+                             int32_t* timeMs) {
+    if (length < 10 || text[0] != opening || !IsDigit(text[1]) || !IsDigit(text[2]) ||
+        text[3] != ':' || !IsDigit(text[4]) || !IsDigit(text[5]) ||
+        (text[6] != '.' && text[6] != ':') || !IsDigit(text[7]) || !IsDigit(text[8]) ||
+        text[9] != closing)
+        return 0;
+    *timeMs = ((text[1] - '0') * 10 + (text[2] - '0')) * 60000 +
+              ((text[4] - '0') * 10 + (text[5] - '0')) * 1000 + ((text[7] - '0') * 10 + (text[8] - '0')) * 10;
+    return 10;
+}
+
+// Merges two neighbouring ordered runs, the first one's entry first on equal times,
+// choosing without a branch: whose turn it is depends on the data.
+void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* second,
+               const WideTimedLines::Entry* end, WideTimedLines::Entry* to) {
+    const WideTimedLines::Entry* secondStart = second;
+    while (first != secondStart && second != end) {
+        const bool takeSecond = second->time < first->time;
+        *to++ = takeSecond ? *second : *first;
+        second += takeSecond;
+        first += !takeSecond;
+    }
+    to = std::copy(first, secondStart, to);
+    std::copy(second, end, to);
+}
+
 // A stable sort by time. Real files are in order or made of a few ordered runs (a
 // chorus tagged again later, a second verse), so the runs are found and merged in
 // pairs, each round in one sequential pass; nothing moves for a file in order.
@@ -63,8 +91,8 @@ void SortByTime(std::vector<WideTimedLines::Entry>* entries) {
         std::vector<size_t> mergedStarts;
         size_t run = 0;
         for (; run + 2 < runStarts.size(); run += 2) {
-            std::merge(from + runStarts[run], from + runStarts[run + 1], from + runStarts[run + 1],
-                       from + runStarts[run + 2], to + runStarts[run], earlier);
+            MergeRuns(from + runStarts[run], from + runStarts[run + 1], from + runStarts[run + 2],
+                      to + runStarts[run]);
             mergedStarts.push_back(runStarts[run]);
         }
         if (run + 1 < runStarts.size()) {
@@ -127,15 +155,7 @@ size_t BlankLength(const char* text, size_t length, ByteEncoding encoding) {
 }
 
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs) {
-    // The form almost every tag has, "[mm:ss.xx]", in one look.
-    if (length >= 10 && text[0] == opening && IsDigit(text[1]) && IsDigit(text[2]) && text[3] == ':' &&
-        IsDigit(text[4]) && IsDigit(text[5]) && (text[6] == '.' || text[6] == ':') &&
-        IsDigit(text[7]) && IsDigit(text[8]) && text[9] == closing) {
-        *timeMs = ((text[1] - '0') * 10 + (text[2] - '0')) * 60000 +
-                  ((text[4] - '0') * 10 + (text[5] - '0')) * 1000 +
-                  ((text[7] - '0') * 10 + (text[8] - '0')) * 10;
-        return 10;
-    }
+    if (size_t common = MatchCommonTag(text, length, opening, closing, timeMs)) return common;
     size_t at = 0, count;
     int32_t minutes, seconds, fraction = 0;
     if (!ReadByte(text, length, &at, opening) || !ReadDigits(text, length, &at, 3, &minutes, &count) ||
@@ -205,7 +225,10 @@ size_t ReadLineTags(const char* line, size_t length, ByteEncoding encoding, uint
     size_t at = 0, count = 0;
     SkipBlanks(line, length, encoding, &at);
     int32_t time;
-    while (size_t tagLength = MatchWideTag(line + at, length - at, '[', ']', &time)) {
+    // A text rarely begins with "[": the second look ends at its first byte.
+    while (size_t tagLength = at < length && line[at] == '['
+                                  ? MatchWideTag(line + at, length - at, '[', ']', &time)
+                                  : 0) {
         entries->push_back({time, index});
         at += tagLength;
         ++count;

@@ -55,13 +55,9 @@ void CheckLines(LyricsKind kind, const std::vector<char>& source, const LyricsTe
     }
     if (kind == LyricsKind::Timed) times.push_back(kEndMarkerMs);
     Require(lyrics.times == times);
-    Require(lyrics.lineStarts.size() == expected.size());
-    Require(lyrics.text.empty() || lyrics.text.back() == u'\0');
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const uint32_t start = lyrics.lineStarts[i];
-        Require(start < lyrics.text.size());
-        Require(expected[i] == NarrowEachUnit(lyrics.text.data() + start));
-    }
+    Require(lyrics.text.empty() || lyrics.text.back() == '\0');
+    for (uint32_t start : lyrics.lineStarts) Require(start < lyrics.text.size());
+    Require(HandedOverLines(lyrics) == expected);
 }
 
 // UTF-8 decoded back to code points must give the file's units again, but for unpaired
@@ -92,20 +88,19 @@ void CheckUtf16Decoding(const std::vector<char>& file, TextEncoding encoding,
 void CheckWideLines(LyricsKind kind, const LyricsText& strict, const LyricsText& wide) {
     Require(wide.kind == kind);
     if (kind != LyricsKind::Timed) {
-        Require(wide.text == strict.text && wide.lineStarts == strict.lineStarts &&
-                wide.times == strict.times);
+        Require(HandedOverLines(wide) == HandedOverLines(strict) && wide.times == strict.times);
         return;
     }
     Require(wide.times.size() == wide.lineStarts.size() + 1 && wide.times.back() == kEndMarkerMs);
     Require(wide.lineStarts.size() >= strict.lineStarts.size());
+    const std::vector<std::string> shown = HandedOverLines(wide);
     for (size_t i = 0; i + 1 < wide.times.size(); ++i) {
         Require(wide.times[i] >= 0);
         Require(i == 0 || wide.times[i - 1] <= wide.times[i]);
         Require(wide.lineStarts[i] < wide.text.size());
-        const std::string shown = NarrowEachUnit(wide.text.data() + wide.lineStarts[i]);
-        Require(shown.find_first_of("\r\n") == std::string::npos);
+        Require(shown[i].find_first_of("\r\n") == std::string::npos);
     }
-    Require(wide.text.empty() || wide.text.back() == u'\0');
+    Require(wide.text.empty() || wide.text.back() == '\0');
 }
 
 }  // namespace
@@ -156,10 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const SourceText cut = source;
     LyricsText lyrics;
-    BuildLyricsText(kind, TagReading::Strict, std::move(source), kWideningConverter, &lyrics);
+    BuildLyricsText(kind, TagReading::Strict, std::move(source), &lyrics);
     CheckLines(kind, cut.bytes, lyrics);
     LyricsText wide;
-    BuildLyricsText(kind, TagReading::Wide, cut, kWideningConverter, &wide);
+    BuildLyricsText(kind, TagReading::Wide, cut, &wide);
     CheckWideLines(kind, lyrics, wide);
     return 0;
 }

@@ -30,15 +30,11 @@ void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
 LyricsText BuildWide(LyricsKind kind, ByteEncoding encoding, const std::string& file) {
     LyricsText lyrics;
     BuildLyricsText(kind, TagReading::Wide, {encoding, std::vector<char>(file.begin(), file.end())},
-                    kWideningConverter, &lyrics);
+                    &lyrics);
     return lyrics;
 }
 
-Lines ShownLines(const LyricsText& lyrics) {
-    Lines lines;
-    for (uint32_t start : lyrics.lineStarts) lines.push_back(NarrowEachUnit(lyrics.text.data() + start));
-    return lines;
-}
+Lines ShownLines(const LyricsText& lyrics) { return HandedOverLines(lyrics); }
 
 class WideReading : public testing::TestWithParam<WideCase> {};
 

@@ -3,7 +3,9 @@
 // shown lines back byte for byte whatever the encoding.
 #pragma once
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lyrics/lyrics_text.h"
 
@@ -27,4 +29,17 @@ inline std::string NarrowEachUnit(const char16_t* units) {
     std::string bytes;
     for (; *units; ++units) bytes += static_cast<char>(*units);
     return bytes;
+}
+
+inline void CollectNarrowed(void* lines, size_t index, const char16_t* line) {
+    std::vector<std::string>* collected = static_cast<std::vector<std::string>*>(lines);
+    if (collected->size() != index) abort();  // the hand-off goes in the order of the list
+    collected->push_back(NarrowEachUnit(line));
+}
+
+// The shown lines as the hand-off gives them to the list, through kWideningConverter.
+inline std::vector<std::string> HandedOverLines(const LyricsText& lyrics) {
+    std::vector<std::string> lines;
+    HandOverLines(lyrics, kWideningConverter, CollectNarrowed, &lines);
+    return lines;
 }

@@ -46,7 +46,7 @@ size_t ShownLineCount(const std::vector<char>& bytes, bool isTextUnicode, TagRea
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, reading, Converter());
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(bytes, encoding), Converter(), &lyrics);
+    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(bytes, encoding), &lyrics);
     return lyrics.lineStarts.size();
 }
 
