@@ -35,6 +35,8 @@ echo "file: $lines lines, $(stat -c %s "$work/peer.lrc") bytes"
 echo "floor:          $($pin "$work/floor" "$work/peer.lrc")"
 echo "builder strict: $($pin "$parse" "$work/peer.lrc")"
 echo "builder wide:   $($pin "$parse" --wide "$work/peer.lrc")"
+echo "builder strict and hand-off: $($pin "$parse" --hand-off "$work/peer.lrc")"
+echo "builder wide and hand-off:   $($pin "$parse" --wide --hand-off "$work/peer.lrc")"
 
 # Best of the rounds: each line of a round is "name<TAB>ms ...".
 for round in $(seq "$rounds"); do
