@@ -33,7 +33,7 @@ add_executable(paint_tests
 foreach(program plugin_tests paint_tests)
     target_compile_options(${program} PRIVATE ${POMERY_CHARSET})
     target_compile_definitions(${program} PRIVATE WIN32_LEAN_AND_MEAN)
-    target_link_libraries(${program} PRIVATE plugin_host gtest)
+    target_link_libraries(${program} PRIVATE plugin_host gtest version)
     target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK})
     add_dependencies(${program} pomery_lyrics)
 endforeach()
