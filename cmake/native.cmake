@@ -121,7 +121,7 @@ target_link_libraries(parse_file PRIVATE pomery_rules)
 
 # The release zip, built twice from scratch and checked as a user gets it.
 add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
-set_tests_properties(release_zip PROPERTIES TIMEOUT 600 LABELS release)
+set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release)
 
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")

@@ -12,11 +12,11 @@ namespace {
 
 constexpr uint32_t kStream = 3;
 
-std::string WindowsPath(const std::string& linuxPath) {
-    std::string path = "Z:" + linuxPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
+// lyrics-check.exe and the samples lie beside the test program, in the build and in
+// the test pack alike.
+std::string BesideTests(const std::string& name) {
+    const std::string dll = PluginDllPath();
+    return dll.substr(0, dll.find_last_of('\\') + 1) + name;
 }
 
 // Runs lyrics-check.exe on the file and returns what it printed; *exitCode its status.
@@ -31,7 +31,7 @@ std::string RunLyricsCheck(const std::string& file, DWORD* exitCode) {
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     std::string command =
-        "\"" + WindowsPath(POMERY_LYRICS_CHECK_EXE) + "\" --lang en \"" + file + "\"";
+        "\"" + BesideTests("lyrics-check.exe") + "\" --lang en \"" + file + "\"";
     PROCESS_INFORMATION process = {};
     const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
@@ -85,7 +85,7 @@ class LyricsCheckOnSample : public ::testing::TestWithParam<const char*> {};
 TEST_P(LyricsCheckOnSample, PrintsWhatTheWindowShowsAndWhenEachLineLightsUp) {
     RUN_IN_FRESH_HOST_FOLDER();
     const std::string name = GetParam();
-    const std::string sample = WindowsPath(std::string(POMERY_SAMPLES_DIR) + "/" + name);
+    const std::string sample = BesideTests("samples\\" + name);
     ASSERT_TRUE(CopyFileA(sample.c_str(), (HostFolderPath() + name).c_str(), FALSE)) << sample;
     DWORD exitCode;
     const std::string report = RunLyricsCheck(HostFolderPath() + name, &exitCode);
