@@ -15,32 +15,33 @@
 
 namespace {
 
-// Records the track and the folder looked in, and builds the ".lrc" candidate.
-// Returns false when there is no path, or it or a path built from it does not fit;
-// a path that does not fit is never cut into another one, and is not recorded.
-bool PrepareLookup(const char* trackPath, char (&candidate)[MAX_PATH]) {
+// Looks up the track's lyrics file and records the track and the folder looked in.
+// There is no file when there is no path, or it or a path built from it does not fit;
+// a path that does not fit is never cut into another one, and is not recorded. The
+// ".lrc" and ".txt" are each opened for exclusive reading; a file too large for any
+// real lyrics is not read and counts as none.
+LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     LookupPaths paths = {};
-    TrackPathParts parts;
-    bool found = false;
-    if (trackPath && *trackPath && SplitTrackPath(trackPath, IsAnsiLeadByte, &parts)) {
-        lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-        lstrcpynA(paths.trackBaseName, parts.baseName, MAX_PATH);
+    LyricsLookup lookup;
+    if (trackPath && *trackPath) {
         char folderSetting[kSettingsPathSize];
         ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
-        found = BuildLyricsCandidate(folderSetting, lyricsPathIsAbsolute != 0, parts, candidate,
-                                     paths.lyricsFolder);
+        LookUpLyricsFile(trackPath, folderSetting, lyricsPathIsAbsolute != 0, IsAnsiLeadByte,
+                         [bytes](const char* candidate) {
+                             FileOutcome outcome;
+                             ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes, &outcome);
+                             return outcome;
+                         },
+                         &lookup);
+        if (lookup.trackPathFits) {
+            lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
+            lstrcpynA(paths.trackBaseName, lookup.parts.baseName, MAX_PATH);
+            lstrcpynA(paths.lyricsFolder, lookup.folder, MAX_PATH);
+        }
     }
     WriteLookupPaths(paths);
-    return found;
-}
-
-// The ".lrc" file first, else the ".txt" file, each opened for exclusive reading;
-// the name that opened decides the kind. A file too large for any real lyrics is
-// not read and counts as none.
-LyricsKind ReadLyricsFile(char (&candidate)[MAX_PATH], std::vector<char>* bytes) {
-    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Timed;
-    MakePlainCandidate(candidate);
-    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Plain;
+    if (lookup.used == 0) return LyricsKind::Timed;
+    if (lookup.used == 1) return LyricsKind::Plain;
     return LyricsKind::None;
 }
 
@@ -68,10 +69,8 @@ SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
 void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
-        char candidate[MAX_PATH];
         std::vector<char> bytes;
-        LyricsKind kind = PrepareLookup(trackPath, candidate) ? ReadLyricsFile(candidate, &bytes)
-                                                              : LyricsKind::None;
+        LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
         if (kind != LyricsKind::None) bytes = ReadAnsiText(std::move(bytes));
         BuildLyricsText(kind, std::move(bytes), lyrics);
     } catch (const std::bad_alloc&) {
