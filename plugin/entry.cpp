@@ -119,7 +119,7 @@ int32_t StartPlugin() {
     currentStreamId = 0;
     SetDisplayDefaults();
     SetHostPaths();
-    WriteTextSetting(LyricsPath, sizeof LyricsPath, ".\\");
+    WriteTextSetting(LyricsPath, sizeof LyricsPath, kDefaultLyricsPath);
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
