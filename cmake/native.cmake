@@ -106,6 +106,13 @@ add_executable(lyrics-check ${CMAKE_SOURCE_DIR}/tools/lyrics_check/main.cpp
                ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp)
 target_link_libraries(lyrics-check PRIVATE pomery_rules)
 
+# lyrics-check run as a user runs it, every line printed and the exit status compared.
+add_executable(lyrics_check_cli_tests ${CMAKE_SOURCE_DIR}/tests/native/lyrics_check_cli_test.cpp)
+target_compile_definitions(lyrics_check_cli_tests PRIVATE POMERY_LYRICS_CHECK="$<TARGET_FILE:lyrics-check>")
+target_link_libraries(lyrics_check_cli_tests PRIVATE GTest::gtest_main)
+add_dependencies(lyrics_check_cli_tests lyrics-check)
+gtest_discover_tests(lyrics_check_cli_tests PROPERTIES LABELS unit)
+
 # Benchmarks: built with everything, run by hand (docs/benchmarks.md), not by ctest.
 add_executable(native_benchmarks
     ${CMAKE_SOURCE_DIR}/benchmarks/native/timed_lines_benchmark.cpp
