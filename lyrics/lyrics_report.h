@@ -20,9 +20,7 @@ struct CheckedFile {
     bool hasByteOrderMark = false;     // UTF-8 with its mark
     bool utf16TestIsStandIn = false;   // a stand-in for the system's UTF-16 test decided, and
                                        // the system's own might decide otherwise
-    bool conversionFailed = false;
-    bool charactersReplaced = false;   // characters without a code page 932 form
-    std::vector<char> ansiText;        // what the lyrics builder gets
+    SourceText source;                 // what the lyrics builder gets
     std::string timedTwinName;         // UTF-8: the ".lrc" beside a ".txt" that the plugin reads instead
 };
 
@@ -30,16 +28,14 @@ struct ReportCounts {
     size_t shown = 0, dropped = 0, warnings = 0;
 };
 
-// Converts code page 932 text to UTF-8 for the report.
-using AnsiToUtf8 = std::string (*)(const char* text, size_t size);
-
 // The kind the plugin gives a file found under this name: ".lrc" timed, ".txt"
 // plain (letter case aside, as Windows file names); *fromName is false for others.
 LyricsKind LyricsKindOfName(const std::string& name, bool* fromName);
 
-// Appends the report of one file to *out (UTF-8) and returns its counts.
+// Appends the report of one file to *out (UTF-8) and returns its counts. The lines'
+// text reaches UTF-8 through the converter the plugin's list uses.
 ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              AnsiToUtf8 toUtf8, std::string* out);
+                              const WideConverter& converter, std::string* out);
 
 // Appends why a file named on the command line is not reported (not Read, NotTried).
 void ReportFileFailure(const std::string& displayName, FileOutcome outcome, ReportLanguage language,
@@ -50,7 +46,7 @@ void ReportFileFailure(const std::string& displayName, FileOutcome outcome, Repo
 // the track, the lyrics folder and the candidates are ANSI.
 void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   const std::string& lyricsPath, const LyricsLookup& lookup,
-                  ReportLanguage language, AnsiToUtf8 toUtf8, std::string* out);
+                  ReportLanguage language, const WideConverter& converter, std::string* out);
 
 // Exit status: 0 when a line shows, 1 when none does, 2 for a wrong command line, and
 // one for each reason why a file is not read: 3 no such file (for a track: no lyrics

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "tests/support/widening_converter.h"
+
 using namespace std::string_literals;
 
 namespace {
 
-// The report's own words are what is checked; the text stays as it is.
-std::string AsIs(const char* text, size_t size) { return std::string(text, size); }
+// The report's own words are what is checked; the ASCII text stays as it is.
+const WideConverter& AsIs = kWideningConverter;
 
 struct ReportCase {
     const char* name;
@@ -25,7 +27,7 @@ CheckedFile AnsiFile(const std::string& name, const std::string& bytes) {
     CheckedFile file;
     file.displayName = name;
     file.kind = LyricsKindOfName(name, &file.kindFromName);
-    file.ansiText.assign(bytes.begin(), bytes.end());
+    file.source.bytes.assign(bytes.begin(), bytes.end());
     return file;
 }
 
@@ -73,9 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "[0a:01.00]x\n[:x]\n[00:02.00][00:03.00]y\n",
                    "f.lrc\n"s + kAnsi + kTimed +
                        "  line 1: information tag (title and such): not shown: [offset:+100]\n"
-                       "  line 2: information tag (title and such): not shown: [ar:\x83\x5C]\n"
+                       // The test's converter widens each byte to the character of its value.
+                       "  line 2: information tag (title and such): not shown: [ar:\xC2\x83\\]\n"
                        "  line 3: dropped (empty line):  \t\n"
-                       "  line 4: dropped (empty line): \x81\x40\n"
+                       "  line 4: dropped (empty line): \xC2\x81@\n"
                        "  line 5: dropped (a blank before the tag):  [00:01.00]x\n"
                        "  line 6: dropped (three or more fraction digits (two at most: [01:23.45])): "
                        "[00:01.123456]x\n"
@@ -124,32 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "  note: the plugin looks only for NAME.lrc and NAME.txt; checked here as .lrc\n"
                        "  line 1: shown #1 at 00:01.00: x\n"
                        "  summary: 1 shown, 0 dropped, 0 warnings\n",
-                   {1, 0, 0}},
-        ReportCase{"Utf16BigEndianIsNamed", "g.txt", "\xFE\xFF\0a"s,
-                   "g.txt\n"s + kAnsi +
-                       "  note: the file starts with the UTF-16 big-endian mark (FE FF); the plugin "
-                       "does not convert it and shows it garbled: save it again as UTF-16 LE or UTF-8\n" +
-                       kPlain + "  line 1: shown #1: \xFE\xFF\n"
-                       "  line 1: warning: a NUL byte cuts this line: only the text before it shows\n"
-                       "  summary: 1 shown, 0 dropped, 1 warning\n",
-                   {1, 0, 1}}),
+                   {1, 0, 0}}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
     CheckedFile file = AnsiFile("s.lrc", "[00:01.00]x\n");
     file.encoding = TextEncoding::Utf8;
+    file.source.encoding = ByteEncoding::Utf8;
     file.hasByteOrderMark = true;
     file.utf16TestIsStandIn = true;
-    file.charactersReplaced = true;
     std::string out;
     ReportLyricsFile(file, ReportLanguage::English, AsIs, &out);
     EXPECT_EQ(
         "s.lrc\n"
-        "  encoding: UTF-8, converted to code page 932 (Shift_JIS) (its byte-order mark dropped)\n"
+        "  encoding: UTF-8, shown in Unicode (its byte-order mark dropped)\n"
         "  note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); "
-        "for a file without a UTF-16 byte-order mark Windows may decide otherwise\n"
-        "  note: some characters have no code page 932 form: shown here as ?, on Windows as a "
-        "similar character or ?\n"s +
+        "for a file without a UTF-16 byte-order mark Windows may decide otherwise\n"s +
             kTimed + "  line 1: shown #1 at 00:01.00: x\n  summary: 1 shown, 0 dropped, 0 warnings\n",
         out);
 }

@@ -178,7 +178,9 @@ TEST_P(LyricsCheckTrack, ChoosesTheFileThePluginShows) {
     settings.lyricsPath = row.lyricsPath;
     WriteHostFile(kSettingsFile, settings.Text());
     HeldByHelper holder;
-    if (row.holdLrc) ASSERT_TRUE(StartHolding("--hold-file \"" + TrackPath("song.lrc") + "\"", &holder));
+    if (row.holdLrc) {
+        ASSERT_TRUE(StartHolding("--hold-file \"" + TrackPath("song.lrc") + "\"", &holder));
+    }
 
     DWORD exitCode;
     const std::string report = RunLyricsCheck(
@@ -194,7 +196,9 @@ TEST_P(LyricsCheckTrack, ChoosesTheFileThePluginShows) {
     for (const ShownLine& line : ShownLines(report)) texts.push_back(line.text);
     EXPECT_EQ(texts, ListLines(session.window)) << report;
     StopPlugin(&session);
-    if (row.holdLrc) EXPECT_EQ(0u, StopHolding(&holder));
+    if (row.holdLrc) {
+        EXPECT_EQ(0u, StopHolding(&holder));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

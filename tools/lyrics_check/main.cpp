@@ -169,8 +169,8 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     return true;
 }
 
-// The file as the plugin takes it: the encoding its choice gives, and the ANSI text
-// its conversion gives.
+// The file as the plugin takes it: the encoding its choice gives, and the text its
+// builder cuts.
 CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
     CheckedFile file;
     file.displayName = ArgumentToUtf8(path.c_str());
@@ -179,11 +179,7 @@ CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
-    const bool converts = file.encoding != TextEncoding::Ansi;
-    const bool empty = bytes.empty();
-    file.ansiText = ConvertToAnsiText(std::move(bytes), file.encoding, Converters());
-    file.conversionFailed = converts && !empty && file.ansiText.empty();
-    file.charactersReplaced = converts && LastConversionReplacedCharacters();
+    file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
 }
 
@@ -199,7 +195,7 @@ class Checker {
         file.timedTwinName = timedTwin;
         if (standInNoted_) file.utf16TestIsStandIn = false;
         standInNoted_ = standInNoted_ || file.utf16TestIsStandIn;
-        return ExitStatusOf(ReportLyricsFile(file, language_, AnsiToUtf8Text, report));
+        return ExitStatusOf(ReportLyricsFile(file, language_, Converter(), report));
     }
 
     // A lyrics file named on the command line; a ".txt" with the ".lrc" of the same
@@ -230,7 +226,7 @@ class Checker {
                          LeadByte(),
                          [&bytes](const char* candidate) { return ReadLyricsCandidate(candidate, &bytes); },
                          &lookup);
-        ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, AnsiToUtf8Text,
+        ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
                      report);
         if (lookup.used < 0) return ExitStatusOf(lookup);
         return ReportLines(lookup.candidates[lookup.used], std::move(bytes), "", report);
