@@ -15,17 +15,7 @@ namespace {
 constexpr uint32_t kStream = 3;
 constexpr int kLineCount = 30;
 
-// Line i starts at i seconds.
-std::string TimedLyrics(int lineCount) {
-    std::string text;
-    for (int i = 0; i < lineCount; ++i) {
-        char line[48];
-        snprintf(line, sizeof line, "[%02d:%02d.00]line %d\r\n", i / 60, i % 60, i);
-        text += line;
-    }
-    return text;
-}
-
+// Within line i's second, which TimedLyrics starts at i seconds.
 int64_t PositionOfLine(int line) { return line * 1000 + 500; }
 
 // Messages of WM_APP and above that the window posts to itself are taken off its queue

@@ -70,16 +70,9 @@ std::vector<int> HighlightedRows(HWND window, int itemHeight, int rows) {
     return highlighted;
 }
 
-// Line i starts at i seconds.
-std::string TimedLyrics(int lineCount) {
-    std::string text;
-    for (int i = 0; i < lineCount; ++i) text += "[00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".00]line\r\n";
-    return text;
-}
-
 struct DrawnCase {
     const char* name;
-    int settledLine;  // reported one line at a time and drawn before the timed reports
+    int settledLine;  // reported one line at a time and drawn before the reports under test
     int lastLine;     // then reported one line at a time, with no call after the last
 };
 
