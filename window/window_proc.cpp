@@ -119,7 +119,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETCURSEL:
     case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
     case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
-    default: return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
+    default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }
 
@@ -128,5 +128,5 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // A message whose handling throws gets the list box's own answer.
 LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return RunGuarded([&] { return HandleMessage(window, message, wParam, lParam); },
-                      [&] { return CallWindowProcA(listBoxProc, window, message, wParam, lParam); });
+                      [&] { return CallWindowProcW(listBoxProc, window, message, wParam, lParam); });
 }
