@@ -299,6 +299,16 @@ DWORD StopHolding(HeldByHelper* holder) {
 
 std::string Number(long value) { return std::to_string(value); }
 
+std::string TimedLyrics(int lineCount) {
+    std::string text;
+    for (int i = 0; i < lineCount; ++i) {
+        char line[48];
+        snprintf(line, sizeof line, "[%02d:%02d.00]line %d\r\n", i / 60, i % 60, i);
+        text += line;
+    }
+    return text;
+}
+
 namespace {
 std::string SettingsLine(const char* key, const std::string& value) {
     return std::string(key) + " = " + value + "\r\n";

@@ -50,6 +50,9 @@ void WriteMusicFile(const std::string& name, const std::string& bytes);
 
 std::string Number(long value);
 
+// A timed lyrics file of lineCount lines: line i reads "line i" and starts at i seconds.
+std::string TimedLyrics(int lineCount);
+
 // The sixteen lines of a settings file with the given values; the ones not set are
 // the defaults of a first start.
 struct SettingsText {
