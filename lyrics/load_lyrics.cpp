@@ -15,6 +15,14 @@
 
 namespace {
 
+// Opens a candidate for exclusive reading and reads it whole into the bytes given as
+// the context; a file too large for any real lyrics is not read.
+FileOutcome ReadLyricsCandidate(const char* candidate, void* bytes) {
+    FileOutcome outcome;
+    ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, static_cast<std::vector<char>*>(bytes), &outcome);
+    return outcome;
+}
+
 // Looks up the track's lyrics file and records the track and the folder looked in.
 // There is no file when there is no path, or it or a path built from it does not fit;
 // a path that does not fit is never cut into another one, and is not recorded. The
@@ -27,12 +35,7 @@ LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
         char folderSetting[kSettingsPathSize];
         ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
         LookUpLyricsFile(trackPath, folderSetting, lyricsPathIsAbsolute != 0, IsAnsiLeadByte,
-                         [bytes](const char* candidate) {
-                             FileOutcome outcome;
-                             ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes, &outcome);
-                             return outcome;
-                         },
-                         &lookup);
+                         ReadLyricsCandidate, bytes, &lookup);
         if (lookup.trackPathFits) {
             lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
             lstrcpynA(paths.trackBaseName, lookup.parts.baseName, MAX_PATH);

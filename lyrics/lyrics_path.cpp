@@ -80,7 +80,8 @@ void MakePlainCandidate(char candidate[kPathBufferSize]) {
 }
 
 void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
-                      LeadBytePredicate isLeadByte, const ReadCandidate& read, LyricsLookup* lookup) {
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup) {
     *lookup = LyricsLookup();
     lookup->trackPathFits = SplitTrackPath(trackPath, isLeadByte, &lookup->parts);
     if (!lookup->trackPathFits) {
@@ -93,14 +94,15 @@ void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyrics
     std::string& timed = lookup->candidates[0];
     timed = TimedCandidateText(LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, lookup->parts),
                                lookup->parts);
-    lookup->candidates[1] = timed.substr(0, timed.size() - 3) + "txt";
+    lookup->candidates[1] = timed;
+    lookup->candidates[1].replace(timed.size() - 3, 3, "txt");
     if (!fits) {
         lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
         return;
     }
     for (int index = 0; index < 2 && lookup->used < 0; ++index) {
         if (index == 1) MakePlainCandidate(candidate);
-        lookup->outcomes[index] = read(candidate);
+        lookup->outcomes[index] = read(candidate, context);
         if (lookup->outcomes[index] == FileOutcome::Read) lookup->used = index;
     }
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 constexpr size_t kPathBufferSize = 260;  // at most 259 characters and the terminating zero
@@ -56,10 +55,12 @@ struct LyricsLookup {
     int used = -1;                   // 0: the ".lrc" (timed), 1: the ".txt" (plain), -1: none
 };
 
-// Opens and reads one candidate as the plugin does (for exclusive reading, whole).
-using ReadCandidate = std::function<FileOutcome(const char* path)>;
+// Opens and reads one candidate as the plugin does (for exclusive reading, whole);
+// `context` is the caller's, handed through.
+typedef FileOutcome (*ReadCandidate)(const char* path, void* context);
 
 // Looks up the track's lyrics file: the ".lrc" candidate, and the ".txt" only when the
 // ".lrc" is not read; a candidate that does not fit 259 characters is never opened.
 void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
-                      LeadBytePredicate isLeadByte, const ReadCandidate& read, LyricsLookup* lookup);
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup);

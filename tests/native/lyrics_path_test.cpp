@@ -176,14 +176,19 @@ class LyricsLookupOrder : public testing::TestWithParam<LookupOrderCase> {};
 
 TEST_P(LyricsLookupOrder, TriesTheTxtOnlyWhenTheLrcIsNotRead) {
     const LookupOrderCase& c = GetParam();
-    std::vector<std::string> opened;
+    struct Files {
+        const LookupOrderCase& c;
+        std::vector<std::string> opened;
+    } files{c, {}};
     LyricsLookup lookup;
     LookUpLyricsFile("C:\\Music\\Song.mp3", ".\\", false, IsCp932LeadByte,
-                     [&](const char* path) {
-                         opened.push_back(path);
-                         return opened.size() == 1 ? c.lrc : c.txt;
+                     [](const char* path, void* context) {
+                         Files* files = static_cast<Files*>(context);
+                         files->opened.push_back(path);
+                         return files->opened.size() == 1 ? files->c.lrc : files->c.txt;
                      },
-                     &lookup);
+                     &files, &lookup);
+    const std::vector<std::string>& opened = files.opened;
     std::vector<std::string> expected = {"C:\\Music\\.\\Song.lrc"};
     if (c.lrc != FileOutcome::Read) expected.push_back("C:\\Music\\.\\Song.txt");
     EXPECT_EQ(expected, opened);
@@ -209,13 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
 // path over 259; the candidates stay in full for the report.
 TEST(LyricsLookupLimits, PathsThatDoNotFitAreNeverOpened) {
     int opens = 0;
-    const ReadCandidate count = [&](const char*) {
-        ++opens;
+    const ReadCandidate count = [](const char*, void* context) {
+        ++*static_cast<int*>(context);
         return FileOutcome::Read;
     };
     LyricsLookup lookup;
     const std::string folder = "C:\\" + std::string(246, 'd') + "\\";  // 250 characters
-    LookUpLyricsFile((folder + "Song.mp3").c_str(), ".\\", false, IsCp932LeadByte, count, &lookup);
+    LookUpLyricsFile((folder + "Song.mp3").c_str(), ".\\", false, IsCp932LeadByte, count, &opens, &lookup);
     EXPECT_EQ(0, opens);
     EXPECT_TRUE(lookup.trackPathFits);
     EXPECT_EQ(folder + ".\\Song.lrc", lookup.candidates[0]);
@@ -226,7 +231,7 @@ TEST(LyricsLookupLimits, PathsThatDoNotFitAreNeverOpened) {
     EXPECT_STREQ("", lookup.folder);
 
     LookUpLyricsFile(("C:\\" + std::string(300, 'd') + "\\Song.mp3").c_str(), ".\\", false,
-                     IsCp932LeadByte, count, &lookup);
+                     IsCp932LeadByte, count, &opens, &lookup);
     EXPECT_EQ(0, opens);
     EXPECT_FALSE(lookup.trackPathFits);
     EXPECT_EQ(-1, lookup.used);

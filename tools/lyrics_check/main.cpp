@@ -183,6 +183,10 @@ CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
     return file;
 }
 
+FileOutcome ReadCandidateInto(const char* candidate, void* bytes) {
+    return ReadLyricsCandidate(candidate, static_cast<std::vector<char>*>(bytes));
+}
+
 // Reports the lines of a file read whole; the note on the stand-in UTF-16 test is
 // given once a run.
 class Checker {
@@ -223,9 +227,7 @@ class Checker {
         LyricsLookup lookup;
         std::vector<char> bytes;
         LookUpLyricsFile(trackPath.c_str(), settings.lyricsPath.c_str(), settings.lyricsPathIsAbsolute,
-                         LeadByte(),
-                         [&bytes](const char* candidate) { return ReadLyricsCandidate(candidate, &bytes); },
-                         &lookup);
+                         LeadByte(), ReadCandidateInto, &bytes, &lookup);
         ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
                      report);
         if (lookup.used < 0) return ExitStatusOf(lookup);
