@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 bash "$root/tools/make-release.sh" "$work/first" >/dev/null
 bash "$root/tools/make-release.sh" "$work/second" >/dev/null
-version=0.920
+version=$(sed -n 's/^set(POMERY_VERSION \([0-9.]*\))$/\1/p' "$root/CMakeLists.txt")
 for name in "pomery_lyrics-$version.zip" "pomery_lyrics-tests-$version.zip"; do
     [ -f "$work/first/$name" ] || fail "expected $name, got: $(ls "$work/first")"
     cmp -s "$work/first/$name" "$work/second/$name" || fail "two runs gave different copies of $name"
@@ -104,6 +104,10 @@ for text in "はじめにお読みください.txt" README-en.txt CHANGES.txt; d
     lf=$(tr -cd '\n' < "$files/$text" | wc -c)
     crlf=$(grep -c $'\r$' "$files/$text" || true)
     [ "$lf" -gt 10 ] && [ "$lf" = "$crlf" ] || fail "expected CR LF line ends in $text, got $crlf of $lf"
+    grep -q '@POMERY_VERSION@' "$files/$text" && fail "expected $text to name the version, got a placeholder"
+done
+for text in "はじめにお読みください.txt" README-en.txt; do
+    head -1 "$files/$text" | grep -q "^.*pomery lyrics v$version " || fail "expected $text to start with version $version"
 done
 head -1 "$files/LICENSE.txt" | grep -q '^MIT License' || fail "expected the MIT licence, got: $(head -1 "$files/LICENSE.txt")"
 

@@ -26,9 +26,10 @@ cmake --build "$work/build" -j "$(nproc)" --target pomery_lyrics lyrics-check pl
     -- --no-print-directory >/dev/null
 built=$work/build
 
-# Text for Notepad: CR LF line ends, and a byte-order mark on the UTF-8 guides.
+# Text for Notepad: CR LF line ends, and a byte-order mark on the UTF-8 guides, which
+# name the release's version where they say @POMERY_VERSION@.
 with_crlf() { sed 's/\r*$/\r/' "$1"; }
-guide() { { printf '\xef\xbb\xbf'; with_crlf "$1"; } > "$2"; }
+guide() { { printf '\xef\xbb\xbf'; with_crlf "$1" | sed "s/@POMERY_VERSION@/$version/g"; } > "$2"; }
 
 stage=$work/stage
 release=$stage/pomery_lyrics-$version
