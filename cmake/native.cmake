@@ -117,6 +117,7 @@ gtest_discover_tests(lyrics_check_cli_tests PROPERTIES LABELS unit)
 add_executable(native_benchmarks
     ${CMAKE_SOURCE_DIR}/benchmarks/native/timed_lines_benchmark.cpp
     ${CMAKE_SOURCE_DIR}/benchmarks/native/tracker_benchmark.cpp
+    ${CMAKE_SOURCE_DIR}/benchmarks/native/lookup_benchmark.cpp
     ${CMAKE_SOURCE_DIR}/benchmarks/native/counting_new.cpp
 )
 target_include_directories(native_benchmarks PRIVATE ${CMAKE_SOURCE_DIR})
