@@ -335,10 +335,11 @@ bool CompareTrackOpenRestoring(const Session& session, const TimingTrack& track,
 }
 
 // Each timed report highlights the next line (and scrolls it to the top); after the
-// last line, an untimed report at 0 walks back to the first. The selection and the top
-// line must be in place when the report returns. The bare list box gets the same
-// selection and top line from this thread, the way the window thread used to get them
-// from the host: its thread's CPU time is what a line change cost the window thread.
+// last line, an untimed report at 0 walks back to the first. The selection must be in
+// place when the report returns. The bare list box gets the same selection and top line
+// from this thread, the way the window thread used to get them from the host: its
+// thread's CPU time is what a line change cost the window thread. Both are then asked
+// for the selection and sent the posted mark, and both threads' times include that.
 bool CompareHighlightReport(const Session& session, const TimingTrack& track, int repetitions,
                             Comparison* hostWait, Comparison* windowWork, Comparison* drawnAfter) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
@@ -369,6 +370,8 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
         barePairs.push_back(TimeOnce(bare, [&] {
             SendMessageA(bare, LB_SETCURSEL, line, 0);
             SendMessageA(bare, LB_SETTOPINDEX, line, 0);
+            ListSelection(bare);
+            WaitForPostedMessages(bare);
         }));
         bareCpu += ThreadCpuMicroseconds(bareThread) - cpuBefore;
     }
