@@ -11,6 +11,7 @@
 #include "file_io.h"
 #include "guard.h"
 #include "line_times.h"
+#include "pomery_version.h"
 #include "plugin_state.h"
 #include "settings_file.h"
 
@@ -43,7 +44,7 @@ const PluginInfo kPluginInfo = {
     "pomery lyrics",
     "pomery lyrics team",
     "歌詞表示プラグイン",
-    "https://pomery.example.jp/lyrics/",
+    POMERY_WEB_PAGE,
     PluginInit,
     PluginQuit,
     TrackOpen,
@@ -55,8 +56,9 @@ const PluginInfo kPluginInfo = {
 bool lockInitialized = false;
 int32_t attachCount = 0;
 
-// The longest name the plugin forms in the host's folder: the settings file's
-// temporary twin (WriteWholeFile).
+// The room the host's folder must leave for the plugin's file names, as it has always
+// been counted: the settings file's name and four characters more (its temporary twin
+// once had ".tmp" appended). WriteWholeFile's own temporary name is shorter.
 constexpr char kLongestHostFileName[] = "pomery_lyrics.cfg.tmp";
 
 // The folder of the host's executable, not of this DLL, ending with a backslash. A
@@ -118,7 +120,7 @@ int32_t StartPlugin() {
     currentStreamId = 0;
     SetDisplayDefaults();
     SetHostPaths();
-    WriteTextSetting(LyricsPath, sizeof LyricsPath, ".\\");
+    WriteTextSetting(LyricsPath, sizeof LyricsPath, kDefaultLyricsPath);
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;

@@ -1,63 +1,99 @@
 #include "file_io.h"
 
-#include <cstdio>
+#include <cstring>
+
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
-bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD sizeHigh = 0;
-    DWORD size = GetFileSize(file, &sizeHigh);
-    bool ok = !(size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) && sizeHigh == 0 &&
-              size <= maxSize;
-    DWORD read = 0;
-    if (ok) {
-        bytes->reserve(static_cast<size_t>(size) + 1);
-        bytes->resize(size);
-        ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
-    }
-    CloseHandle(file);
-    return ok;
-}
-
 namespace {
 
-bool WriteAndFlush(const char* path, const void* bytes, DWORD size) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
-              FlushFileBuffers(file);
-    CloseHandle(file);
-    return ok;
+// Why a file did not open: what the system said, told apart the way a user needs.
+FileOutcome OpenFailure(const char* path, DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+        return FileOutcome::Missing;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FileOutcome::Folder;
+    return FileOutcome::CannotOpen;
+}
+
+FileOutcome ReadOpenFile(HANDLE file, size_t maxSize, std::vector<char>* bytes) {
+    DWORD sizeHigh = 0;
+    DWORD size = GetFileSize(file, &sizeHigh);
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return FileOutcome::CannotOpen;
+    if (sizeHigh != 0 || size > maxSize) return FileOutcome::TooLarge;
+    bytes->reserve(static_cast<size_t>(size) + 1);
+    bytes->resize(size);
+    DWORD read = 0;
+    if (size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size))
+        return FileOutcome::Read;
+    return FileOutcome::CannotOpen;
 }
 
 }  // namespace
 
-bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
-    if (!*path) return false;
+bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    FileOutcome result;
+    if (file == INVALID_HANDLE_VALUE) {
+        result = OpenFailure(path, GetLastError());
+    } else {
+        result = ReadOpenFile(file, maxSize, bytes);
+        CloseHandle(file);
+    }
+    if (outcome) *outcome = result;
+    return result == FileOutcome::Read;
+}
+
+namespace {
+
+bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
+                bool flush) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
+              (!flush || FlushFileBuffers(file));
+    CloseHandle(file);
+    return ok;
+}
+
+// A file of the plugin's own beside the target, made by the system under a name no
+// other file has, so that nothing of the user's is overwritten or deleted on the way.
+// The folder leaves room for that name ("pomXXXX.tmp"), which Wine does not check.
+bool CreateTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
+    constexpr size_t kTemporaryNameLength = 14;
+    char folder[MAX_PATH];
+    char* name = nullptr;
+    DWORD length = GetFullPathNameA(path, MAX_PATH, folder, &name);
+    if (length == 0 || length >= MAX_PATH || !name) return false;
+    *name = '\0';
+    if (strlen(folder) > MAX_PATH - kTemporaryNameLength) return false;
+    return GetTempFileNameA(folder, "pom", 0, temporary) != 0;
+}
+
+bool ReplaceThroughTemporary(const char* path, const void* bytes, DWORD size) {
     char temporary[MAX_PATH];
-    if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary))
-        return false;
-    if (WriteAndFlush(temporary, bytes, size) &&
+    if (!CreateTemporaryBeside(path, temporary)) return false;
+    if (WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true) &&
         MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileA(temporary);
     return false;
 }
 
-// The file is written over and then cut to its new size, which under Wine costs a
-// third of a truncation at the open.
-bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
+}  // namespace
+
+bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
     if (!*path) return false;
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size && SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
+    // In place, the other program's handle can stay open: it shares reading and writing.
+    return ReplaceThroughTemporary(path, bytes, size) ||
+           WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
+}
+
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
+    return *path && WriteBytes(path, 0, CREATE_ALWAYS, bytes, size, false);
 }
