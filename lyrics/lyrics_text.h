@@ -36,8 +36,9 @@ struct SourceText {
     std::vector<char> bytes;
 };
 
-// The system's conversion of bytes to UTF-16, given by the caller: Win32 in the
-// plugin, a stand-in in native tests.
+// The conversion of bytes to UTF-16, given by the caller: in the plugin the system's
+// code page tables and its own UTF-8 decoder (lyrics/ansi_conversion.h), a stand-in in
+// native tests.
 struct WideConverter {
     // Writes the UTF-16 form of the bytes to `units`, which has room for `size` units
     // (no encoding here takes more units than bytes), and returns how many it wrote;
