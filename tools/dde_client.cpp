@@ -10,12 +10,17 @@
 // prepared for it:
 //   N.reply   the exact bytes to write instead of asking over DDE (empty: nothing)
 //   N.sleep   milliseconds to wait before writing
+//   N.size    write a reply of exactly this many bytes: filler, then the marker and
+//             the value "sized" at its end
+//   N.flood   write filler without end (until the pipe is closed)
+//   N.hang    after writing, never end
 //   N.vanish  after writing, rename this program away, so the next start fails
 #include <windows.h>
 
 #include <ddeml.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +115,26 @@ int AskHost(const char* topic, const char* item) {
     return 0;
 }
 
+// A reply of `size` bytes, written in pieces of 64 KiB; its last bytes are a value when
+// there is room for one.
+void WriteSizedReply(size_t size) {
+    const std::string value = std::string(kMarker) + "\r\nsized\r\n";
+    const size_t filler = size >= value.size() ? size - value.size() : size;
+    const std::string piece(64 * 1024, 'x');
+    for (size_t written = 0; written < filler; written += piece.size())
+        WriteError(piece.substr(0, std::min(piece.size(), filler - written)));
+    if (size >= value.size()) WriteError(value);
+}
+
+// Ends only when the pipe is closed.
+void WriteFlood() {
+    const std::string piece(64 * 1024, 'x');
+    DWORD written;
+    while (WriteFile(GetStdHandle(STD_ERROR_HANDLE), piece.data(), static_cast<DWORD>(piece.size()), &written,
+                     nullptr)) {
+    }
+}
+
 int PlayPreparedRun(const std::string& stem, const char* topic, const char* item) {
     std::string text;
     if (ReadFileText(stem + ".sleep", &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
@@ -117,8 +142,13 @@ int PlayPreparedRun(const std::string& stem, const char* topic, const char* item
     std::string reply;
     if (ReadFileText(stem + ".reply", &reply))
         WriteError(reply);
+    else if (ReadFileText(stem + ".size", &text))
+        WriteSizedReply(strtoul(text.c_str(), nullptr, 10));
+    else if (Exists(stem + ".flood"))
+        WriteFlood();
     else
         exitCode = AskHost(topic, item);
+    if (Exists(stem + ".hang")) Sleep(INFINITE);
     if (Exists(stem + ".vanish")) {
         char path[MAX_PATH] = "";
         GetModuleFileNameA(nullptr, path, sizeof path);
