@@ -25,13 +25,14 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 
 namespace {
 
-bool WriteAndFlush(const char* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size) {
+bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
+                bool flush) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
-              FlushFileBuffers(file);
+              (!flush || FlushFileBuffers(file));
     CloseHandle(file);
     return ok;
 }
@@ -53,7 +54,7 @@ bool CreateTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
 bool ReplaceThroughTemporary(const char* path, const void* bytes, DWORD size) {
     char temporary[MAX_PATH];
     if (!CreateTemporaryBeside(path, temporary)) return false;
-    if (WriteAndFlush(temporary, 0, TRUNCATE_EXISTING, bytes, size) &&
+    if (WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true) &&
         MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileA(temporary);
@@ -66,5 +67,9 @@ bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
     if (!*path) return false;
     // In place, the other program's handle can stay open: it shares reading and writing.
     return ReplaceThroughTemporary(path, bytes, size) ||
-           WriteAndFlush(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size);
+           WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
+}
+
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
+    return *path && WriteBytes(path, 0, CREATE_ALWAYS, bytes, size, false);
 }

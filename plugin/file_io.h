@@ -22,3 +22,8 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 // written; only the temporary file it made is ever deleted. An empty path names no
 // file: nothing is written.
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
+
+// Writes the bytes over the file at once, without flushing them: for a scratch file
+// that no one needs on disk before the call returns. False when it cannot be written;
+// an empty path names no file.
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size);

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../lyrics/load_lyrics.h"
+#include "../lyrics/lyrics_text.h"
 #include "../plugin/file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
@@ -17,19 +19,50 @@ namespace {
 
 static_assert(sizeof(OPENFILENAMEA) == 88, "the dialog's record with the Windows 2000 fields");
 
+// The clipboard's text in one format, copied out up to its zero. Kept in vectors: a
+// wide string would pull the runtime's instantiations into the DLL.
+template <typename Unit>
+bool CopyClipboardFormat(UINT format, std::vector<Unit>* text) {
+    HANDLE data = GetClipboardData(format);
+    if (!data) return false;
+    const Unit* locked = static_cast<const Unit*>(GlobalLock(data));
+    if (!locked) return false;
+    const size_t room = GlobalSize(data) / sizeof(Unit);
+    size_t length = 0;
+    while (length < room && locked[length]) ++length;
+    text->assign(locked, locked + length);
+    GlobalUnlock(data);
+    return true;
+}
+
+bool ConvertsToAnsiWithoutLoss(const std::vector<wchar_t>& text) {
+    BOOL lost = FALSE;
+    const int units = static_cast<int>(text.size());
+    return units == 0 || (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), units,
+                                              nullptr, 0, nullptr, &lost) > 0 && !lost);
+}
+
+// The bytes the lyrics file gets: the clipboard's ANSI text when its Unicode text
+// has a code page 932 form; else UTF-8 with its mark, so that no character is lost
+// and the reload shows them all.
+std::string LyricsFileBytes(const std::vector<char>& ansi, const std::vector<wchar_t>& unicode) {
+    if (ConvertsToAnsiWithoutLoss(unicode)) return std::string(ansi.begin(), ansi.end());
+    std::vector<char> utf8 = {'\xEF', '\xBB', '\xBF'};
+    AppendUtf8(reinterpret_cast<const char16_t*>(unicode.data()), unicode.size(), &utf8);
+    return std::string(utf8.begin(), utf8.end());
+}
+
 // Copies the clipboard's text out and closes the clipboard at once, so that other
 // programs can copy and paste while the save dialog is up.
 bool CopyClipboardText(HWND owner, std::string* text) {
     if (!OpenClipboard(owner)) return false;
-    bool copied = false;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* locked = static_cast<const char*>(GlobalLock(data))) {
-            text->assign(locked, strnlen(locked, GlobalSize(data)));
-            GlobalUnlock(data);
-            copied = true;
-        }
-    }
+    std::vector<char> ansi;
+    std::vector<wchar_t> unicode;
+    const bool copied = CopyClipboardFormat(CF_TEXT, &ansi);
+    const bool copiedUnicode = copied && CopyClipboardFormat(CF_UNICODETEXT, &unicode);
     CloseClipboard();
+    if (copied)
+        *text = copiedUnicode ? LyricsFileBytes(ansi, unicode) : std::string(ansi.begin(), ansi.end());
     return copied;
 }
 

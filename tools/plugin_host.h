@@ -53,7 +53,9 @@ HWND FindLyricsWindow();
 // Waits until the lyrics window is published and shown; null after the timeout.
 HWND WaitForLyricsWindow(DWORD timeoutMs);
 
+// The list's lines read with the ANSI messages (code page 932), or with the Unicode ones.
 std::vector<std::string> ListLines(HWND window);
+std::vector<std::wstring> ListLinesW(HWND window);
 int ListSelection(HWND window);
 int ListTopIndex(HWND window);
 
@@ -76,5 +78,6 @@ HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs, int requiredControl = 0);
 // The folder of this process's executable, ending with a backslash.
 std::string ExecutableFolder();
 
-// Converts code page 932 text to UTF-8 for a Linux terminal.
+// Converts code page 932 text, or UTF-16 text, to UTF-8 for a Linux terminal.
 std::string Cp932ToUtf8(const std::string& text);
+std::string WideToUtf8(const std::wstring& wide);

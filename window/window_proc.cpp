@@ -140,14 +140,14 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: EndWindowThread(window); return 0;
     case WM_WINDOWPOSCHANGED:
         RememberRestoredRect(window);
-        return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
+        return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kFillListMessage: return FillList(window, *reinterpret_cast<const LyricsText*>(lParam));
     case kHighlightLineMessage:
         HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
         return 0;
     case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
-    default: return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
+    default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }
 
@@ -156,5 +156,5 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // A message whose handling throws gets the list box's own answer.
 LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return RunGuarded([&] { return HandleMessage(window, message, wParam, lParam); },
-                      [&] { return CallWindowProcA(listBoxProc, window, message, wParam, lParam); });
+                      [&] { return CallWindowProcW(listBoxProc, window, message, wParam, lParam); });
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,42 @@ TEST(ClipboardCapture, TheProposedNameSavesTheTracksTextFileAndShowsItAtOnce) {
     EXPECT_EQ(text, MusicFile("Song.txt")) << "not the clipboard's bytes";
     EXPECT_EQ((Lines{"[00:01.00]一行目", "", "平文の行ソ"}), ListLines(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window) && !IsIconic(session.window));
+    StopPlugin(&session);
+}
+
+bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
+    bool put = false;
+    if (void* units = data ? GlobalLock(data) : nullptr) {
+        memcpy(units, text.c_str(), size);
+        GlobalUnlock(data);
+        put = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    }
+    if (!put && data) GlobalFree(data);
+    return CloseClipboard() && put;
+}
+
+// Text that code page 932 cannot hold is saved as UTF-8 with its mark, and shown whole.
+TEST(ClipboardCapture, HangulIsSavedAsUtf8WithItsMarkAndShownWhole) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("Song.txt", "");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    const std::wstring text = L"[00:01.00]\uD55C\uAD6D\uC5B4\r\n[00:02.00]\u6B4C\u30BD\r\n";
+    ASSERT_TRUE(PutUnicodeTextOnClipboard(owner.window, text));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    ConfirmSave(dialog, "Song.lrc");
+    SettleWindow(session.window);
+    EXPECT_EQ("\xEF\xBB\xBF" + WideToUtf8(text), MusicFile("Song.lrc"));
+    EXPECT_EQ((std::vector<std::wstring>{L"\uD55C\uAD6D\uC5B4", L"\u6B4C\u30BD"}),
+              ListLinesW(session.window));
+    ExpectReports(session, kStream, {{0, -1}, {1000, 0}, {2000, 1}});
     StopPlugin(&session);
 }
 
