@@ -15,6 +15,8 @@
 //   N.flood   write filler without end (until the pipe is closed)
 //   N.hang    after writing, never end
 //   N.vanish  after writing, rename this program away, so the next start fails
+// A file named "every" with one of these extensions applies to every run that has no
+// file of its own with that extension.
 #include <windows.h>
 
 #include <ddeml.h>
@@ -135,21 +137,30 @@ void WriteFlood() {
     }
 }
 
-int PlayPreparedRun(const std::string& stem, const char* topic, const char* item) {
+// The file of this run with the extension, else the one for every run
+// ("every.EXT"); empty when neither is there.
+std::string PreparedFile(const std::string& stem, const std::string& runs, const char* extension) {
+    for (const std::string& path : {stem + extension, runs + "every" + extension})
+        if (Exists(path)) return path;
+    return "";
+}
+
+int PlayPreparedRun(const std::string& stem, const std::string& runs, const char* topic, const char* item) {
+    auto prepared = [&](const char* extension) { return PreparedFile(stem, runs, extension); };
     std::string text;
-    if (ReadFileText(stem + ".sleep", &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
+    if (ReadFileText(prepared(".sleep"), &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
     int exitCode = 0;
     std::string reply;
-    if (ReadFileText(stem + ".reply", &reply))
+    if (ReadFileText(prepared(".reply"), &reply))
         WriteError(reply);
-    else if (ReadFileText(stem + ".size", &text))
+    else if (ReadFileText(prepared(".size"), &text))
         WriteSizedReply(strtoul(text.c_str(), nullptr, 10));
-    else if (Exists(stem + ".flood"))
+    else if (!prepared(".flood").empty())
         WriteFlood();
     else
         exitCode = AskHost(topic, item);
-    if (Exists(stem + ".hang")) Sleep(INFINITE);
-    if (Exists(stem + ".vanish")) {
+    if (!prepared(".hang").empty()) Sleep(INFINITE);
+    if (!prepared(".vanish").empty()) {
         char path[MAX_PATH] = "";
         GetModuleFileNameA(nullptr, path, sizeof path);
         MoveFileA(path, (ExecutableFolder() + "DDEClientC.gone").c_str());
@@ -170,5 +181,5 @@ int main(int argc, char** argv) {
     }
     const char* topic = argv[2] + 1;
     const char* item = argv[3];
-    return stem.empty() ? AskHost(topic, item) : PlayPreparedRun(stem, topic, item);
+    return stem.empty() ? AskHost(topic, item) : PlayPreparedRun(stem, runs, topic, item);
 }
