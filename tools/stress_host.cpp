@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,17 +67,6 @@ struct Usage {
     int threads;
 };
 
-int ThreadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int threads = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        threads += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return threads;
-}
 
 Usage MeasureUsage() {
     // PagefileUsage is the process's private committed memory.
@@ -93,7 +81,7 @@ Usage MeasureUsage() {
     }
     return {memory.PagefileUsage / 1048576.0, handles,
             GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), kinds, ThreadsOfThisProcess()};
+            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), kinds, CountThreadsOfThisProcess()};
 }
 
 Usage usageAtStart, usageAfterBusyPhase;
@@ -432,7 +420,7 @@ bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks
     maxThreadsInPhase = 0;
     for (int second = 1; second <= seconds; ++second) {
         Sleep(1000);
-        maxThreadsInPhase = std::max(maxThreadsInPhase, ThreadsOfThisProcess());
+        maxThreadsInPhase = std::max(maxThreadsInPhase, CountThreadsOfThisProcess());
         if (failingClient && second % 20 == 0) MakeClientFail(second / 20);
         if ((GetTickCount() - phasesStart) / 1000 % 60 == 0) PrintMinuteLine(phase);
     }

@@ -376,18 +376,7 @@ TEST(Search, StartsByItselfOnlyForATrackWithoutLyricsAndWithTheSettingOn) {
 
 // --- Hostile clients and failing automatic searches -------------------------------------
 
-// Toolhelp's count of this process's threads, or of the processes with this name.
-int ThreadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int threads = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        threads += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return threads;
-}
-
+// Toolhelp's count of the processes with this name.
 int ProcessesNamed(const char* name) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry = {};
@@ -459,7 +448,7 @@ TEST(AutomaticSearch, FailingForManyTracksKeepsOneSearchAndOneBox) {
     settings.autoRun = "1";
     PluginSession session;
     ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    const int threadsBefore = ThreadsOfThisProcess();
+    const int threadsBefore = CountThreadsOfThisProcess();
     const std::string track = HostPath("music\\Missing.mp3");
     for (int open = 0; open < 30; ++open) EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
     HWND box = nullptr;
@@ -469,7 +458,7 @@ TEST(AutomaticSearch, FailingForManyTracksKeepsOneSearchAndOneBox) {
     PressSearch(session);
     Sleep(500);
     EXPECT_EQ(1, ErrorBoxesOpen());
-    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1) << "searches pile up";
+    EXPECT_LE(CountThreadsOfThisProcess(), threadsBefore + 1) << "searches pile up";
     CloseBox(box);
     // Once the box is closed, the next track's search may report again.
     EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
