@@ -357,13 +357,14 @@ void RunUser(HWND window, bool autoSearchKeptOn, const std::atomic<bool>* stop) 
 // A line a minute, counted from the start of the first phase, shows whether memory,
 // handles or threads grow with the time run.
 DWORD phasesStart = 0;
+int nextMinuteLine = 1;
 int maxThreadsInPhase = 0;
 
 void PrintMinuteLine(const char* phase) {
     const Usage now = MeasureUsage();
     printf("stress: after %lu s (%s): calls %lld, searches %d, clipboard saves %d, error boxes %d, "
            "threads %d, handles %s, memory %.1f MB\n",
-           static_cast<unsigned long>((GetTickCount() - phasesStart + 500) / 1000), phase, callsMade.load(),
+           static_cast<unsigned long>((GetTickCount() - phasesStart) / 1000), phase, callsMade.load(),
            searchesStarted.load(), capturesMade.load(), errorBoxesClosed.load(), now.threads,
            Count(now.handles).c_str(), now.privateMb);
     fflush(stdout);
@@ -422,7 +423,10 @@ bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks
         Sleep(1000);
         maxThreadsInPhase = std::max(maxThreadsInPhase, CountThreadsOfThisProcess());
         if (failingClient && second % 20 == 0) MakeClientFail(second / 20);
-        if ((GetTickCount() - phasesStart) / 1000 % 60 == 0) PrintMinuteLine(phase);
+        if (GetTickCount() - phasesStart >= nextMinuteLine * 60000u) {
+            PrintMinuteLine(phase);
+            ++nextMinuteLine;
+        }
     }
     stop = true;
     for (std::thread& thread : threads) thread.join();
