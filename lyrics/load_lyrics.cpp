@@ -15,32 +15,36 @@
 
 namespace {
 
-// Records the track and the folder looked in, and builds the ".lrc" candidate.
-// Returns false when there is no path, or it or a path built from it does not fit;
-// a path that does not fit is never cut into another one, and is not recorded.
-bool PrepareLookup(const char* trackPath, char (&candidate)[MAX_PATH]) {
-    LookupPaths paths = {};
-    TrackPathParts parts;
-    bool found = false;
-    if (trackPath && *trackPath && SplitTrackPath(trackPath, IsAnsiLeadByte, &parts)) {
-        lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-        lstrcpynA(paths.trackBaseName, parts.baseName, MAX_PATH);
-        char folderSetting[kSettingsPathSize];
-        ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
-        found = BuildLyricsCandidate(folderSetting, lyricsPathIsAbsolute != 0, parts, candidate,
-                                     paths.lyricsFolder);
-    }
-    WriteLookupPaths(paths);
-    return found;
+// Opens a candidate for exclusive reading and reads it whole into the bytes given as
+// the context; a file too large for any real lyrics is not read.
+FileOutcome ReadLyricsCandidate(const char* candidate, void* bytes) {
+    FileOutcome outcome;
+    ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, static_cast<std::vector<char>*>(bytes), &outcome);
+    return outcome;
 }
 
-// The ".lrc" file first, else the ".txt" file, each opened for exclusive reading;
-// the name that opened decides the kind. A file too large for any real lyrics is
-// not read and counts as none.
-LyricsKind ReadLyricsFile(char (&candidate)[MAX_PATH], std::vector<char>* bytes) {
-    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Timed;
-    MakePlainCandidate(candidate);
-    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Plain;
+// Looks up the track's lyrics file and records the track and the folder looked in.
+// There is no file when there is no path, or it or a path built from it does not fit;
+// a path that does not fit is never cut into another one, and is not recorded. The
+// ".lrc" and ".txt" are each opened for exclusive reading; a file too large for any
+// real lyrics is not read and counts as none.
+LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
+    LookupPaths paths = {};
+    LyricsLookup lookup;
+    if (trackPath && *trackPath) {
+        char folderSetting[kSettingsPathSize];
+        ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
+        LookUpLyricsFile(trackPath, folderSetting, lyricsPathIsAbsolute != 0, IsAnsiLeadByte,
+                         ReadLyricsCandidate, bytes, &lookup);
+        if (lookup.trackPathFits) {
+            lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
+            lstrcpynA(paths.trackBaseName, lookup.parts.baseName, MAX_PATH);
+            lstrcpynA(paths.lyricsFolder, lookup.folder, MAX_PATH);
+        }
+    }
+    WriteLookupPaths(paths);
+    if (lookup.used == 0) return LyricsKind::Timed;
+    if (lookup.used == 1) return LyricsKind::Plain;
     return LyricsKind::None;
 }
 
@@ -69,10 +73,8 @@ SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
 void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
-        char candidate[MAX_PATH];
         std::vector<char> bytes;
-        LyricsKind kind = PrepareLookup(trackPath, candidate) ? ReadLyricsFile(candidate, &bytes)
-                                                              : LyricsKind::None;
+        LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
         SourceText source;
         if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes));
         BuildLyricsText(kind, std::move(source), kSystemWideConverter, lyrics);

@@ -1,6 +1,7 @@
 #include "lyrics_path.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,23 +13,15 @@ void CopyPart(const char* from, size_t length, char to[kPathBufferSize]) {
     to[length] = '\0';
 }
 
-// Appends `text` at *length; false, changing nothing, when it would not fit.
-bool AppendText(char buffer[kPathBufferSize], size_t* length, const char* text) {
-    const size_t textLength = strlen(text);
-    if (textLength >= kPathBufferSize - *length) return false;
-    memcpy(buffer + *length, text, textLength + 1);
-    *length += textLength;
-    return true;
+// The folder searched, in full: LyricsPath alone, or after the track's drive and directory.
+std::string LyricsFolderText(const char* lyricsPath, bool lyricsPathIsAbsolute,
+                             const TrackPathParts& parts) {
+    if (lyricsPathIsAbsolute) return lyricsPath;
+    return std::string(parts.drive) + parts.directory + lyricsPath;
 }
 
-bool BuildFolder(const char* lyricsPath, bool lyricsPathIsAbsolute,
-                 const TrackPathParts& parts, char folder[kPathBufferSize], size_t* length) {
-    folder[0] = '\0';
-    *length = 0;
-    if (lyricsPathIsAbsolute) return AppendText(folder, length, lyricsPath);
-    return AppendText(folder, length, parts.drive) &&
-           AppendText(folder, length, parts.directory) &&
-           AppendText(folder, length, lyricsPath);
+std::string TimedCandidateText(const std::string& folderText, const TrackPathParts& parts) {
+    return folderText + parts.baseName + ".lrc";
 }
 
 }  // namespace
@@ -71,22 +64,45 @@ bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPa
 bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
                           const TrackPathParts& parts, char candidate[kPathBufferSize],
                           char folder[kPathBufferSize]) {
-    // The candidate is the folder followed by the base name and ".lrc".
-    size_t length = 0;
-    bool fits = BuildFolder(lyricsPath, lyricsPathIsAbsolute, parts, folder, &length);
-    if (fits) {
-        memcpy(candidate, folder, length + 1);
-        fits = AppendText(candidate, &length, parts.baseName) &&
-               AppendText(candidate, &length, ".lrc");
-    }
-    if (!fits) {
-        candidate[0] = '\0';
-        folder[0] = '\0';
-    }
+    // The candidate is the folder followed by the base name and ".lrc", so it is the
+    // longer of the two.
+    const std::string folderText = LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, parts);
+    const std::string candidateText = TimedCandidateText(folderText, parts);
+    const bool fits = candidateText.size() < kPathBufferSize;
+    CopyPart(folderText.c_str(), fits ? folderText.size() : 0, folder);
+    CopyPart(candidateText.c_str(), fits ? candidateText.size() : 0, candidate);
     return fits;
 }
 
 void MakePlainCandidate(char candidate[kPathBufferSize]) {
     const size_t length = strlen(candidate);
     if (length >= 3) memcpy(candidate + length - 3, "txt", 3);
+}
+
+void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup) {
+    *lookup = LyricsLookup();
+    lookup->trackPathFits = SplitTrackPath(trackPath, isLeadByte, &lookup->parts);
+    if (!lookup->trackPathFits) {
+        lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
+        return;
+    }
+    char candidate[kPathBufferSize];
+    const bool fits = BuildLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, lookup->parts,
+                                           candidate, lookup->folder);
+    std::string& timed = lookup->candidates[0];
+    timed = TimedCandidateText(LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, lookup->parts),
+                               lookup->parts);
+    lookup->candidates[1] = timed;
+    lookup->candidates[1].replace(timed.size() - 3, 3, "txt");
+    if (!fits) {
+        lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
+        return;
+    }
+    for (int index = 0; index < 2 && lookup->used < 0; ++index) {
+        if (index == 1) MakePlainCandidate(candidate);
+        lookup->outcomes[index] = read(candidate, context);
+        if (lookup->outcomes[index] == FileOutcome::Read) lookup->used = index;
+    }
 }

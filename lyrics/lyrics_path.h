@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr size_t kPathBufferSize = 260;  // at most 259 characters and the terminating zero
 
@@ -32,3 +33,34 @@ bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
 
 // Turns the ".lrc" candidate into the ".txt" one (its last three characters replaced).
 void MakePlainCandidate(char candidate[kPathBufferSize]);
+
+// What came of a lyrics file candidate: read, or why not.
+enum class FileOutcome {
+    Read,
+    Missing,      // no such file or folder
+    Folder,       // the name is a folder's
+    TooLarge,     // over kMaxLyricsFileBytes: not read
+    CannotOpen,   // held open by another program (the plugin asks for exclusive access), or no access
+    PathTooLong,  // the path does not fit 259 characters: never opened
+    NotTried,     // the ".txt" while the ".lrc" was read
+};
+
+// The plugin's lookup of one track's lyrics file, with what it tried.
+struct LyricsLookup {
+    bool trackPathFits = false;      // false: the track's own path is over 259 characters
+    TrackPathParts parts = {};
+    std::string candidates[2];       // ".lrc", ".txt"; in full even where too long
+    FileOutcome outcomes[2] = {FileOutcome::NotTried, FileOutcome::NotTried};
+    char folder[kPathBufferSize] = "";  // the folder searched; empty when a path does not fit
+    int used = -1;                   // 0: the ".lrc" (timed), 1: the ".txt" (plain), -1: none
+};
+
+// Opens and reads one candidate as the plugin does (for exclusive reading, whole);
+// `context` is the caller's, handed through.
+typedef FileOutcome (*ReadCandidate)(const char* path, void* context);
+
+// Looks up the track's lyrics file: the ".lrc" candidate, and the ".txt" only when the
+// ".lrc" is not read; a candidate that does not fit 259 characters is never opened.
+void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup);

@@ -5,13 +5,16 @@
 
 #include <vector>
 
+#include "../lyrics/lyrics_path.h"
+
 // Tells whether a byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
 
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
-// larger than maxSize (then nothing is read).
-bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
+// larger than maxSize (then nothing is read); *outcome, when given, says which.
+bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome = nullptr);
 
 // Writes the bytes to a temporary file of its own beside the target (a unique name
 // that GetTempFileNameA makes), flushes it and moves it over the target in one step,

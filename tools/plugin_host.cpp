@@ -156,6 +156,21 @@ int ListSelection(HWND window) { return static_cast<int>(SendMessageA(window, LB
 
 int ListTopIndex(HWND window) { return static_cast<int>(SendMessageA(window, LB_GETTOPINDEX, 0, 0)); }
 
+// Posted messages are handled in their order, after every sent one: the mark arrives
+// only behind what was posted before it. The horizontal extent is the mark since every
+// list box keeps it, empty or not, and one without WS_HSCROLL draws nothing of it.
+bool WaitForPostedMessages(HWND list, DWORD timeoutMs) {
+    static LONG lastMark = 0;
+    const WPARAM mark = InterlockedIncrement(&lastMark);
+    if (!PostMessageA(list, LB_SETHORIZONTALEXTENT, mark, 0)) return false;
+    const DWORD start = GetTickCount();
+    while (static_cast<WPARAM>(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0)) != mark) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(0);
+    }
+    return true;
+}
+
 std::string WideToUtf8(const std::wstring& wide) {
     const int units = static_cast<int>(wide.size());
     int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);

@@ -58,6 +58,10 @@ std::vector<std::string> ListLines(HWND window);
 std::vector<std::wstring> ListLinesW(HWND window);
 int ListSelection(HWND window);
 int ListTopIndex(HWND window);
+// Returns once the list's thread has handled what was posted to the list before the
+// call (the drawing of a highlight): posts a mark behind it, the list's horizontal
+// extent, and waits until the list holds it. False after the timeout.
+bool WaitForPostedMessages(HWND list, DWORD timeoutMs = 10000);
 
 // What the window shows, for people: lines, selection, top index and styles.
 std::string DescribeLyricsWindow(HWND window);

@@ -1,5 +1,7 @@
 #include "lyrics_list.h"
 
+#include <algorithm>
+
 #include "../plugin/plugin_state.h"
 
 namespace {
@@ -19,6 +21,22 @@ uint32_t StartNewGeneration() {
     return listGeneration;
 }
 
+// A highlight waits for the posted step only while its list is still the one shown.
+bool HighlightIsPending() {
+    return pendingHighlight.waiting && pendingHighlight.listGeneration == listGeneration;
+}
+
+// The list box never scrolls a line higher than a full last page allows: the top line
+// is at most the line count less the whole lines that fit (at least one).
+LRESULT HighestTopIndex(HWND window) {
+    const LRESULT count = CallList(window, LB_GETCOUNT, 0, 0);
+    const LRESULT itemHeight = CallList(window, LB_GETITEMHEIGHT, 0, 0);
+    RECT client = {};
+    GetClientRect(window, &client);
+    const LRESULT wholeLines = itemHeight > 0 ? std::max<LRESULT>(1, client.bottom / itemHeight) : 1;
+    return std::max<LRESULT>(0, count - wholeLines);
+}
+
 }  // namespace
 
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics) {
@@ -34,6 +52,8 @@ void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration) {
 void ShowFirstLine(HWND window) {
     CallList(window, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kFirstLine));
     StartNewGeneration();
+    // A step posted to an earlier run's window went with its thread.
+    pendingHighlight = {};
 }
 
 // Lines go in at explicit indexes: the list box sorts only what LB_ADDSTRING adds.
@@ -56,8 +76,31 @@ LRESULT FillList(HWND window, const LyricsText& lyrics) {
     return StartNewGeneration();
 }
 
+// The host waits only until the line is noted: it is answered before the drawing is
+// posted, once for a burst. A post that fails (a full queue) leaves the drawing to be
+// done at once.
 void HighlightLine(HWND window, int32_t line, uint32_t lineGeneration) {
     if (lineGeneration != listGeneration) return;
-    CallList(window, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-    CallList(window, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
+    const bool stepPosted = pendingHighlight.waiting;
+    pendingHighlight = {true, line, lineGeneration};
+    ReplyMessage(0);
+    if (!stepPosted && !PostMessageA(window, kApplyHighlightMessage, 0, 0))
+        ApplyPendingHighlight(window);
+}
+
+// The list box draws the changed lines, the scrolled page and the scroll bar as it
+// selects and scrolls; here nobody waits for that.
+void ApplyPendingHighlight(HWND window) {
+    const bool pending = HighlightIsPending();
+    pendingHighlight.waiting = false;
+    if (!pending) return;
+    const WPARAM line = static_cast<WPARAM>(pendingHighlight.line);
+    CallList(window, LB_SETCURSEL, line, 0);
+    CallList(window, LB_SETTOPINDEX, line, 0);
+}
+
+LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!HighlightIsPending()) return CallList(window, message, wParam, lParam);
+    if (message == LB_GETCURSEL) return pendingHighlight.line;
+    return std::min<LRESULT>(pendingHighlight.line, HighestTopIndex(window));
 }

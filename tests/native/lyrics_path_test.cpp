@@ -161,4 +161,80 @@ TEST(LyricsCandidateLimit, RefusesARelativeFolderOverTheLimit) {
     EXPECT_STREQ("", folder);
 }
 
+// The lookup with a stand-in for the file system: which candidates it opens, in which
+// order, and which one it uses.
+struct LookupOrderCase {
+    const char* name;
+    FileOutcome lrc, txt;  // what reading each would give
+    FileOutcome expectedTxt;
+    int used;
+};
+
+void PrintTo(const LookupOrderCase& c, std::ostream* out) { *out << c.name; }
+
+class LyricsLookupOrder : public testing::TestWithParam<LookupOrderCase> {};
+
+TEST_P(LyricsLookupOrder, TriesTheTxtOnlyWhenTheLrcIsNotRead) {
+    const LookupOrderCase& c = GetParam();
+    struct Files {
+        const LookupOrderCase& c;
+        std::vector<std::string> opened;
+    } files{c, {}};
+    LyricsLookup lookup;
+    LookUpLyricsFile("C:\\Music\\Song.mp3", ".\\", false, IsCp932LeadByte,
+                     [](const char* path, void* context) {
+                         Files* files = static_cast<Files*>(context);
+                         files->opened.push_back(path);
+                         return files->opened.size() == 1 ? files->c.lrc : files->c.txt;
+                     },
+                     &files, &lookup);
+    const std::vector<std::string>& opened = files.opened;
+    std::vector<std::string> expected = {"C:\\Music\\.\\Song.lrc"};
+    if (c.lrc != FileOutcome::Read) expected.push_back("C:\\Music\\.\\Song.txt");
+    EXPECT_EQ(expected, opened);
+    EXPECT_EQ(c.lrc, lookup.outcomes[0]);
+    EXPECT_EQ(c.expectedTxt, lookup.outcomes[1]);
+    EXPECT_EQ(c.used, lookup.used);
+    EXPECT_STREQ("C:\\Music\\.\\", lookup.folder);
+    EXPECT_EQ("C:\\Music\\.\\Song.txt", lookup.candidates[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, LyricsLookupOrder,
+    testing::Values(
+        LookupOrderCase{"LrcRead", FileOutcome::Read, FileOutcome::Read, FileOutcome::NotTried, 0},
+        LookupOrderCase{"LrcMissing", FileOutcome::Missing, FileOutcome::Read, FileOutcome::Read, 1},
+        LookupOrderCase{"LrcHeldOpen", FileOutcome::CannotOpen, FileOutcome::Read, FileOutcome::Read, 1},
+        LookupOrderCase{"LrcTooLarge", FileOutcome::TooLarge, FileOutcome::Read, FileOutcome::Read, 1},
+        LookupOrderCase{"LrcAFolderTxtMissing", FileOutcome::Folder, FileOutcome::Missing,
+                   FileOutcome::Missing, -1}),
+    [](const testing::TestParamInfo<LookupOrderCase>& info) { return info.param.name; });
+
+// A candidate over 259 characters is never opened, and neither is anything for a track
+// path over 259; the candidates stay in full for the report.
+TEST(LyricsLookupLimits, PathsThatDoNotFitAreNeverOpened) {
+    int opens = 0;
+    const ReadCandidate count = [](const char*, void* context) {
+        ++*static_cast<int*>(context);
+        return FileOutcome::Read;
+    };
+    LyricsLookup lookup;
+    const std::string folder = "C:\\" + std::string(246, 'd') + "\\";  // 250 characters
+    LookUpLyricsFile((folder + "Song.mp3").c_str(), ".\\", false, IsCp932LeadByte, count, &opens, &lookup);
+    EXPECT_EQ(0, opens);
+    EXPECT_TRUE(lookup.trackPathFits);
+    EXPECT_EQ(folder + ".\\Song.lrc", lookup.candidates[0]);
+    EXPECT_EQ(260u, lookup.candidates[0].size()) << "the file itself is 258 characters, .\\ adds 2";
+    EXPECT_EQ(FileOutcome::PathTooLong, lookup.outcomes[0]);
+    EXPECT_EQ(FileOutcome::PathTooLong, lookup.outcomes[1]);
+    EXPECT_EQ(-1, lookup.used);
+    EXPECT_STREQ("", lookup.folder);
+
+    LookUpLyricsFile(("C:\\" + std::string(300, 'd') + "\\Song.mp3").c_str(), ".\\", false,
+                     IsCp932LeadByte, count, &opens, &lookup);
+    EXPECT_EQ(0, opens);
+    EXPECT_FALSE(lookup.trackPathFits);
+    EXPECT_EQ(-1, lookup.used);
+}
+
 }  // namespace

@@ -115,6 +115,11 @@ HWND WaitForVisibleWindow(const char* className, const std::function<bool(HWND)>
 
 bool IsTestChild() { return !Environment(kChildVariable).empty(); }
 
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void RunCurrentTestInFreshHostFolder(size_t folderLength) {
     std::string folder = MakeFreshFolder();
     const std::string top = folder;
@@ -293,6 +298,16 @@ DWORD StopHolding(HeldByHelper* holder) {
 }
 
 std::string Number(long value) { return std::to_string(value); }
+
+std::string TimedLyrics(int lineCount) {
+    std::string text;
+    for (int i = 0; i < lineCount; ++i) {
+        char line[48];
+        snprintf(line, sizeof line, "[%02d:%02d.00]line %d\r\n", i / 60, i % 60, i);
+        text += line;
+    }
+    return text;
+}
 
 namespace {
 std::string SettingsLine(const char* key, const std::string& value) {

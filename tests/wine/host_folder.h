@@ -17,6 +17,9 @@
 #include "plugin_host.h"
 
 bool IsTestChild();
+// True under Wine (its ntdll has wine_get_version): where Wine and Windows are known to
+// differ, a test asserts the behaviour of the system it runs on.
+bool RunningUnderWine();
 // With a length, the host's folder is made that long (its final backslash included)
 // with nested folders inside the fresh one.
 void RunCurrentTestInFreshHostFolder(size_t folderLength = 0);
@@ -46,6 +49,9 @@ std::string TrackPath(const std::string& name);
 void WriteMusicFile(const std::string& name, const std::string& bytes);
 
 std::string Number(long value);
+
+// A timed lyrics file of lineCount lines: line i reads "line i" and starts at i seconds.
+std::string TimedLyrics(int lineCount);
 
 // The sixteen lines of a settings file with the given values; the ones not set are
 // the defaults of a first start.
