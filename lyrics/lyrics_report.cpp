@@ -1,7 +1,9 @@
 #include "lyrics_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "timed_line.h"
 #include "wide_tags.h"
@@ -342,13 +344,14 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
     std::vector<char> bytes = file.source.bytes;
     WideTimedLines timed;
     ReadWideTimedLines(file.source.encoding, &bytes, &timed);
-    // For each line of the file that shows, its places in the list.
-    std::vector<std::vector<size_t>> places;
-    for (size_t place = 0; place < timed.entries.size(); ++place) {
-        const uint32_t number = timed.lines[timed.entries[place].line].number;
-        if (places.size() <= number) places.resize(number + 1);
-        places[number].push_back(place);
-    }
+    // The places in the list in the order of the texts in the file; a line shows the
+    // entries whose text begins within it (up to its line end).
+    std::vector<std::pair<uint32_t, size_t>> placesByText;
+    placesByText.reserve(timed.entries.size());
+    for (size_t place = 0; place < timed.entries.size(); ++place)
+        placesByText.push_back({timed.entries[place].textStart, place});
+    std::sort(placesByText.begin(), placesByText.end());
+    size_t nextPlace = 0;
     const char* data = file.source.bytes.data();
     const size_t size = file.source.bytes.size();
     WideLineCursor cursor;
@@ -363,8 +366,11 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
             report.Put(number + Format(language, kOffsetUsed, shift));
             continue;
         }
-        if (lineNumber < places.size() && !places[lineNumber].empty()) {
-            for (size_t place : places[lineNumber]) {
+        const size_t firstPlace = nextPlace;
+        while (nextPlace < placesByText.size() && placesByText[nextPlace].first <= start + length) ++nextPlace;
+        if (nextPlace > firstPlace) {
+            for (size_t byText = firstPlace; byText < nextPlace; ++byText) {
+                const size_t place = placesByText[byText].second;
                 const std::u16string& text = shownLines.at(place);
                 const int32_t time = lyrics.times.at(place);
                 report.Put(number + Format(language, kShownTimed, place + 1, WideTimeText(time).c_str()) +

@@ -58,15 +58,14 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
 void CutWideLines(LyricsText* lyrics) {
     WideTimedLines timed;
     ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed);
-    // The zero that ends a last line without a line end.
-    lyrics->text.push_back('\0');
-    char* data = lyrics->text.data();
-    for (const WideTimedLines::Line& line : timed.lines) data[line.start + line.length] = '\0';
-    lyrics->lineStarts.reserve(timed.entries.size());
-    lyrics->times.reserve(timed.entries.size() + 1);
-    for (const WideTimedLines::Entry& entry : timed.entries) {
-        lyrics->lineStarts.push_back(timed.lines[entry.line].start);
-        lyrics->times.push_back(entry.time);
+    const size_t count = timed.entries.size();
+    lyrics->lineStarts.resize(count);
+    // Room for the end marker.
+    lyrics->times.reserve(count + 1);
+    lyrics->times.resize(count);
+    for (size_t index = 0; index < count; ++index) {
+        lyrics->lineStarts[index] = timed.entries[index].textStart;
+        lyrics->times[index] = timed.entries[index].time;
     }
 }
 

@@ -58,18 +58,35 @@ inline size_t MatchCommonTag(const char* text, size_t length, char opening, char
 }
 
 // Merges two neighbouring ordered runs, the first one's entry first on equal times,
-// choosing without a branch: whose turn it is depends on the data.
+// from both ends at once: the front takes the earliest entries and the back the
+// latest, each choosing without a branch (whose turn it is depends on the data), two
+// chains of choices that the processor runs side by side.
 void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* second,
                const WideTimedLines::Entry* end, WideTimedLines::Entry* to) {
-    const WideTimedLines::Entry* secondStart = second;
-    while (first != secondStart && second != end) {
-        const bool takeSecond = second->time < first->time;
-        *to++ = takeSecond ? *second : *first;
-        second += takeSecond;
-        first += !takeSecond;
+    const size_t firstCount = static_cast<size_t>(second - first);
+    const size_t secondCount = static_cast<size_t>(end - second);
+    const size_t count = firstCount + secondCount;
+    // Taken so far from the front and from the back of each run.
+    size_t firstFront = 0, secondFront = 0, firstBack = 0, secondBack = 0;
+    for (size_t step = 0; step < count / 2; ++step) {
+        const bool takeSecond = secondFront < secondCount &&
+                                (firstFront == firstCount || second[secondFront].time < first[firstFront].time);
+        to[step] = takeSecond ? second[secondFront] : first[firstFront];
+        secondFront += takeSecond;
+        firstFront += !takeSecond;
+        const bool takeFirst =
+            firstBack < firstCount && (secondBack == secondCount || first[firstCount - 1 - firstBack].time >
+                                                                       second[secondCount - 1 - secondBack].time);
+        to[count - 1 - step] =
+            takeFirst ? first[firstCount - 1 - firstBack] : second[secondCount - 1 - secondBack];
+        firstBack += takeFirst;
+        secondBack += !takeFirst;
     }
-    to = std::copy(first, secondStart, to);
-    std::copy(second, end, to);
+    // The middle entry of an odd count, the front's next.
+    if (count % 2)
+        to[count / 2] = secondFront < secondCount &&
+                                (firstFront == firstCount || second[secondFront].time < first[firstFront].time)
+                            ? second[secondFront] : first[firstFront];
 }
 
 // A stable sort by time. Real files are in order or made of a few ordered runs (a
@@ -110,22 +127,33 @@ void SortByTime(std::vector<WideTimedLines::Entry>* entries) {
 
 namespace {
 
-// The first CR or LF at or after `at`, or the size: eight bytes at a time, each byte
-// looked at once, since a line ends at whichever comes first.
-size_t FindLineEnd(const char* data, size_t size, size_t at) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-    while (size - at >= 8) {
-        uint64_t eight;
-        memcpy(&eight, data + at, 8);
-        const uint64_t lineFeeds = eight ^ (kOnes * '\n'), carriageReturns = eight ^ (kOnes * '\r');
-        // A zero byte in either, where a byte is LF or CR.
-        if ((((lineFeeds - kOnes) & ~lineFeeds) | ((carriageReturns - kOnes) & ~carriageReturns)) &
-            kHighBits)
-            break;
-        at += 8;
+// Sixteen bytes as one value of the compiler's vectors, which become SIMD where the
+// processor has it and plain words where it does not.
+typedef unsigned char SixteenBytes __attribute__((vector_size(16)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte found is the lowest");
+
+// The first CR or LF at or after `at`, also the first "<" with `atWordTag`, or the size:
+// sixteen bytes at a time, each byte looked at once.
+inline size_t FindLineEnd(const char* data, size_t size, size_t at, bool atWordTag = false) {
+    while (size - at >= 16) {
+        SixteenBytes bytes;
+        memcpy(&bytes, data + at, 16);
+        auto found = (bytes == '\n') | (bytes == '\r');
+        if (atWordTag) found |= bytes == '<';
+        uint64_t halves[2];
+        memcpy(halves, &found, 16);
+        // Each byte found is all ones; the lowest is the first.
+        if (halves[0]) return at + __builtin_ctzll(halves[0]) / 8;
+        if (halves[1]) return at + 8 + __builtin_ctzll(halves[1]) / 8;
+        at += 16;
     }
-    while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+    while (at < size && data[at] != '\n' && data[at] != '\r' && !(atWordTag && data[at] == '<')) ++at;
     return at;
+}
+
+// Where the line after the one ending at `end` begins: past a CR LF, or past one byte.
+size_t NextLineStart(const char* data, size_t size, size_t end) {
+    return end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
 }  // namespace
@@ -137,7 +165,7 @@ bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t*
     const size_t end = FindLineEnd(data, size, at);
     *start = at;
     *length = end - at;
-    cursor->offset = end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? end + 2 : end + 1;
+    cursor->offset = NextLineStart(data, size, end);
     return true;
 }
 
@@ -217,24 +245,28 @@ int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs) {
 
 namespace {
 
-// The time tags that begin a line, after blanks and with none between them: an entry
-// for each, of the given line, and where the text after the last one begins. Returns
-// how many there are.
-size_t ReadLineTags(const char* line, size_t length, ByteEncoding encoding, uint32_t index,
-                    std::vector<WideTimedLines::Entry>* entries, size_t* textStart) {
-    size_t at = 0, count = 0;
-    SkipBlanks(line, length, encoding, &at);
+// The shortest tag, "[m:ss]": a text holds at most one tag per this many bytes.
+constexpr size_t kShortestTagLength = 6;
+
+// A line's time tag, the common form looked at here without a call.
+inline size_t MatchLineTag(const char* text, size_t length, int32_t* timeMs) {
+    if (size_t common = MatchCommonTag(text, length, '[', ']', timeMs)) return common;
+    return MatchWideTag(text, length, '[', ']', timeMs);
+}
+
+// The time tags that begin the line at `at`, after blanks and with none between them:
+// an entry for each, its text still unknown. Returns where the text after the last one
+// begins. No tag or blank holds a line end, so the rest of the bytes serves as the line.
+size_t ReadLineTags(const char* data, size_t size, size_t at, ByteEncoding encoding,
+                    std::vector<WideTimedLines::Entry>* entries) {
+    SkipBlanks(data, size, encoding, &at);
     int32_t time;
     // A text rarely begins with "[": the second look ends at its first byte.
-    while (size_t tagLength = at < length && line[at] == '['
-                                  ? MatchWideTag(line + at, length - at, '[', ']', &time)
-                                  : 0) {
-        entries->push_back({time, index});
+    while (size_t tagLength = at < size && data[at] == '[' ? MatchLineTag(data + at, size - at, &time) : 0) {
+        entries->push_back({time, 0});
         at += tagLength;
-        ++count;
     }
-    *textStart = at;
-    return count;
+    return at;
 }
 
 bool MayBeOffsetLine(const char* line, size_t length) {
@@ -244,33 +276,44 @@ bool MayBeOffsetLine(const char* line, size_t length) {
 }  // namespace
 
 void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed) {
-    char* data = bytes->data();
     const size_t size = bytes->size();
-    // Room for a line per line feed: most files end their lines with one.
-    const size_t lineFeeds = CountLineFeeds(data, size);
-    timed->lines.reserve(lineFeeds + 1);
-    timed->entries.reserve(lineFeeds + 1);
-    WideLineCursor cursor;
-    size_t start, length, textStart;
+    // The zero that ends a last line without a line end.
+    bytes->push_back('\0');
+    char* data = bytes->data();
+    // Room for every tag the bytes can hold: no array grows while the lines are read.
+    std::vector<WideTimedLines::Entry>& entries = timed->entries;
+    entries.reserve(size / kShortestTagLength + 1);
     uint32_t number = 0;
-    while (NextWideLine(data, size, &cursor, &start, &length)) {
+    for (size_t at = 0; at < size;) {
         ++number;
-        char* line = data + start;
-        if (!timed->hasOffset && MayBeOffsetLine(line, length) &&
-            ParseOffsetLine(line, length, encoding, &timed->offsetMs)) {
-            timed->hasOffset = true;
-            timed->offsetLineNumber = number;
+        if (!timed->hasOffset && MayBeOffsetLine(data + at, size - at)) {
+            const size_t end = FindLineEnd(data, size, at);
+            if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
+                timed->hasOffset = true;
+                timed->offsetLineNumber = number;
+                at = NextLineStart(data, size, end);
+                continue;
+            }
+        }
+        const size_t firstEntry = entries.size();
+        const size_t textStart = ReadLineTags(data, size, at, encoding, &entries);
+        if (entries.size() == firstEntry) {
+            at = NextLineStart(data, size, FindLineEnd(data, size, textStart));
             continue;
         }
-        const uint32_t index = static_cast<uint32_t>(timed->lines.size());
-        if (ReadLineTags(line, length, encoding, index, &timed->entries, &textStart) == 0) continue;
-        char* text = line + textStart;
-        const size_t textLength = RemoveWordTags(text, length - textStart);
-        timed->lines.push_back({static_cast<uint32_t>(text - data), static_cast<uint32_t>(textLength),
-                                number});
+        // One look for the line end finds the word tags too.
+        size_t end = FindLineEnd(data, size, textStart, true), textEnd = end;
+        if (end < size && data[end] == '<') {
+            const size_t wordTag = end;
+            end = FindLineEnd(data, size, wordTag);
+            textEnd = wordTag + RemoveWordTags(data + wordTag, end - wordTag);
+        }
+        at = NextLineStart(data, size, end);
+        data[textEnd] = '\0';
+        for (size_t entry = firstEntry; entry < entries.size(); ++entry)
+            entries[entry].textStart = static_cast<uint32_t>(textStart);
     }
     if (timed->hasOffset)
-        for (WideTimedLines::Entry& entry : timed->entries)
-            entry.time = ShiftedTime(entry.time, timed->offsetMs);
-    SortByTime(&timed->entries);
+        for (WideTimedLines::Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
+    SortByTime(&entries);
 }

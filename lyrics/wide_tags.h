@@ -45,17 +45,13 @@ int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs);
 
 // What the wide reading takes from a timed file.
 struct WideTimedLines {
-    // Each line with time tags: its text after the last tag without the word tags, and
-    // its number in the file (from 1).
-    struct Line {
-        uint32_t start, length, number;
-    };
-    // One per tag, in the order of the list: the time, offset applied, and the line.
+    // One per tag, in the order of the list: the time, offset applied, and where the
+    // text of its line begins in the bytes: the text after the line's last tag, without
+    // the word tags, ended by a zero in place. The entries of one line share its text.
     struct Entry {
         int32_t time;
-        uint32_t line;
+        uint32_t textStart;
     };
-    std::vector<Line> lines;
     std::vector<Entry> entries;
     bool hasOffset = false;
     int64_t offsetMs = 0;
@@ -64,6 +60,7 @@ struct WideTimedLines {
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with
 // time tags without blanks between them, and shows once per tag the text after the
-// last one. The word tags are removed from the bytes in place. The entries are in the
-// order of their times, equal times in file order.
+// last one. A zero is added after the bytes, so that a last line without a line end is
+// ended too; the word tags are removed and each shown text is ended by a zero, both in
+// place. The entries are in the order of their times, equal times in file order.
 void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed);
