@@ -122,8 +122,8 @@ TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs
     return Judge(line, length, timeMs, tagLength);
 }
 
-bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
-                    const char** text, size_t* textLength) {
+bool ParseUncommonTimedLine(const char* line, size_t length, int32_t* timeMs,
+                            const char** text, size_t* textLength) {
     size_t tagLength = 0;
     if (Judge(line, length, timeMs, &tagLength) != TimedLineVerdict::Accepted) return false;
     *text = line + tagLength;

@@ -32,10 +32,36 @@ enum class TimedLineVerdict : uint8_t {
 TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs,
                                 size_t* tagLength);
 
+// The form almost every tag has, "[mm:ss.xx]" or "[mm:ss:xx]" between the given
+// brackets, in one look without a call: its length (10) and time, or 0 for any other.
+inline size_t MatchCommonTimeTag(const char* text, size_t length, char opening, char closing,
+                                 int32_t* timeMs) {
+    auto isDigit = [](char byte) { return byte >= '0' && byte <= '9'; };
+    if (length < 10 || text[0] != opening || !isDigit(text[1]) || !isDigit(text[2]) ||
+        text[3] != ':' || !isDigit(text[4]) || !isDigit(text[5]) ||
+        (text[6] != '.' && text[6] != ':') || !isDigit(text[7]) || !isDigit(text[8]) ||
+        text[9] != closing)
+        return 0;
+    *timeMs = ((text[1] - '0') * 10 + (text[2] - '0')) * 60000 +
+              ((text[4] - '0') * 10 + (text[5] - '0')) * 1000 + ((text[7] - '0') * 10 + (text[8] - '0')) * 10;
+    return 10;
+}
+
+// Every other accepted line of JudgeTimedLine; ParseTimedLine's slow path.
+bool ParseUncommonTimedLine(const char* line, size_t length, int32_t* timeMs,
+                            const char** text, size_t* textLength);
+
 // The accepted case of JudgeTimedLine: true, the tag's time and the text after the
 // closing bracket (pointer into the line, byte for byte, possibly empty).
-bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
-                    const char** text, size_t* textLength);
+inline bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
+                           const char** text, size_t* textLength) {
+    if (size_t tagLength = MatchCommonTimeTag(line, length, '[', ']', timeMs)) {
+        *text = line + tagLength;
+        *textLength = length - tagLength;
+        return true;
+    }
+    return ParseUncommonTimedLine(line, length, timeMs, text, textLength);
+}
 
 // The count of line feeds in the text, for reserving room for its lines.
 size_t CountLineFeeds(const char* data, size_t size);

@@ -44,19 +44,6 @@ bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWor
 
 constexpr int32_t kFractionWeights[] = {0, 100, 10, 1};  // by the count of fraction digits
 
-// The form almost every tag has, "[mm:ss.xx]", in one look; 0 for any other.
-inline size_t MatchCommonTag(const char* text, size_t length, char opening, char closing,
-                             int32_t* timeMs) {
-    if (length < 10 || text[0] != opening || !IsDigit(text[1]) || !IsDigit(text[2]) ||
-        text[3] != ':' || !IsDigit(text[4]) || !IsDigit(text[5]) ||
-        (text[6] != '.' && text[6] != ':') || !IsDigit(text[7]) || !IsDigit(text[8]) ||
-        text[9] != closing)
-        return 0;
-    *timeMs = ((text[1] - '0') * 10 + (text[2] - '0')) * 60000 +
-              ((text[4] - '0') * 10 + (text[5] - '0')) * 1000 + ((text[7] - '0') * 10 + (text[8] - '0')) * 10;
-    return 10;
-}
-
 // Merges two neighbouring ordered runs, the first one's entry first on equal times,
 // from both ends at once: the front takes the earliest entries and the back the
 // latest, each choosing without a branch (whose turn it is depends on the data), two
@@ -183,7 +170,7 @@ size_t BlankLength(const char* text, size_t length, ByteEncoding encoding) {
 }
 
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs) {
-    if (size_t common = MatchCommonTag(text, length, opening, closing, timeMs)) return common;
+    if (size_t common = MatchCommonTimeTag(text, length, opening, closing, timeMs)) return common;
     size_t at = 0, count;
     int32_t minutes, seconds, fraction = 0;
     if (!ReadByte(text, length, &at, opening) || !ReadDigits(text, length, &at, 3, &minutes, &count) ||
@@ -250,7 +237,7 @@ constexpr size_t kShortestTagLength = 6;
 
 // A line's time tag, the common form looked at here without a call.
 inline size_t MatchLineTag(const char* text, size_t length, int32_t* timeMs) {
-    if (size_t common = MatchCommonTag(text, length, '[', ']', timeMs)) return common;
+    if (size_t common = MatchCommonTimeTag(text, length, '[', ']', timeMs)) return common;
     return MatchWideTag(text, length, '[', ']', timeMs);
 }
 
