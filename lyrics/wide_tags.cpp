@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "timed_line.h"
 
@@ -76,19 +77,18 @@ void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* 
                             ? second[secondFront] : first[firstFront];
 }
 
-// A stable sort by time. Real files are in order or made of a few ordered runs (a
-// chorus tagged again later, a second verse), so the runs are found and merged in
-// pairs, each round in one sequential pass; nothing moves for a file in order.
-void SortByTime(std::vector<WideTimedLines::Entry>* entries) {
+// A stable sort by time of entries made of ordered runs, each but the first starting
+// at one of `runStarts` (found as the entries were read). Real files are in order or
+// made of a few ordered runs (a chorus tagged again later, a second verse), so the runs
+// are merged in pairs, each round in one sequential pass; nothing moves for a file in
+// order.
+void SortByTime(std::vector<size_t> runStarts, decltype(WideTimedLines::entries)* entries) {
     using Entry = WideTimedLines::Entry;
-    auto earlier = [](const Entry& a, const Entry& b) { return a.time < b.time; };
+    if (runStarts.empty()) return;
     const size_t count = entries->size();
-    std::vector<size_t> runStarts = {0};
-    for (size_t i = 1; i < count; ++i)
-        if (earlier((*entries)[i], (*entries)[i - 1])) runStarts.push_back(i);
-    if (runStarts.size() == 1) return;
+    runStarts.insert(runStarts.begin(), 0);
     runStarts.push_back(count);
-    std::vector<Entry> merged(count);
+    decltype(WideTimedLines::entries) merged(count);
     Entry* from = entries->data();
     Entry* to = merged.data();
     while (runStarts.size() > 2) {
@@ -130,8 +130,8 @@ inline size_t FindLineEnd(const char* data, size_t size, size_t at, bool atWordT
         uint64_t halves[2];
         memcpy(halves, &found, 16);
         // Each byte found is all ones; the lowest is the first.
-        if (halves[0]) return at + __builtin_ctzll(halves[0]) / 8;
-        if (halves[1]) return at + 8 + __builtin_ctzll(halves[1]) / 8;
+        if (halves[0] | halves[1])
+            return halves[0] ? at + __builtin_ctzll(halves[0]) / 8 : at + 8 + __builtin_ctzll(halves[1]) / 8;
         at += 16;
     }
     while (at < size && data[at] != '\n' && data[at] != '\r' && !(atWordTag && data[at] == '<')) ++at;
@@ -242,15 +242,16 @@ inline size_t MatchLineTag(const char* text, size_t length, int32_t* timeMs) {
 }
 
 // The time tags that begin the line at `at`, after blanks and with none between them:
-// an entry for each, its text still unknown. Returns where the text after the last one
-// begins. No tag or blank holds a line end, so the rest of the bytes serves as the line.
+// an entry for each at *next, its text still unknown. Returns where the text after the
+// last one begins. No tag or blank holds a line end, so the rest of the bytes serves as
+// the line.
 size_t ReadLineTags(const char* data, size_t size, size_t at, ByteEncoding encoding,
-                    std::vector<WideTimedLines::Entry>* entries) {
+                    WideTimedLines::Entry** next) {
     SkipBlanks(data, size, encoding, &at);
     int32_t time;
     // A text rarely begins with "[": the second look ends at its first byte.
     while (size_t tagLength = at < size && data[at] == '[' ? MatchLineTag(data + at, size - at, &time) : 0) {
-        entries->push_back({time, 0});
+        *(*next)++ = {time, 0};
         at += tagLength;
     }
     return at;
@@ -263,28 +264,35 @@ bool MayBeOffsetLine(const char* line, size_t length) {
 }  // namespace
 
 void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed) {
+    using Entry = WideTimedLines::Entry;
     const size_t size = bytes->size();
     // The zero that ends a last line without a line end.
     bytes->push_back('\0');
     char* data = bytes->data();
-    // Room for every tag the bytes can hold: no array grows while the lines are read.
-    std::vector<WideTimedLines::Entry>& entries = timed->entries;
-    entries.reserve(size / kShortestTagLength + 1);
+    // Room for every tag the bytes can hold, so that no array grows while the lines are
+    // read; the entries are written through a plain pointer, and the array cut to them.
+    auto& entries = timed->entries;
+    entries.resize(size / kShortestTagLength + 1);
+    std::vector<size_t> runStarts;
+    Entry* const first = entries.data();
+    Entry* next = first;
+    int32_t lastTime = INT32_MIN;
+    bool hasOffset = false;
     uint32_t number = 0;
     for (size_t at = 0; at < size;) {
         ++number;
-        if (!timed->hasOffset && MayBeOffsetLine(data + at, size - at)) {
+        if (!hasOffset && MayBeOffsetLine(data + at, size - at)) {
             const size_t end = FindLineEnd(data, size, at);
             if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
-                timed->hasOffset = true;
+                hasOffset = true;
                 timed->offsetLineNumber = number;
                 at = NextLineStart(data, size, end);
                 continue;
             }
         }
-        const size_t firstEntry = entries.size();
-        const size_t textStart = ReadLineTags(data, size, at, encoding, &entries);
-        if (entries.size() == firstEntry) {
+        Entry* const lineEntries = next;
+        const size_t textStart = ReadLineTags(data, size, at, encoding, &next);
+        if (next == lineEntries) {
             at = NextLineStart(data, size, FindLineEnd(data, size, textStart));
             continue;
         }
@@ -297,10 +305,18 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
         }
         at = NextLineStart(data, size, end);
         data[textEnd] = '\0';
-        for (size_t entry = firstEntry; entry < entries.size(); ++entry)
-            entries[entry].textStart = static_cast<uint32_t>(textStart);
+        // Where an entry is earlier than the one before it, a new ordered run begins;
+        // the offset moves every time alike and keeps each run in order.
+        for (Entry* entry = lineEntries; entry != next; ++entry) {
+            entry->textStart = static_cast<uint32_t>(textStart);
+            if (entry->time < lastTime) runStarts.push_back(static_cast<size_t>(entry - first));
+            lastTime = entry->time;
+        }
     }
-    if (timed->hasOffset)
-        for (WideTimedLines::Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
-    SortByTime(&entries);
+    const size_t count = static_cast<size_t>(next - first);
+    entries.resize(count);
+    timed->hasOffset = hasOffset;
+    if (hasOffset)
+        for (Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
+    SortByTime(std::move(runStarts), &entries);
 }

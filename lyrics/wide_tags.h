@@ -10,6 +10,9 @@
 
 #include "lyrics_text.h"
 
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // Reads the lines of a text one after the other: a line ends at CR LF, LF or a lone CR,
@@ -43,6 +46,27 @@ bool ParseOffsetLine(const char* line, size_t length, ByteEncoding encoding, int
 // A tag's time moved by the offset (-N), held within 0 and the largest time a list holds.
 int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs);
 
+// An allocator whose vectors leave new elements of plain types unset, so that room
+// sized ahead is not written twice.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept(noexcept(U())) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
 // What the wide reading takes from a timed file.
 struct WideTimedLines {
     // One per tag, in the order of the list: the time, offset applied, and where the
@@ -52,7 +76,7 @@ struct WideTimedLines {
         int32_t time;
         uint32_t textStart;
     };
-    std::vector<Entry> entries;
+    std::vector<Entry, UnsetAllocator<Entry>> entries;
     bool hasOffset = false;
     int64_t offsetMs = 0;
     uint32_t offsetLineNumber = 0;
