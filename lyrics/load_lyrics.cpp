@@ -1,5 +1,6 @@
 #include "load_lyrics.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -48,30 +49,45 @@ LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     return LyricsKind::None;
 }
 
-// The file's text in the encoding it was found in, UTF-16 as UTF-8. The ANSI form of
-// UTF-16 and UTF-8 text is kept in the scratch file; the lines come from the text in
+// A host thread's load and the window thread's reload each open the lyrics file without
+// sharing, so the one would find the other's file held open and take the track for one
+// without lyrics: their reading never overlaps, nor a write of the scratch file. The
+// lock is held only while files are read or the scratch file written, never while a
+// message is sent or a thread waited for.
+SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
+
+// What the scratch file is to hold: the bytes of a UTF-16 or UTF-8 file, converted to
+// ANSI by the window thread after the fill, so that neither the conversion nor the
+// write is in the host's wait; nothing reads the file before the call returns.
+struct ScratchText {
+    std::vector<char> bytes;
+    TextEncoding encoding;
+};
+
+// The ANSI form of the text, written to the scratch file under the files lock.
+void WriteScratchText(const ScratchText& scratch) {
+    const std::vector<char> ansi = ConvertToAnsiText(scratch.bytes, scratch.encoding, kSystemAnsiConverters);
+    AcquireSRWLockExclusive(&lyricsFilesLock);
+    WriteScratchFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
+    ReleaseSRWLockExclusive(&lyricsFilesLock);
+}
+
+// The file's text in the encoding it was found in, UTF-16 as UTF-8. The bytes of
+// UTF-16 and UTF-8 text are kept for the scratch file; the lines come from the text in
 // memory, so a scratch file that cannot be written never brings back an older song's
 // lyrics.
-SourceText ReadSourceText(std::vector<char> bytes, TagReading reading) {
+SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::unique_ptr<ScratchText>* scratch) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
                                                kSystemWideConverter);
-    if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk) {
-        std::vector<char> ansi = ConvertToAnsiText(bytes, encoding, kSystemAnsiConverters);
-        WriteScratchFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
-    }
+    if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk)
+        scratch->reset(new ScratchText{bytes, encoding});
     return DecodeLyricsBytes(std::move(bytes), encoding);
 }
 
-// A host thread's load and the window thread's reload each open the lyrics file without
-// sharing and write the scratch file, so the one would find the other's file held open
-// and take the track for one without lyrics: their reading never overlaps. The lock is
-// held only while files are read, never while a message is sent or a thread waited for.
-SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
-
 // What the lookup found, as one value. Memory that runs out while reading counts as
 // no lyrics file, like a file that cannot be read.
-void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
+void ReadLyrics(const char* trackPath, LyricsText* lyrics, std::unique_ptr<ScratchText>* scratch) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
         std::vector<char> bytes;
@@ -80,12 +96,24 @@ void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
         const TagReading reading = kind == LyricsKind::Timed && WideTimeTags == 1
                                        ? TagReading::Wide : TagReading::Strict;
         SourceText source;
-        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading);
+        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
+        scratch->reset();
     }
     ReleaseSRWLockExclusive(&lyricsFilesLock);
+}
+
+// Gives the scratch text to the window thread, behind the fill; without a window (or
+// a queue with room) it is written here.
+void HandOverScratchText(HWND window, std::unique_ptr<ScratchText> scratch) {
+    if (!scratch) return;
+    if (window && PostMessageA(window, kWriteScratchFileMessage, 0, reinterpret_cast<LPARAM>(scratch.get()))) {
+        scratch.release();
+        return;
+    }
+    WriteScratchText(*scratch);
 }
 
 void ShowLyricsWindow(HWND window) {
@@ -108,11 +136,13 @@ void HideLyricsWindow(HWND window) {
 LoadedTimes LoadLyrics(const char* trackPath) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     LyricsText lyrics;
-    ReadLyrics(trackPath, &lyrics);
+    std::unique_ptr<ScratchText> scratch;
+    ReadLyrics(trackPath, &lyrics, &scratch);
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics), std::move(lyrics.times)};
     const bool found = lyrics.kind != LyricsKind::None;
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
+    HandOverScratchText(window, std::move(scratch));
     if (found) {
         ShowLyricsWindow(window);
     } else {
@@ -123,3 +153,8 @@ LoadedTimes LoadLyrics(const char* trackPath) {
 }
 
 void ReloadLyrics(const char* trackPath) { OfferReloadedLineTimes(LoadLyrics(trackPath)); }
+
+void WriteScratchFileOf(LPARAM scratch) {
+    const std::unique_ptr<ScratchText> owned(reinterpret_cast<ScratchText*>(scratch));
+    WriteScratchText(*owned);
+}

@@ -1,6 +1,8 @@
 // Finding a track's lyrics file, reading it and showing its lines.
 #pragma once
 
+#include <windows.h>
+
 #include "../plugin/line_times.h"
 
 // Host thread under stateLock (TrackOpen), or the window thread (ReloadLyrics).
@@ -15,3 +17,8 @@ LoadedTimes LoadLyrics(const char* trackPath);
 // Window thread only. Loads the track's lyrics again (after the clipboard capture has
 // saved a file); the times reach the track callbacks through the mailbox.
 void ReloadLyrics(const char* trackPath);
+
+// Window thread: the answer to kWriteScratchFileMessage, whose lParam is the scratch
+// text a load handed over (and this frees): converts it to ANSI and writes the scratch
+// file.
+void WriteScratchFileOf(LPARAM scratch);

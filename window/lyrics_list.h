@@ -40,3 +40,5 @@ constexpr UINT kHighlightLineMessage = WM_APP + 2;  // wParam: line, lParam: gen
 // does after saving; the tests of that door post it.
 constexpr UINT kReloadLyricsMessage = WM_APP + 3;
 constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by the window to itself
+// Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
+constexpr UINT kWriteScratchFileMessage = WM_APP + 5;

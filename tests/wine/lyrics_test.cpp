@@ -161,6 +161,8 @@ TEST_P(EncodedLyrics, AreShownInTheAnsiCodePage) {
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(file.lines, ListLines(session.window));
+    // The window thread writes the scratch file after the fill, as its next posted work.
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
     std::string scratch;
     if (file.scratch.empty()) {
         EXPECT_FALSE(HostFileExists(kScratchFile));
