@@ -64,9 +64,15 @@ struct ScratchText {
     TextEncoding encoding;
 };
 
-// The ANSI form of the text, written to the scratch file under the files lock.
+// The ANSI form of the text, written to the scratch file under the files lock; when
+// memory runs out for the conversion, the file is left as it was.
 void WriteScratchText(const ScratchText& scratch) {
-    const std::vector<char> ansi = ConvertToAnsiText(scratch.bytes, scratch.encoding, kSystemAnsiConverters);
+    std::vector<char> ansi;
+    try {
+        ansi = ConvertToAnsiText(scratch.bytes, scratch.encoding, kSystemAnsiConverters);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     AcquireSRWLockExclusive(&lyricsFilesLock);
     WriteScratchFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
     ReleaseSRWLockExclusive(&lyricsFilesLock);

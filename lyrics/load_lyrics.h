@@ -18,7 +18,7 @@ LoadedTimes LoadLyrics(const char* trackPath);
 // saved a file); the times reach the track callbacks through the mailbox.
 void ReloadLyrics(const char* trackPath);
 
-// Window thread: the answer to kWriteScratchFileMessage, whose lParam is the scratch
-// text a load handed over (and this frees): converts it to ANSI and writes the scratch
-// file.
+// Window thread: the answer to kWriteScratchFileMessage (and to those left when the
+// thread ends), whose lParam is the scratch text a load handed over, which this frees:
+// converts it to ANSI and writes the scratch file.
 void WriteScratchFileOf(LPARAM scratch);

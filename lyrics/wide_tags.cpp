@@ -114,25 +114,57 @@ void SortByTime(std::vector<size_t> runStarts, decltype(WideTimedLines::entries)
 
 namespace {
 
-// Sixteen bytes as one value of the compiler's vectors, which become SIMD where the
-// processor has it and plain words where it does not.
-typedef unsigned char SixteenBytes __attribute__((vector_size(16)));
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte found is the lowest");
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time as one of the compiler's vectors, which becomes SIMD.
+constexpr size_t kScanWidth = 16;
+typedef unsigned char ScanBytes __attribute__((vector_size(kScanWidth)));
+
+// Where the first CR, LF or (with atWordTag) "<" of the kScanWidth bytes lies, or
+// kScanWidth.
+inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
+    ScanBytes chunk;
+    memcpy(&chunk, bytes, kScanWidth);
+    auto found = (chunk == '\n') | (chunk == '\r');
+    if (atWordTag) found |= chunk == '<';
+    uint64_t halves[2];
+    memcpy(halves, &found, kScanWidth);
+    // Each byte found is all ones; the lowest is the first.
+    if (halves[0]) return __builtin_ctzll(halves[0]) / 8;
+    if (halves[1]) return 8 + __builtin_ctzll(halves[1]) / 8;
+    return kScanWidth;
+}
+#else
+// Without SIMD, whose vectors the compiler would take apart byte by byte: a machine
+// word of bytes at a time, a byte found where its difference from the byte sought is 0.
+using ScanWord = uintptr_t;
+constexpr size_t kScanWidth = sizeof(ScanWord);
+constexpr ScanWord kOnes = ~ScanWord(0) / 0xFF, kHighBits = kOnes * 0x80;
+
+// The high bit of each byte that may be `byte`; the lowest one set is, as a false mark
+// only follows a true one.
+inline ScanWord MayEqual(ScanWord word, char byte) {
+    const ScanWord differences = word ^ (kOnes * static_cast<unsigned char>(byte));
+    return (differences - kOnes) & ~differences & kHighBits;
+}
+
+inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
+    ScanWord word;
+    memcpy(&word, bytes, kScanWidth);
+    const ScanWord found =
+        MayEqual(word, '\n') | MayEqual(word, '\r') | (atWordTag ? MayEqual(word, '<') : 0);
+    return found ? __builtin_ctzll(found) / 8 : kScanWidth;
+}
+#endif
+
 // The first CR or LF at or after `at`, also the first "<" with `atWordTag`, or the size:
-// sixteen bytes at a time, each byte looked at once.
+// kScanWidth bytes at a time, each byte looked at once.
 inline size_t FindLineEnd(const char* data, size_t size, size_t at, bool atWordTag = false) {
-    while (size - at >= 16) {
-        SixteenBytes bytes;
-        memcpy(&bytes, data + at, 16);
-        auto found = (bytes == '\n') | (bytes == '\r');
-        if (atWordTag) found |= bytes == '<';
-        uint64_t halves[2];
-        memcpy(halves, &found, 16);
-        // Each byte found is all ones; the lowest is the first.
-        if (halves[0] | halves[1])
-            return halves[0] ? at + __builtin_ctzll(halves[0]) / 8 : at + 8 + __builtin_ctzll(halves[1]) / 8;
-        at += 16;
+    while (size - at >= kScanWidth) {
+        const size_t found = FirstLineEndIn(data + at, atWordTag);
+        if (found < kScanWidth) return at + found;
+        at += kScanWidth;
     }
     while (at < size && data[at] != '\n' && data[at] != '\r' && !(atWordTag && data[at] == '<')) ++at;
     return at;

@@ -6,6 +6,7 @@
 #include "../plugin/settings_file.h"
 #include "../resources/resource.h"
 #include "error_box.h"
+#include "../lyrics/load_lyrics.h"
 #include "lyrics_list.h"
 #include "window_placement.h"
 
@@ -131,6 +132,10 @@ DWORD WindowThreadMain() {
     // A stop that came before the window was published posted WM_QUIT, which the
     // hotkey error box may have taken; the flag covers that case.
     DWORD exitCode = quitRequested ? 0 : RunMessageLoop();
+    // A scratch text a load posted before the stop is still written, and freed.
+    MSG scratch;
+    while (PeekMessageW(&scratch, window, kWriteScratchFileMessage, kWriteScratchFileMessage, PM_REMOVE))
+        WriteScratchFileOf(scratch.lParam);
     // The system destroys the window with its thread without calling the list box, so
     // the list box frees its lines here: else each start and stop would keep them.
     CallWindowProcW(listBoxProc, window, LB_RESETCONTENT, 0, 0);

@@ -161,8 +161,9 @@ TEST_P(EncodedLyrics, AreShownInTheAnsiCodePage) {
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(file.lines, ListLines(session.window));
-    // The window thread writes the scratch file after the fill, as its next posted work.
-    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    // The window thread writes the scratch file after the fill; it is there at the
+    // latest once the plugin has stopped.
+    StopPlugin(&session);
     std::string scratch;
     if (file.scratch.empty()) {
         EXPECT_FALSE(HostFileExists(kScratchFile));
@@ -170,7 +171,6 @@ TEST_P(EncodedLyrics, AreShownInTheAnsiCodePage) {
         ASSERT_TRUE(ReadHostFile(kScratchFile, &scratch));
         EXPECT_EQ(file.scratch, scratch);
     }
-    StopPlugin(&session);
 }
 
 const char kTwoLines[] = "[00:01.00]歌の一行目\r\n[00:02.00]二行目ソ\r\n";
