@@ -19,6 +19,7 @@ add_library(pomery_lyrics SHARED
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
     lyrics/load_lyrics.cpp
+    lyrics/real_track_path.cpp
     lyrics/ansi_conversion.cpp
     window/window_thread.cpp
     window/window_proc.cpp

@@ -1,5 +1,6 @@
 #include "load_lyrics.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -12,23 +13,35 @@
 #include "ansi_conversion.h"
 #include "lyrics_path.h"
 #include "lyrics_text.h"
+#include "real_track_path.h"
 
 namespace {
 
-// Records the track and the folder looked in, and builds the ".lrc" candidate.
-// Returns false when there is no path, or it or a path built from it does not fit;
-// a path that does not fit is never cut into another one, and is not recorded.
-bool PrepareLookup(const char* trackPath, char (&candidate)[MAX_PATH]) {
+// The ANSI form of a UTF-16 name for the clipboard capture's ANSI dialog; empty when
+// it does not fit.
+void NarrowToAnsi(const wchar_t* wide, char (&ansi)[MAX_PATH]) {
+    if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, MAX_PATH, nullptr, nullptr)) ansi[0] = '\0';
+}
+
+// Records the track and the folder looked in, and builds the ".lrc" candidate in
+// UTF-16 from the track's real path (the lyrics folder setting converted from the
+// ANSI code page). Returns false when there is no path, or it or a path built from it
+// does not fit 259 characters; a path that does not fit is never cut into another
+// one, and is not recorded.
+bool PrepareLookup(const char* trackPath, wchar_t (&candidate)[MAX_PATH]) {
     LookupPaths paths = {};
-    TrackPathParts parts;
+    WideTrackPathParts parts;
     bool found = false;
-    if (trackPath && *trackPath && SplitTrackPath(trackPath, IsAnsiLeadByte, &parts)) {
+    if (trackPath && *trackPath && strnlen(trackPath, MAX_PATH) < MAX_PATH &&
+        SplitTrackPath(FindRealTrackPath(trackPath).c_str(), &parts)) {
         lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-        lstrcpynA(paths.trackBaseName, parts.baseName, MAX_PATH);
+        NarrowToAnsi(parts.baseName, paths.trackBaseName);
         char folderSetting[kSettingsPathSize];
         ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
-        found = BuildLyricsCandidate(folderSetting, lyricsPathIsAbsolute != 0, parts, candidate,
-                                     paths.lyricsFolder);
+        wchar_t folder[MAX_PATH];
+        found = BuildLyricsCandidate(WidenAnsi(folderSetting).c_str(), lyricsPathIsAbsolute != 0,
+                                     parts, candidate, folder);
+        NarrowToAnsi(folder, paths.lyricsFolder);
     }
     WriteLookupPaths(paths);
     return found;
@@ -37,7 +50,7 @@ bool PrepareLookup(const char* trackPath, char (&candidate)[MAX_PATH]) {
 // The ".lrc" file first, else the ".txt" file, each opened for exclusive reading;
 // the name that opened decides the kind. A file too large for any real lyrics is
 // not read and counts as none.
-LyricsKind ReadLyricsFile(char (&candidate)[MAX_PATH], std::vector<char>* bytes) {
+LyricsKind ReadLyricsFile(wchar_t (&candidate)[MAX_PATH], std::vector<char>* bytes) {
     if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Timed;
     MakePlainCandidate(candidate);
     if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Plain;
@@ -68,7 +81,7 @@ SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
 void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
-        char candidate[MAX_PATH];
+        wchar_t candidate[MAX_PATH];
         std::vector<char> bytes;
         LyricsKind kind = PrepareLookup(trackPath, candidate) ? ReadLyricsFile(candidate, &bytes)
                                                               : LyricsKind::None;

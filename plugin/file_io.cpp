@@ -1,11 +1,25 @@
 #include "file_io.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
+std::wstring WidenAnsi(const char* text, size_t length) {
+    const int size = static_cast<int>(length);
+    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text, size, nullptr, 0), L'\0');
+    if (!wide.empty()) MultiByteToWideChar(CP_ACP, 0, text, size, &wide[0], static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::wstring WidenAnsi(const char* text) { return WidenAnsi(text, strlen(text)); }
+
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+    return ReadWholeFile(WidenAnsi(path).c_str(), shareMode, maxSize, bytes);
+}
+
+bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD sizeHigh = 0;

@@ -1,16 +1,23 @@
-// Whole-file reading and writing by ANSI names.
+// Whole-file reading and writing, and paths from the ANSI code page to UTF-16.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // Tells whether a byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
 
+// ANSI text (the first `length` bytes, or up to its zero) in UTF-16, as the system's
+// ANSI calls take it.
+std::wstring WidenAnsi(const char* text, size_t length);
+std::wstring WidenAnsi(const char* text);
+
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
 // larger than maxSize (then nothing is read).
+bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
 
 // Writes the bytes to a temporary file beside the target (its name with ".tmp"

@@ -161,4 +161,38 @@ TEST(LyricsCandidateLimit, RefusesARelativeFolderOverTheLimit) {
     EXPECT_STREQ("", folder);
 }
 
+// The UTF-16 paths of tracks whose names code page 932 cannot hold follow the same
+// rules, their limit counted in characters.
+TEST(WideLookup, SplitsAndBuildsLikeTheAnsiRules) {
+    WideTrackPathParts parts;
+    ASSERT_TRUE(SplitTrackPath(L"C:\\\uC74C\uC545/\uC0AC\uB791.live.mp3", &parts));
+    EXPECT_EQ(std::wstring(L"C:"), parts.drive);
+    EXPECT_EQ(std::wstring(L"\\\uC74C\uC545/"), parts.directory);
+    EXPECT_EQ(std::wstring(L"\uC0AC\uB791.live"), parts.baseName);
+    wchar_t candidate[kPathBufferSize];
+    wchar_t folder[kPathBufferSize];
+    ASSERT_TRUE(BuildLyricsCandidate(L".\\", false, parts, candidate, folder));
+    EXPECT_EQ(std::wstring(L"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.lrc"), candidate);
+    EXPECT_EQ(std::wstring(L"C:\\\uC74C\uC545/.\\"), folder);
+    MakePlainCandidate(candidate);
+    EXPECT_EQ(std::wstring(L"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.txt"), candidate);
+    ASSERT_TRUE(BuildLyricsCandidate(L"D:\\Lyrics\\", true, parts, candidate, folder));
+    EXPECT_EQ(std::wstring(L"D:\\Lyrics\\\uC0AC\uB791.live.lrc"), candidate);
+}
+
+TEST(WideLookup, CountsTheLimitInCharacters) {
+    WideTrackPathParts parts;
+    const std::wstring directory = L"\\" + std::wstring(200, L'\uC74C') + L"\\";
+    const std::wstring fitting = L"C:" + directory + std::wstring(259 - 2 - directory.size() - 4, L'\uB791') + L".mp3";
+    EXPECT_FALSE(SplitTrackPath((fitting + L"3").c_str(), &parts));
+    ASSERT_TRUE(SplitTrackPath(fitting.c_str(), &parts));
+    wchar_t candidate[kPathBufferSize];
+    wchar_t folder[kPathBufferSize];
+    ASSERT_TRUE(BuildLyricsCandidate(L"", false, parts, candidate, folder));
+    EXPECT_EQ(259u, std::wstring(candidate).size());
+    EXPECT_FALSE(BuildLyricsCandidate(L".", false, parts, candidate, folder));
+    EXPECT_EQ(std::wstring(), candidate);
+    EXPECT_EQ(std::wstring(), folder);
+}
+
 }  // namespace

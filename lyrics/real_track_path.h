@@ -1,0 +1,15 @@
+// The track's real file from the ANSI path the player gives.
+#pragma once
+
+#include <string>
+
+// Any thread. The player converts the track's UTF-16 path to the ANSI code page, so a
+// name that code page 932 cannot hold reaches the plugin with "?" or a best-fit letter
+// in place of what it lost. A path that exists as given is used as it is (in its long
+// form when it holds short-form names); otherwise it is resolved one component at a
+// time from its root: a component that exists as it is stays, else the one entry of
+// its folder whose name the player would convert to the component takes its place.
+// Where there is no such entry, or more than one, that component and the rest stay as
+// given, so the lookup then finds what it found before. A path without a root ("C:\"
+// or "\\server\share\") is taken as given.
+std::wstring FindRealTrackPath(const char* ansiPath);
