@@ -17,6 +17,7 @@ add_executable(plugin_tests
     tests/wine/lyrics_check_test.cpp
     tests/wine/search_test.cpp
     tests/wine/clipboard_test.cpp
+    tests/wine/real_name_test.cpp
 )
 # lyrics-check.exe is compared with the DLL on the samples.
 target_compile_definitions(plugin_tests PRIVATE

@@ -1,0 +1,119 @@
+// Tracks whose names code page 932 cannot hold. The player passes the ANSI path that
+// WideCharToMultiByte(CP_ACP) gives for the real one ("??.mp3" for "사랑.mp3"); the
+// lyrics beside the real track are found all the same.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kStream = 9;
+const char kTimed[] = "[00:01.00]一行目\r\n[00:02.00]二行目\r\n";
+const char kPlain[] = "平文の一行\r\n";
+const Lines kTimedLines = {"一行目", "二行目"};
+const Lines kPlainLines = {"平文の一行"};
+
+std::wstring Widen(const std::string& ansi) {
+    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.pop_back();
+    return wide;
+}
+
+// The path as the player passes it: the system code page with its default character
+// and best fit.
+std::string PlayerPath(const std::wstring& path) {
+    std::string ansi(WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, &ansi[0], static_cast<int>(ansi.size()), nullptr, nullptr);
+    ansi.pop_back();
+    return ansi;
+}
+
+std::wstring MusicFolder() { return Widen(HostFolderPath()) + L"music\\"; }
+
+// A file of the music folder by its real name, with the folders it lies in: ".lrc"
+// files hold timed lyrics, ".txt" files plain ones, others nothing.
+void WriteRealFile(const std::wstring& name) {
+    for (size_t at = name.find(L'\\'); at != std::wstring::npos; at = name.find(L'\\', at + 1))
+        CreateDirectoryW((MusicFolder() + name.substr(0, at)).c_str(), nullptr);
+    const std::wstring extension = name.substr(name.size() - 4);
+    const std::string bytes = extension == L".lrc" ? kTimed : extension == L".txt" ? kPlain : "";
+    HANDLE file = CreateFileW((MusicFolder() + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "cannot create " << PlayerPath(name);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+struct RealNameCase {
+    const char* name;
+    std::vector<std::wstring> files;  // in the music folder
+    std::wstring track;               // the real track, in the music folder
+    bool shortForm;                   // the player passes the track's short path
+    bool lossless;                    // the ANSI path names the real track
+    Lines shown;
+};
+
+void PrintTo(const RealNameCase& c, std::ostream* out) { *out << c.name; }
+
+class RealTrackNames : public ::testing::TestWithParam<RealNameCase> {};
+
+TEST_P(RealTrackNames, ShowTheLyricsBesideTheRealTrack) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const RealNameCase& c = GetParam();
+    CreateDirectoryW(MusicFolder().c_str(), nullptr);
+    for (const std::wstring& file : c.files) ASSERT_NO_FATAL_FAILURE(WriteRealFile(file));
+    std::wstring track = MusicFolder() + c.track;
+    if (c.shortForm) {
+        wchar_t shortPath[MAX_PATH];
+        ASSERT_NE(0u, GetShortPathNameW(track.c_str(), shortPath, MAX_PATH));
+        ASSERT_NE(track, shortPath) << "this prefix made no short name";
+        track = shortPath;
+    }
+    const std::string playerPath = PlayerPath(track);
+    ASSERT_EQ(c.lossless, Widen(playerPath) == track) << Cp932ToUtf8(playerPath);
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, playerPath.c_str()));
+    EXPECT_EQ(c.shown, ListLines(session.window)) << Cp932ToUtf8(playerPath);
+    EXPECT_EQ(c.shown.empty(), IsIconic(session.window) != FALSE);
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RealTrackNames,
+    ::testing::Values(
+        // "??.mp3"
+        RealNameCase{"Hangul", {L"사랑.mp3", L"사랑.lrc", L"Song.lrc"}, L"사랑.mp3", false, false, kTimedLines},
+        // "?情.mp3"
+        RealNameCase{"SimplifiedChinese", {L"爱情.mp3", L"爱情.txt"}, L"爱情.mp3", false, false, kPlainLines},
+        // "Beyonce.mp3", by best fit
+        RealNameCase{"AccentedLatin", {L"Beyoncé.mp3", L"Beyoncé.lrc"}, L"Beyoncé.mp3", false, false, kTimedLines},
+        RealNameCase{"AccentedLatinFolderAndName", {L"Sigur Rós\\Hoppípolla.mp3", L"Sigur Rós\\Hoppípolla.txt"},
+                     L"Sigur Rós\\Hoppípolla.mp3", false, false, kPlainLines},
+        // "??\Song.mp3"
+        RealNameCase{"HangulFolderAsciiFile", {L"노래\\Song.mp3", L"노래\\Song.lrc"}, L"노래\\Song.mp3", false,
+                     false, kTimedLines},
+        // The track itself is not there: its folder is found, its name taken as given.
+        RealNameCase{"HangulFolderTrackNotThere", {L"노래\\Song.lrc"}, L"노래\\Song.mp3", false, false,
+                     kTimedLines},
+        // An ASCII short path ("__~~~HT1.MP3" under Wine) that exists as given.
+        RealNameCase{"ShortForm", {L"노래\\사랑.mp3", L"노래\\사랑.lrc"}, L"노래\\사랑.mp3", true, true,
+                     kTimedLines},
+        // Both are "??.mp3": no lyrics rather than another track's.
+        RealNameCase{"TwoEntriesGiveTheSameName", {L"사랑.mp3", L"사랑.lrc", L"방탄.mp3", L"방탄.lrc"},
+                     L"사랑.mp3", false, false, Lines{}},
+        RealNameCase{"NeedsNoResolving", {L"さくら.mp3", L"さくら.lrc"}, L"さくら.mp3", false, true,
+                     kTimedLines}),
+    CaseName());
+
+}  // namespace
