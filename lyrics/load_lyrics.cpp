@@ -30,17 +30,20 @@ void NarrowToAnsi(const wchar_t* wide, char (&ansi)[MAX_PATH]) {
 // one, and is not recorded.
 bool PrepareLookup(const char* trackPath, wchar_t (&candidate)[MAX_PATH]) {
     LookupPaths paths = {};
+    wchar_t realPath[MAX_PATH];
     WideTrackPathParts parts;
     bool found = false;
     if (trackPath && *trackPath && strnlen(trackPath, MAX_PATH) < MAX_PATH &&
-        SplitTrackPath(FindRealTrackPath(trackPath).c_str(), &parts)) {
+        FindRealTrackPath(trackPath, realPath) && SplitTrackPath(realPath, &parts)) {
         lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
         NarrowToAnsi(parts.baseName, paths.trackBaseName);
         char folderSetting[kSettingsPathSize];
         ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
+        wchar_t wideSetting[MAX_PATH];
         wchar_t folder[MAX_PATH];
-        found = BuildLyricsCandidate(WidenAnsi(folderSetting).c_str(), lyricsPathIsAbsolute != 0,
-                                     parts, candidate, folder);
+        found = WidenAnsi(folderSetting, strlen(folderSetting), wideSetting, MAX_PATH) &&
+                BuildLyricsCandidate(wideSetting, lyricsPathIsAbsolute != 0, parts, candidate, folder);
+        if (!found) folder[0] = L'\0';
         NarrowToAnsi(folder, paths.lyricsFolder);
     }
     WriteLookupPaths(paths);

@@ -1,7 +1,7 @@
 #include "real_track_path.h"
 
-#include <windows.h>
-
+#include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "../plugin/file_io.h"
@@ -9,17 +9,42 @@
 
 namespace {
 
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+// A UTF-16 path being built in a path buffer, at most 259 characters.
+struct WidePath {
+    wchar_t text[MAX_PATH];
+    size_t length;
+};
+
+bool AppendAnsi(WidePath* path, const char* ansi, size_t length) {
+    const bool fits = WidenAnsi(ansi, length, path->text + path->length, MAX_PATH - path->length);
+    if (fits) path->length += wcslen(path->text + path->length);
+    return fits;
 }
+
+bool AppendWide(WidePath* path, const wchar_t* wide) {
+    const size_t length = wcslen(wide);
+    if (length >= MAX_PATH - path->length) return false;
+    wmemcpy(path->text + path->length, wide, length + 1);
+    path->length += length;
+    return true;
+}
+
+void CutTo(WidePath* path, size_t length) {
+    path->length = length;
+    path->text[length] = L'\0';
+}
+
+bool Exists(const WidePath& path) { return GetFileAttributesW(path.text) != INVALID_FILE_ATTRIBUTES; }
 
 // An existing path whose names may be in their short form ("SARANG~1.MP3", which some
 // ANSI programs pass) in its long form; as it was when it has no '~' or the call fails.
-void MakeLongForm(std::wstring* path) {
-    if (path->find(L'~') == std::wstring::npos) return;
+void MakeLongForm(WidePath* path) {
+    if (!wcschr(path->text, L'~')) return;
     wchar_t longForm[MAX_PATH];
-    const DWORD length = GetLongPathNameW(path->c_str(), longForm, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) path->assign(longForm, length);
+    const DWORD length = GetLongPathNameW(path->text, longForm, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    wmemcpy(path->text, longForm, length + 1);
+    path->length = length;
 }
 
 // Whether the player, converting the entry's name as it converts the track's path
@@ -36,51 +61,60 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// Appends to `folder` (which ends with a separator) the one entry of that folder that
-// the player gives as the component; false, changing nothing, for none or several.
-bool AppendMatchingEntry(std::wstring* folder, const char* component, size_t componentLength) {
+// Appends to the folder (which ends with a separator) the one entry of it that the
+// player gives as the component; false, changing nothing, for none or several.
+bool AppendMatchingEntry(WidePath* folder, const char* component, size_t componentLength) {
+    const size_t folderLength = folder->length;
+    if (!AppendWide(folder, L"*")) return false;
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileExW((*folder + L"*").c_str(), FindExInfoBasic, &entry,
-                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE listing = FindFirstFileExW(folder->text, FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    CutTo(folder, folderLength);
     if (listing == INVALID_HANDLE_VALUE) return false;
-    std::wstring match;
+    wchar_t match[MAX_PATH];
     int matches = 0;
     do {
         if (!IsDotEntry(entry.cFileName) &&
             PlayerGivesComponent(entry.cFileName, component, componentLength) && ++matches == 1)
-            match = entry.cFileName;
+            wcscpy(match, entry.cFileName);
     } while (matches < 2 && FindNextFileW(listing, &entry));
     FindClose(listing);
-    if (matches != 1) return false;
-    *folder += match;
-    return true;
+    return matches == 1 && AppendWide(folder, match);
 }
 
 }  // namespace
 
-std::wstring FindRealTrackPath(const char* ansiPath) {
-    std::wstring asGiven = WidenAnsi(ansiPath);
-    if (Exists(asGiven)) {
-        MakeLongForm(&asGiven);
-        return asGiven;
-    }
+bool FindRealTrackPath(const char* ansiPath, wchar_t (&realPath)[MAX_PATH]) {
+    WidePath path = {};
+    const size_t ansiLength = strlen(ansiPath);
+    if (!AppendAnsi(&path, ansiPath, ansiLength)) return false;
     size_t rootLength = 0;
     std::vector<PathComponent> components;
-    if (!SplitPathComponents(ansiPath, IsAnsiLeadByte, &rootLength, &components)) return asGiven;
-
-    std::wstring resolved = WidenAnsi(ansiPath, rootLength);
-    if (!resolved.empty() && resolved.back() != L'\\' && resolved.back() != L'/') resolved += L'\\';
-    for (size_t i = 0; i < components.size(); ++i) {
-        const char* component = ansiPath + components[i].start;
-        const size_t length = components[i].length;
-        if (i > 0) resolved += L'\\';
-        const std::wstring withComponent = resolved + WidenAnsi(component, length);
-        if (Exists(withComponent)) {
-            resolved = withComponent;
-            MakeLongForm(&resolved);
-        } else if (!AppendMatchingEntry(&resolved, component, length)) {
-            return resolved + WidenAnsi(component);  // this component and the rest as given
+    if (Exists(path)) {
+        MakeLongForm(&path);
+    } else if (SplitPathComponents(ansiPath, IsAnsiLeadByte, &rootLength, &components)) {
+        CutTo(&path, 0);
+        bool fits = AppendAnsi(&path, ansiPath, rootLength);
+        const wchar_t last = path.length ? path.text[path.length - 1] : L'\0';
+        if (last != L'\\' && last != L'/') fits = fits && AppendWide(&path, L"\\");
+        for (size_t i = 0; fits && i < components.size(); ++i) {
+            const char* component = ansiPath + components[i].start;
+            const size_t length = components[i].length;
+            if (i > 0) fits = AppendWide(&path, L"\\");
+            const size_t folderLength = path.length;
+            fits = fits && AppendAnsi(&path, component, length);
+            if (fits && Exists(path)) {
+                MakeLongForm(&path);
+                continue;
+            }
+            CutTo(&path, folderLength);
+            if (fits && AppendMatchingEntry(&path, component, length)) continue;
+            // This component and the rest as given.
+            fits = AppendAnsi(&path, component, ansiLength - components[i].start);
+            break;
         }
+        if (!fits) return false;
     }
-    return resolved;
+    wmemcpy(realPath, path.text, path.length + 1);
+    return true;
 }

@@ -1,7 +1,7 @@
 // The track's real file from the ANSI path the player gives.
 #pragma once
 
-#include <string>
+#include <windows.h>
 
 // Any thread. The player converts the track's UTF-16 path to the ANSI code page, so a
 // name that code page 932 cannot hold reaches the plugin with "?" or a best-fit letter
@@ -11,5 +11,6 @@
 // its folder whose name the player would convert to the component takes its place.
 // Where there is no such entry, or more than one, that component and the rest stay as
 // given, so the lookup then finds what it found before. A path without a root ("C:\"
-// or "\\server\share\") is taken as given.
-std::wstring FindRealTrackPath(const char* ansiPath);
+// or "\\server\share\") is taken as given. Returns false when the path, or its real
+// form, does not fit 259 characters.
+bool FindRealTrackPath(const char* ansiPath, wchar_t (&realPath)[MAX_PATH]);

@@ -5,17 +5,18 @@
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
-std::wstring WidenAnsi(const char* text, size_t length) {
-    const int size = static_cast<int>(length);
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text, size, nullptr, 0), L'\0');
-    if (!wide.empty()) MultiByteToWideChar(CP_ACP, 0, text, size, &wide[0], static_cast<int>(wide.size()));
-    return wide;
+bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize) {
+    const int units = length == 0 ? 0
+                                  : MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide,
+                                                        static_cast<int>(wideSize - 1));
+    wide[units] = L'\0';
+    return units > 0 || length == 0;
 }
 
-std::wstring WidenAnsi(const char* text) { return WidenAnsi(text, strlen(text)); }
-
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
-    return ReadWholeFile(WidenAnsi(path).c_str(), shareMode, maxSize, bytes);
+    wchar_t widePath[MAX_PATH];
+    return WidenAnsi(path, strlen(path), widePath, MAX_PATH) &&
+           ReadWholeFile(widePath, shareMode, maxSize, bytes);
 }
 
 bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {

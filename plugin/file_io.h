@@ -3,16 +3,14 @@
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 // Tells whether a byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
 
-// ANSI text (the first `length` bytes, or up to its zero) in UTF-16, as the system's
-// ANSI calls take it.
-std::wstring WidenAnsi(const char* text, size_t length);
-std::wstring WidenAnsi(const char* text);
+// The first `length` bytes of an ANSI text in UTF-16, as the system's ANSI calls take
+// it, zero-terminated in `wide`; false, leaving it empty, when it does not fit.
+bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize);
 
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
