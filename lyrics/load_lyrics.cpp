@@ -1,6 +1,7 @@
 #include "load_lyrics.h"
 
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <utility>
 #include <vector>
@@ -23,18 +24,18 @@ void NarrowToAnsi(const wchar_t* wide, char (&ansi)[MAX_PATH]) {
     if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, MAX_PATH, nullptr, nullptr)) ansi[0] = '\0';
 }
 
-// Records the track and the folder looked in, and builds the ".lrc" candidate in
-// UTF-16 from the track's real path (the lyrics folder setting converted from the
-// ANSI code page). Returns false when there is no path, or it or a path built from it
-// does not fit 259 characters; a path that does not fit is never cut into another
-// one, and is not recorded.
-bool PrepareLookup(const char* trackPath, wchar_t (&candidate)[MAX_PATH]) {
+// Records the lookup (the track's path as the player gave it, the folder looked in and
+// the base name) and builds the ".lrc" candidate in UTF-16 from the path the lyrics are
+// named after (with the lyrics folder setting converted from the ANSI code page).
+// Returns false, leaving the candidate empty, when a path built from it does not fit
+// 259 characters; a path that does not fit is never cut into another one, and is not
+// recorded.
+bool PrepareLookup(const char* trackPath, const wchar_t* namingPath, wchar_t (&candidate)[MAX_PATH]) {
     LookupPaths paths = {};
-    wchar_t realPath[MAX_PATH];
     WideTrackPathParts parts;
     bool found = false;
-    if (trackPath && *trackPath && strnlen(trackPath, MAX_PATH) < MAX_PATH &&
-        FindRealTrackPath(trackPath, realPath) && SplitTrackPath(realPath, &parts)) {
+    candidate[0] = L'\0';
+    if (SplitTrackPath(namingPath, &parts)) {
         lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
         NarrowToAnsi(parts.baseName, paths.trackBaseName);
         char folderSetting[kSettingsPathSize];
@@ -50,14 +51,36 @@ bool PrepareLookup(const char* trackPath, wchar_t (&candidate)[MAX_PATH]) {
     return found;
 }
 
+bool ReadCandidate(const wchar_t* candidate, std::vector<char>* bytes) {
+    return ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes);
+}
+
 // The ".lrc" file first, else the ".txt" file, each opened for exclusive reading;
-// the name that opened decides the kind. A file too large for any real lyrics is
-// not read and counts as none.
-LyricsKind ReadLyricsFile(wchar_t (&candidate)[MAX_PATH], std::vector<char>* bytes) {
-    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Timed;
+// the name that opened decides the kind. They are named after the track's real file
+// (FindRealTrackPath), but the path as given is tried first: when its ".lrc" file
+// opens, the common case needs no query of the track itself. Not so for a path with a
+// short-form name, whose ".lrc" name may be the short name of another track's file.
+// A file too large for any real lyrics is not read and counts as none; so is a path
+// of 260 bytes or more.
+LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
+    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], candidate[MAX_PATH];
+    if (!trackPath || !*trackPath || strnlen(trackPath, MAX_PATH) == MAX_PATH ||
+        !WidenAnsi(trackPath, strlen(trackPath), givenPath, MAX_PATH)) {
+        WriteLookupPaths(LookupPaths());
+        return LyricsKind::None;
+    }
+    const bool givenFirst = wcschr(givenPath, L'~') == nullptr;
+    if (givenFirst && PrepareLookup(trackPath, givenPath, candidate) && ReadCandidate(candidate, bytes))
+        return LyricsKind::Timed;
+    const wchar_t* namingPath = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
+    if (!givenFirst || wcscmp(namingPath, givenPath) != 0) {
+        if (!PrepareLookup(trackPath, namingPath, candidate)) return LyricsKind::None;
+        if (ReadCandidate(candidate, bytes)) return LyricsKind::Timed;
+    } else if (!candidate[0]) {
+        return LyricsKind::None;
+    }
     MakePlainCandidate(candidate);
-    if (ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes)) return LyricsKind::Plain;
-    return LyricsKind::None;
+    return ReadCandidate(candidate, bytes) ? LyricsKind::Plain : LyricsKind::None;
 }
 
 // UTF-16 and UTF-8 text is converted to the ANSI code page and the result kept in the
@@ -84,10 +107,8 @@ SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
 void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     try {
-        wchar_t candidate[MAX_PATH];
         std::vector<char> bytes;
-        LyricsKind kind = PrepareLookup(trackPath, candidate) ? ReadLyricsFile(candidate, &bytes)
-                                                              : LyricsKind::None;
+        LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
         if (kind != LyricsKind::None) bytes = ReadAnsiText(std::move(bytes));
         BuildLyricsText(kind, std::move(bytes), lyrics);
     } catch (const std::bad_alloc&) {

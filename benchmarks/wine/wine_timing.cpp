@@ -13,7 +13,7 @@
 // With --names BASELINE.dll (a file of its own folder) it times what finding a track's real name costs:
 //   - TrackOpen of a 100-line track whose path exists as given, this plugin against
 //     BASELINE.dll (a build from before the names were resolved), the two loaded in
-//     turn, 40 opens each time;
+//     turn, 20 opens each time, 150 times;
 //   - what resolving a name in a folder of 1,000 files adds to TrackOpen (a track
 //     named in Hangul, passed as "??", less a track of the same folder whose path
 //     exists as given, with lyrics of the same size), against a bare FindFirstFileW
@@ -344,7 +344,7 @@ bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
            MoveFileExW(Widen(ansiName).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-// Rounds of 25 opens of a track that exists as given with each plugin loaded in turn,
+// Rounds of 20 opens of a track that exists as given with each plugin loaded in turn,
 // the first of the two changing from round to round. The ratio is the median of the
 // rounds' ratios, so that a round's state of the machine (or of the window) is shared
 // by both of its figures; the medians of all opens are printed beside it, the
@@ -354,13 +354,13 @@ bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison)
     if (!MakeTrack(100, false, &track) || !CreateEmptyFile(Widen(track.trackPath))) return false;
     std::vector<double> all[2], ratios;
     const std::string dlls[2] = {PluginDll(), baselineDll};
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 150; ++round) {
         std::vector<double> samples[2];
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (round + turn) % 2;
             Session session = {};
             if (!StartPluginOnly(dlls[which], &session) || !TrackOpenLoadsAllLines(session, track)) return false;
-            for (int i = 0; i < 25; ++i)
+            for (int i = 0; i < 20; ++i)
                 samples[which].push_back(TimeOnce(session.window, [&] {
                     HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str());
                 }));
