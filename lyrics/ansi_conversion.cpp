@@ -30,9 +30,21 @@ bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
     return WideToAnsi(units.data(), unitCount, ansi);
 }
 
+UINT CodePageOf(ByteEncoding encoding) {
+    return encoding == ByteEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+}
+
+size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
+    const int count = static_cast<int>(size);
+    const int written = MultiByteToWideChar(CodePageOf(encoding), 0, bytes, count,
+                                            reinterpret_cast<wchar_t*>(units), count);
+    return written > 0 ? static_cast<size_t>(written) : 0;
+}
+
 }  // namespace
 
 const AnsiConverters kSystemAnsiConverters = {Utf16ToAnsi, Utf8ToAnsi};
+const WideConverter kSystemWideConverter = {ToUtf16};
 
 bool SystemSaysUtf16(const std::vector<char>& bytes) {
     return IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;

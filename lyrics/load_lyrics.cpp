@@ -83,17 +83,18 @@ LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     return ReadCandidate(candidate, bytes) ? LyricsKind::Plain : LyricsKind::None;
 }
 
-// UTF-16 and UTF-8 text is converted to the ANSI code page and the result kept in the
-// scratch file; the lines come from the converted text in memory, so a scratch file
-// that cannot be written never brings back an older song's lyrics.
-std::vector<char> ReadAnsiText(std::vector<char> bytes) {
+// The file's text in the encoding it was found in, UTF-16 as UTF-8. The ANSI form of
+// UTF-16 and UTF-8 text is kept in the scratch file; the lines come from the text in
+// memory, so a scratch file that cannot be written never brings back an older song's
+// lyrics.
+SourceText ReadSourceText(std::vector<char> bytes) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool isTextUnicode = SystemSaysUtf16(bytes);
-    TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
-    if (encoding == TextEncoding::Ansi) return bytes;
-    std::vector<char> ansi = ConvertToAnsiText(std::move(bytes), encoding, kSystemAnsiConverters);
-    WriteWholeFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
-    return ansi;
+    TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes));
+    if (encoding != TextEncoding::Ansi) {
+        std::vector<char> ansi = ConvertToAnsiText(bytes, encoding, kSystemAnsiConverters);
+        WriteScratchFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
+    }
+    return DecodeLyricsBytes(std::move(bytes), encoding);
 }
 
 // A host thread's load and the window thread's reload each open the lyrics file without
@@ -109,8 +110,9 @@ void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     try {
         std::vector<char> bytes;
         LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
-        if (kind != LyricsKind::None) bytes = ReadAnsiText(std::move(bytes));
-        BuildLyricsText(kind, std::move(bytes), lyrics);
+        SourceText source;
+        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes));
+        BuildLyricsText(kind, std::move(source), kSystemWideConverter, lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
     }

@@ -39,22 +39,18 @@ static_assert(sizeof kDropReasons / sizeof kDropReasons[0] ==
 
 const Message kEncodingAnsi = {"文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む",
                                "encoding: code page 932 (Shift_JIS) or ASCII, read as it is"};
-const Message kEncodingUtf16 = {"文字コード: UTF-16 LE、シフトJIS（コードページ 932）に変換",
-                                "encoding: UTF-16 LE, converted to code page 932 (Shift_JIS)"};
-const Message kEncodingUtf8 = {"文字コード: UTF-8、シフトJIS（コードページ 932）に変換",
-                               "encoding: UTF-8, converted to code page 932 (Shift_JIS)"};
+const Message kEncodingUtf16 = {"文字コード: UTF-16 LE、Unicodeのまま表示",
+                                "encoding: UTF-16 LE, shown in Unicode"};
+const Message kEncodingUtf16BigEndian = {"文字コード: UTF-16 BE、Unicodeのまま表示",
+                                         "encoding: UTF-16 BE, shown in Unicode"};
+const Message kEncodingUtf8 = {"文字コード: UTF-8、Unicodeのまま表示",
+                               "encoding: UTF-8, shown in Unicode"};
 const Message kMarkDropped = {"（先頭のBOMは除く）", " (its byte-order mark dropped)"};
 const Message kStandInNote = {
     "注意: LinuxではWindowsのUTF-16判定（IsTextUnicode）の代わりに簡単な判定を使った。"
     "UTF-16のBOMがないファイルは、Windowsでは別の判定になることがある",
     "note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); "
     "for a file without a UTF-16 byte-order mark Windows may decide otherwise"};
-const Message kReplacedNote = {
-    "注意: シフトJISにない文字がある。ここでは「?」と表示。Windowsでは似た文字か「?」になる",
-    "note: some characters have no code page 932 form: shown here as ?, on Windows as a "
-    "similar character or ?"};
-const Message kConversionFailedNote = {"注意: 変換できなかったので、行は表示されない",
-                                       "note: the text cannot be converted: no line shows"};
 const Message kKindTimed = {"読み方: 時刻つき歌詞（.lrc）。各行の先頭に時刻タグが要る",
                             "read as: timed lyrics (.lrc): each line needs a time tag at its first byte"};
 const Message kKindPlain = {"読み方: 時刻なし歌詞（.txt）。全部の行をそのまま表示、ハイライトなし",
@@ -124,6 +120,7 @@ std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
     switch (file.encoding) {
         case TextEncoding::Ansi: return In(language, kEncodingAnsi);
         case TextEncoding::Utf16: return In(language, kEncodingUtf16);
+        case TextEncoding::Utf16BigEndian: return In(language, kEncodingUtf16BigEndian);
         case TextEncoding::Utf8: break;
     }
     std::string line = In(language, kEncodingUtf8);
@@ -134,12 +131,23 @@ std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
 // Puts the report's lines and counts the warnings.
 struct Reporter {
     ReportLanguage language;
-    AnsiToUtf8 toUtf8;
+    const WideConverter& converter;
+    ByteEncoding encoding;
     std::string* out;
     ReportCounts counts;
 
     void Put(const std::string& line) { *out += "  " + line + "\n"; }
-    std::string Text(const char* text, size_t size) { return Visible(toUtf8(text, size)); }
+    // Bytes of the source text, as the list would show them.
+    std::string Text(const char* text, size_t size) {
+        std::vector<char16_t> units(size);
+        units.resize(size > 0 ? converter.toUtf16(encoding, text, size, units.data()) : 0);
+        return Shown(units.data(), units.size());
+    }
+    std::string Shown(const char16_t* units, size_t count) {
+        std::vector<char> utf8;
+        AppendUtf8(units, count, &utf8);
+        return Visible(std::string(utf8.begin(), utf8.end()));
+    }
     void Warn(size_t lineNumber, const std::string& what) {
         Put(Format(language, kLine, lineNumber) + In(language, kWarning) + what);
         ++counts.warnings;
@@ -172,13 +180,11 @@ LyricsKind LyricsKindOfName(const std::string& name, bool* fromName) {
 }
 
 ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              AnsiToUtf8 toUtf8, std::string* out) {
-    Reporter report{language, toUtf8, out, {}};
+                              const WideConverter& converter, std::string* out) {
+    Reporter report{language, converter, file.source.encoding, out, {}};
     *out += file.displayName + "\n";
     report.Put(EncodingLine(file, language));
     if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
-    if (file.charactersReplaced) report.Put(In(language, kReplacedNote));
-    if (file.conversionFailed) report.Put(In(language, kConversionFailedNote));
     const bool timed = file.kind == LyricsKind::Timed;
     report.Put(In(language, timed ? kKindTimed : kKindPlain));
     if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
@@ -186,9 +192,9 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     // The shown lines are the builder's; the file's own lines give their numbers and
     // the dropped ones.
     LyricsText lyrics;
-    BuildLyricsText(file.kind, file.ansiText, &lyrics);
-    const char* data = file.ansiText.data();
-    const size_t size = file.ansiText.size();
+    BuildLyricsText(file.kind, file.source, converter, &lyrics);
+    const char* data = file.source.bytes.data();
+    const size_t size = file.source.bytes.size();
     size_t offset = 0, lineNumber = 0, shown = 0;
     const char* line;
     size_t length;
@@ -209,8 +215,9 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
                 report.Warn(lineNumber, In(language, kLoneCarriageReturn));
             continue;
         }
-        const char* text = lyrics.text.data() + lyrics.lineStarts.at(shown);
-        const std::string shownText = report.Text(text, strlen(text));
+        const char16_t* text = lyrics.text.data() + lyrics.lineStarts.at(shown);
+        const std::string shownText =
+            report.Shown(text, std::char_traits<char16_t>::length(text));
         if (timed) {
             const int32_t time = lyrics.times.at(shown);
             report.Put(number + Format(language, kShownTimed, shown, TimeText(time).c_str()) +

@@ -18,25 +18,21 @@ struct CheckedFile {
     TextEncoding encoding = TextEncoding::Ansi;
     bool hasByteOrderMark = false;     // UTF-8 with its mark
     bool utf16TestIsStandIn = false;   // the system's UTF-16 test was not available
-    bool conversionFailed = false;
-    bool charactersReplaced = false;   // characters without a code page 932 form
-    std::vector<char> ansiText;        // what the lyrics builder gets
+    SourceText source;                 // what the lyrics builder gets
 };
 
 struct ReportCounts {
     size_t shown = 0, dropped = 0, warnings = 0;
 };
 
-// Converts code page 932 text to UTF-8 for the report.
-using AnsiToUtf8 = std::string (*)(const char* text, size_t size);
-
 // The kind the plugin gives a file found under this name: ".lrc" timed, ".txt"
 // plain (letter case aside, as Windows file names); *fromName is false for others.
 LyricsKind LyricsKindOfName(const std::string& name, bool* fromName);
 
-// Appends the report of one file to *out (UTF-8) and returns its counts.
+// Appends the report of one file to *out (UTF-8) and returns its counts. The lines'
+// text reaches UTF-8 through the converter the plugin's list uses.
 ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              AnsiToUtf8 toUtf8, std::string* out);
+                              const WideConverter& converter, std::string* out);
 
 // Appends the report of a file that cannot be read.
 void ReportUnreadableFile(const std::string& displayName, ReportLanguage language,

@@ -55,8 +55,9 @@ const PluginInfo kPluginInfo = {
 bool lockInitialized = false;
 int32_t attachCount = 0;
 
-// The longest name the plugin forms in the host's folder: the settings file's
-// temporary twin (WriteWholeFile).
+// The room the host's folder must leave for the plugin's file names, as it has always
+// been counted: the settings file's name and four characters more (its temporary twin
+// once had ".tmp" appended). WriteWholeFile's own temporary name is shorter.
 constexpr char kLongestHostFileName[] = "pomery_lyrics.cfg.tmp";
 
 // The folder of the host's executable, not of this DLL, ending with a backslash. A

@@ -1,7 +1,7 @@
 #include "file_io.h"
 
-#include <cstdio>
 #include <cstring>
+
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
@@ -39,27 +39,51 @@ bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::ve
 
 namespace {
 
-bool WriteAndFlush(const char* path, const void* bytes, DWORD size) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
+                bool flush) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
-              FlushFileBuffers(file);
+              (!flush || FlushFileBuffers(file));
     CloseHandle(file);
     return ok;
+}
+
+// A file of the plugin's own beside the target, made by the system under a name no
+// other file has, so that nothing of the user's is overwritten or deleted on the way.
+// The folder leaves room for that name ("pomXXXX.tmp"), which Wine does not check.
+bool CreateTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
+    constexpr size_t kTemporaryNameLength = 14;
+    char folder[MAX_PATH];
+    char* name = nullptr;
+    DWORD length = GetFullPathNameA(path, MAX_PATH, folder, &name);
+    if (length == 0 || length >= MAX_PATH || !name) return false;
+    *name = '\0';
+    if (strlen(folder) > MAX_PATH - kTemporaryNameLength) return false;
+    return GetTempFileNameA(folder, "pom", 0, temporary) != 0;
+}
+
+bool ReplaceThroughTemporary(const char* path, const void* bytes, DWORD size) {
+    char temporary[MAX_PATH];
+    if (!CreateTemporaryBeside(path, temporary)) return false;
+    if (WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true) &&
+        MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileA(temporary);
+    return false;
 }
 
 }  // namespace
 
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
     if (!*path) return false;
-    char temporary[MAX_PATH];
-    if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= static_cast<int>(sizeof temporary))
-        return false;
-    if (WriteAndFlush(temporary, bytes, size) &&
-        MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileA(temporary);
-    return false;
+    // In place, the other program's handle can stay open: it shares reading and writing.
+    return ReplaceThroughTemporary(path, bytes, size) ||
+           WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
+}
+
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
+    return *path && WriteBytes(path, 0, CREATE_ALWAYS, bytes, size, false);
 }

@@ -18,9 +18,17 @@ bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize);
 bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
 
-// Writes the bytes to a temporary file beside the target (its name with ".tmp"
-// appended), flushes it and moves it over the target in one step, so that the target
-// is always either the old file or the new one, whole. Returns false, leaving the old
-// file as it was and no temporary file, when any step fails or the temporary name does
-// not fit 259 characters. An empty path names no file: nothing is written.
+// Writes the bytes to a temporary file of its own beside the target (a unique name
+// that GetTempFileNameA makes), flushes it and moves it over the target in one step,
+// so that the target is always either the old file or the new one, whole. When that
+// cannot be done (no room for the temporary name, the target held open by another
+// program, a folder that takes no new files) it writes the target in place instead,
+// sharing it with programs that hold it open. Returns false when neither could be
+// written; only the temporary file it made is ever deleted. An empty path names no
+// file: nothing is written.
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
+
+// Writes the bytes over the file at once, without flushing them: for a scratch file
+// that no one needs on disk before the call returns. False when it cannot be written;
+// an empty path names no file.
+bool WriteScratchFile(const char* path, const void* bytes, DWORD size);

@@ -26,6 +26,7 @@ int32_t nextLine = 0;
 std::vector<int32_t> LineTimes;
 uint32_t lineTimesGeneration = 0;
 uint32_t listGeneration = 0;
+PendingHighlight pendingHighlight = {};
 
 HINSTANCE moduleInstance = nullptr;
 HANDLE windowThread = nullptr;

@@ -31,6 +31,14 @@ extern HBRUSH backgroundBrush;
 extern uint8_t recolorPending;
 // Counts the contents the list has been given; never reset (window/lyrics_list.h).
 extern uint32_t listGeneration;
+// The highlight a report gave that the window has not selected yet, and whether its
+// step is posted (window/lyrics_list.h).
+struct PendingHighlight {
+    bool waiting;
+    int32_t line;
+    uint32_t listGeneration;
+};
+extern PendingHighlight pendingHighlight;
 
 // --- Set before the window thread starts ---------------------------------------------
 // Written by DllMain or PluginInit before CreateThread, which orders them before

@@ -1,11 +1,15 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../lyrics/load_lyrics.h"
+#include "../lyrics/lyrics_text.h"
 #include "../plugin/file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
@@ -15,41 +19,94 @@ namespace {
 
 static_assert(sizeof(OPENFILENAMEA) == 88, "the dialog's record with the Windows 2000 fields");
 
+// The clipboard's text in one format, copied out up to its zero. Kept in vectors: a
+// wide string would pull the runtime's instantiations into the DLL.
+template <typename Unit>
+bool CopyClipboardFormat(UINT format, std::vector<Unit>* text) {
+    HANDLE data = GetClipboardData(format);
+    if (!data) return false;
+    const Unit* locked = static_cast<const Unit*>(GlobalLock(data));
+    if (!locked) return false;
+    const size_t room = GlobalSize(data) / sizeof(Unit);
+    size_t length = 0;
+    while (length < room && locked[length]) ++length;
+    text->assign(locked, locked + length);
+    GlobalUnlock(data);
+    return true;
+}
+
+bool ConvertsToAnsiWithoutLoss(const std::vector<wchar_t>& text) {
+    BOOL lost = FALSE;
+    const int units = static_cast<int>(text.size());
+    return units == 0 || (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), units,
+                                              nullptr, 0, nullptr, &lost) > 0 && !lost);
+}
+
+// The bytes the lyrics file gets: the clipboard's ANSI text when its Unicode text
+// has a code page 932 form; else UTF-8 with its mark, so that no character is lost
+// and the reload shows them all.
+std::string LyricsFileBytes(const std::vector<char>& ansi, const std::vector<wchar_t>& unicode) {
+    if (ConvertsToAnsiWithoutLoss(unicode)) return std::string(ansi.begin(), ansi.end());
+    std::vector<char> utf8 = {'\xEF', '\xBB', '\xBF'};
+    AppendUtf8(reinterpret_cast<const char16_t*>(unicode.data()), unicode.size(), &utf8);
+    return std::string(utf8.begin(), utf8.end());
+}
+
 // Copies the clipboard's text out and closes the clipboard at once, so that other
 // programs can copy and paste while the save dialog is up.
 bool CopyClipboardText(HWND owner, std::string* text) {
     if (!OpenClipboard(owner)) return false;
-    bool copied = false;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* locked = static_cast<const char*>(GlobalLock(data))) {
-            text->assign(locked, strnlen(locked, GlobalSize(data)));
-            GlobalUnlock(data);
-            copied = true;
-        }
-    }
+    std::vector<char> ansi;
+    std::vector<wchar_t> unicode;
+    const bool copied = CopyClipboardFormat(CF_TEXT, &ansi);
+    const bool copiedUnicode = copied && CopyClipboardFormat(CF_UNICODETEXT, &unicode);
     CloseClipboard();
+    if (copied)
+        *text = copiedUnicode ? LyricsFileBytes(ansi, unicode) : std::string(ansi.begin(), ansi.end());
     return copied;
 }
 
-// Proposes the track's name in the folder of the last lookup; false when cancelled.
-bool ChooseLyricsFile(HWND owner, const LookupPaths& paths, char (&fileName)[MAX_PATH]) {
-    lstrcpynA(fileName, paths.trackBaseName, MAX_PATH);
+// The lyrics folder as a full path, made with every missing level; false when it is
+// not a folder and cannot be made one (full is then empty when the path has no full form).
+bool MakeLyricsFolder(const char* folder, char (&full)[MAX_PATH]) {
+    DWORD length = GetFullPathNameA(folder, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) {
+        *full = '\0';
+        return false;
+    }
+    SHCreateDirectoryExA(nullptr, full, nullptr);
+    DWORD attributes = GetFileAttributesA(full);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Proposes the track's name in the track's lyrics folder; false when cancelled. The
+// folder stands in the proposed name as well: the dialog would otherwise open where the
+// user saved last, the folder of another track, whenever it takes the initial folder
+// for one it has seen before.
+bool ChooseLyricsFile(HWND owner, const char* folder, const char* baseName, char (&fileName)[MAX_PATH]) {
+    if (!*folder || snprintf(fileName, MAX_PATH, "%s%s", folder, baseName) >= MAX_PATH)
+        lstrcpynA(fileName, baseName, MAX_PATH);
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = "Text files [*.txt]\0*.txt\0lrc files [*.lrc]\0*.lrc\0";
     dialog.lpstrFile = fileName;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrInitialDir = paths.lyricsFolder;
+    dialog.lpstrInitialDir = folder;
     dialog.Flags = OFN_OVERWRITEPROMPT;
     dialog.lpstrDefExt = "txt";
     return GetSaveFileNameA(&dialog) != FALSE;
 }
 
+// An error box whose text names the file or folder concerned.
+void ShowPathError(HWND owner, const char* text, const char* path) {
+    ShowErrorBox(owner, (std::string(text) + path).c_str());
+}
+
 }  // namespace
 
-// Window thread. A file that cannot be written is not reported; the lyrics are loaded
-// again all the same.
+// Window thread. The lyrics are loaded again after a confirmed save, whether or not the
+// file could be written.
 void SaveClipboardLyrics() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     std::string text;
@@ -57,8 +114,15 @@ void SaveClipboardLyrics() {
         ShowErrorBox(window, kClipboardEmptyText);
         return;
     }
+    LookupPaths paths = ReadLookupPaths();
+    char folder[MAX_PATH] = "";
+    if (*paths.lyricsFolder && !MakeLyricsFolder(paths.lyricsFolder, folder)) {
+        ShowPathError(window, kLyricsFolderNotMadeText, *folder ? folder : paths.lyricsFolder);
+        return;
+    }
     char fileName[MAX_PATH];
-    if (!ChooseLyricsFile(window, ReadLookupPaths(), fileName)) return;
-    WriteWholeFile(fileName, text.data(), static_cast<DWORD>(text.size()));
+    if (!ChooseLyricsFile(window, folder, paths.trackBaseName, fileName)) return;
+    if (!WriteWholeFile(fileName, text.data(), static_cast<DWORD>(text.size())))
+        ShowPathError(window, kLyricsNotSavedText, fileName);
     ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath);
 }

@@ -140,9 +140,44 @@ std::vector<std::string> ListLines(HWND window) {
     return lines;
 }
 
+std::vector<std::wstring> ListLinesW(HWND window) {
+    std::vector<std::wstring> lines;
+    LRESULT count = SendMessageW(window, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageW(window, LB_GETTEXTLEN, i, 0);
+        std::vector<wchar_t> buffer(length > 0 ? length + 1 : 1, L'\0');
+        LRESULT copied = SendMessageW(window, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+        lines.emplace_back(buffer.data(), copied > 0 ? copied : 0);
+    }
+    return lines;
+}
+
 int ListSelection(HWND window) { return static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0)); }
 
 int ListTopIndex(HWND window) { return static_cast<int>(SendMessageA(window, LB_GETTOPINDEX, 0, 0)); }
+
+// Posted messages are handled in their order, after every sent one: the mark arrives
+// only behind what was posted before it. The horizontal extent is the mark since every
+// list box keeps it, empty or not, and one without WS_HSCROLL draws nothing of it.
+bool WaitForPostedMessages(HWND list, DWORD timeoutMs) {
+    static LONG lastMark = 0;
+    const WPARAM mark = InterlockedIncrement(&lastMark);
+    if (!PostMessageA(list, LB_SETHORIZONTALEXTENT, mark, 0)) return false;
+    const DWORD start = GetTickCount();
+    while (static_cast<WPARAM>(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0)) != mark) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(0);
+    }
+    return true;
+}
+
+std::string WideToUtf8(const std::wstring& wide) {
+    const int units = static_cast<int>(wide.size());
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string utf8(bytes > 0 ? bytes : 0, '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
 
 std::string Cp932ToUtf8(const std::string& text) {
     if (text.empty()) return text;
@@ -165,9 +200,9 @@ std::string DescribeLyricsWindow(HWND window) {
              IsWindowVisible(window) ? 1 : 0, IsIconic(window) ? 1 : 0, ListSelection(window),
              ListTopIndex(window));
     std::string description = header;
-    std::vector<std::string> lines = ListLines(window);
+    std::vector<std::wstring> lines = ListLinesW(window);
     for (size_t i = 0; i < lines.size(); ++i)
-        description += "  " + std::to_string(i) + ": " + Cp932ToUtf8(lines[i]) + "\n";
+        description += "  " + std::to_string(i) + ": " + WideToUtf8(lines[i]) + "\n";
     return description;
 }
 

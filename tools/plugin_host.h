@@ -53,9 +53,15 @@ HWND FindLyricsWindow();
 // Waits until the lyrics window is published and shown; null after the timeout.
 HWND WaitForLyricsWindow(DWORD timeoutMs);
 
+// The list's lines read with the ANSI messages (code page 932), or with the Unicode ones.
 std::vector<std::string> ListLines(HWND window);
+std::vector<std::wstring> ListLinesW(HWND window);
 int ListSelection(HWND window);
 int ListTopIndex(HWND window);
+// Returns once the list's thread has handled what was posted to the list before the
+// call (the drawing of a highlight): posts a mark behind it, the list's horizontal
+// extent, and waits until the list holds it. False after the timeout.
+bool WaitForPostedMessages(HWND list, DWORD timeoutMs = 10000);
 
 // What the window shows, for people: lines, selection, top index and styles.
 std::string DescribeLyricsWindow(HWND window);
@@ -76,5 +82,6 @@ HWND WaitForOwnedDialog(HWND owner, DWORD timeoutMs, int requiredControl = 0);
 // The folder of this process's executable, ending with a backslash.
 std::string ExecutableFolder();
 
-// Converts code page 932 text to UTF-8 for a Linux terminal.
+// Converts code page 932 text, or UTF-16 text, to UTF-8 for a Linux terminal.
 std::string Cp932ToUtf8(const std::string& text);
+std::string WideToUtf8(const std::wstring& wide);

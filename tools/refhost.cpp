@@ -246,7 +246,7 @@ void WaitUntil(DWORD tick) {
 }
 
 struct Playback {
-    std::vector<std::string> lines;  // the list as TrackOpen left it
+    std::vector<std::wstring> lines;  // the list as TrackOpen left it
     int64_t position;
     bool seekPending;
     int shownLine = -1;
@@ -256,7 +256,7 @@ struct Playback {
 
 Playback StartPlayback(HWND window, const HostOptions& options) {
     Playback playback;
-    playback.lines = ListLines(window);
+    playback.lines = ListLinesW(window);
     playback.position = options.fromMs;
     playback.seekPending = options.seekBackAtMs >= 0;
     playback.shownLine = ListSelection(window);
@@ -267,7 +267,7 @@ Playback StartPlayback(HWND window, const HostOptions& options) {
 void PrintHighlight(const Playback& playback) {
     const int line = playback.shownLine;
     std::string text = line >= 0 && line < static_cast<int>(playback.lines.size())
-                           ? Cp932ToUtf8(playback.lines[line]) : "";
+                           ? WideToUtf8(playback.lines[line]) : "";
     Print(FormatPosition(playback.position) + "  " + std::to_string(line) + ": " + text + "\n");
 }
 

@@ -9,6 +9,9 @@ constexpr char kNoReplyFromClientText[] = "DDEClientC.exeとのプロセス間�
 constexpr char kClientNotStartedText[] = "DDEClientC.exeの実行に失敗しました";
 constexpr char kScriptNotStartedText[] = "LyricsMasterの実行に失敗しました";
 constexpr char kClipboardEmptyText[] = "クリップボードが空っぽです。";
+// Followed by the path concerned.
+constexpr char kLyricsFolderNotMadeText[] = "歌詞フォルダを作れませんでした:\r\n";
+constexpr char kLyricsNotSavedText[] = "歌詞を保存できませんでした:\r\n";
 
 // Shows the box modally; a null owner gives an ownerless box.
 void ShowErrorBox(HWND owner, const char* text);

@@ -1,15 +1,17 @@
 #include "lyrics_list.h"
 
+#include <algorithm>
+
 #include "../plugin/plugin_state.h"
 
 namespace {
 
-constexpr char kFirstLine[] = "Pomery lyrics";
+constexpr wchar_t kFirstLine[] = L"Pomery lyrics";
 
 // On the window thread the list box's own procedure is called directly: about a
 // microsecond a line, where a message sent from another thread costs a round trip.
 LRESULT CallList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
+    return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
 }
 
 // The generation starts anew with every content; it is never reset, so a line of an
@@ -17,6 +19,22 @@ LRESULT CallList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 uint32_t StartNewGeneration() {
     if (++listGeneration == 0) ++listGeneration;
     return listGeneration;
+}
+
+// A highlight waits for the posted step only while its list is still the one shown.
+bool HighlightIsPending() {
+    return pendingHighlight.waiting && pendingHighlight.listGeneration == listGeneration;
+}
+
+// The list box never scrolls a line higher than a full last page allows: the top line
+// is at most the line count less the whole lines that fit (at least one).
+LRESULT HighestTopIndex(HWND window) {
+    const LRESULT count = CallList(window, LB_GETCOUNT, 0, 0);
+    const LRESULT itemHeight = CallList(window, LB_GETITEMHEIGHT, 0, 0);
+    RECT client = {};
+    GetClientRect(window, &client);
+    const LRESULT wholeLines = itemHeight > 0 ? std::max<LRESULT>(1, client.bottom / itemHeight) : 1;
+    return std::max<LRESULT>(0, count - wholeLines);
 }
 
 }  // namespace
@@ -34,9 +52,12 @@ void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration) {
 void ShowFirstLine(HWND window) {
     CallList(window, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kFirstLine));
     StartNewGeneration();
+    // A step posted to an earlier run's window went with its thread.
+    pendingHighlight = {};
 }
 
 // Lines go in at explicit indexes: the list box sorts only what LB_ADDSTRING adds.
+// The list is a Unicode one and takes the UTF-16 lines as they are.
 // A shown list box repaints at every change; with its redraw held off there is one
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
@@ -44,17 +65,42 @@ LRESULT FillList(HWND window, const LyricsText& lyrics) {
     CallList(window, WM_SETREDRAW, FALSE, 0);
     CallList(window, LB_RESETCONTENT, 0, 0);
     const size_t lineCount = lyrics.lineStarts.size();
-    CallList(window, LB_INITSTORAGE, lineCount, static_cast<LPARAM>(lyrics.text.size()));
+    CallList(window, LB_INITSTORAGE, lineCount,
+             static_cast<LPARAM>(lyrics.text.size() * sizeof(char16_t)));
+    const wchar_t* text = reinterpret_cast<const wchar_t*>(lyrics.text.data());
     for (size_t index = 0; index < lineCount; ++index)
         CallList(window, LB_INSERTSTRING, index,
-                 reinterpret_cast<LPARAM>(lyrics.text.data() + lyrics.lineStarts[index]));
+                 reinterpret_cast<LPARAM>(text + lyrics.lineStarts[index]));
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
     return StartNewGeneration();
 }
 
+// The host waits only until the line is noted: it is answered before the drawing is
+// posted, once for a burst. A post that fails (a full queue) leaves the drawing to be
+// done at once.
 void HighlightLine(HWND window, int32_t line, uint32_t lineGeneration) {
     if (lineGeneration != listGeneration) return;
-    CallList(window, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-    CallList(window, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
+    const bool stepPosted = pendingHighlight.waiting;
+    pendingHighlight = {true, line, lineGeneration};
+    ReplyMessage(0);
+    if (!stepPosted && !PostMessageA(window, kApplyHighlightMessage, 0, 0))
+        ApplyPendingHighlight(window);
+}
+
+// The list box draws the changed lines, the scrolled page and the scroll bar as it
+// selects and scrolls; here nobody waits for that.
+void ApplyPendingHighlight(HWND window) {
+    const bool pending = HighlightIsPending();
+    pendingHighlight.waiting = false;
+    if (!pending) return;
+    const WPARAM line = static_cast<WPARAM>(pendingHighlight.line);
+    CallList(window, LB_SETCURSEL, line, 0);
+    CallList(window, LB_SETTOPINDEX, line, 0);
+}
+
+LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!HighlightIsPending()) return CallList(window, message, wParam, lParam);
+    if (message == LB_GETCURSEL) return pendingHighlight.line;
+    return std::min<LRESULT>(pendingHighlight.line, HighestTopIndex(window));
 }

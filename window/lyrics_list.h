@@ -13,20 +13,30 @@
 // list's new generation, or 0 when there is no window (nothing is sent then).
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics);
 
-// Host thread, under stateLock (TrackProgress). Selects the line and scrolls it to the
-// top, and returns once the window thread has done both; a line of another generation
-// than the list on screen (a list replaced meanwhile by the window thread) is ignored.
+// Host thread, under stateLock (TrackProgress). One cross-thread round trip: the window
+// thread takes the line as the list's highlight and answers at once; from then on the
+// window answers LB_GETCURSEL and LB_GETTOPINDEX as if the line were selected and
+// scrolled to the top, and it selects, scrolls and draws it right after, in a step it
+// posts itself. A line of another generation than the list on screen (a list replaced
+// meanwhile by the window thread) is ignored.
 void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration);
 
 // Window thread: the list's first content, "Pomery lyrics", starts a new generation.
 void ShowFirstLine(HWND window);
 
-// Window thread: the window procedure's answers to the two messages above.
+// Window thread: the window procedure's answers to the two messages above. A burst of
+// highlights before the posted step has run leaves only the last one to draw.
 LRESULT FillList(HWND window, const LyricsText& lyrics);
 void HighlightLine(HWND window, int32_t line, uint32_t listGeneration);
+// Window thread: the posted step; selects and scrolls the waiting highlight, if any.
+void ApplyPendingHighlight(HWND window);
+// Window thread: the answer to LB_GETCURSEL or LB_GETTOPINDEX. While a highlight waits,
+// its line and the top line the list box will take for it; otherwise the list box's.
+LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 constexpr UINT kFillListMessage = WM_APP + 1;       // lParam: const LyricsText*
 constexpr UINT kHighlightLineMessage = WM_APP + 2;  // wParam: line, lParam: generation
 // Loads the current track's lyrics again on the window thread, as the clipboard capture
 // does after saving; the tests of that door post it.
 constexpr UINT kReloadLyricsMessage = WM_APP + 3;
+constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by the window to itself

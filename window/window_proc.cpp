@@ -115,8 +115,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kHighlightLineMessage:
         HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
         return 0;
+    case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
+    case LB_GETCURSEL:
+    case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
     case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
-    default: return CallWindowProcA(listBoxProc, window, message, wParam, lParam);
+    default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }
 
@@ -125,5 +128,5 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // A message whose handling throws gets the list box's own answer.
 LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return RunGuarded([&] { return HandleMessage(window, message, wParam, lParam); },
-                      [&] { return CallWindowProcA(listBoxProc, window, message, wParam, lParam); });
+                      [&] { return CallWindowProcW(listBoxProc, window, message, wParam, lParam); });
 }

@@ -51,14 +51,16 @@ SIZE WindowSize(const WindowPlacementSettings& placement) {
             static_cast<LONG>(static_cast<uint32_t>(placement.y2) - static_cast<uint32_t>(placement.y1))};
 }
 
+// A Unicode list box, subclassed as one, so that every character of the lyrics reaches
+// the screen; programs that read it with the ANSI messages get code page 932 text.
 HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
     const SIZE size = WindowSize(placement);
-    HWND window = CreateWindowExA(placement.extendedStyle, "LISTBOX", "pomery lyrics",
+    HWND window = CreateWindowExW(placement.extendedStyle, L"LISTBOX", L"pomery lyrics",
                                   kLyricsWindowStyle, placement.x1, placement.y1, size.cx, size.cy,
                                   nullptr, nullptr, moduleInstance, nullptr);
-    SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) & ~WS_CAPTION);
-    listBoxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LyricsWindowProc));
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_CAPTION);
+    listBoxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LyricsWindowProc));
     return window;
 }
 
@@ -94,9 +96,9 @@ void SizeToWholeLines(HWND window, const WindowPlacementSettings& placement) {
 DWORD RunMessageLoop() {
     MSG message;
     BOOL result;
-    while ((result = GetMessageA(&message, nullptr, 0, 0)) != 0) {
+    while ((result = GetMessageW(&message, nullptr, 0, 0)) != 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return static_cast<DWORD>(message.wParam);
 }
@@ -131,7 +133,7 @@ DWORD WindowThreadMain() {
     DWORD exitCode = quitRequested ? 0 : RunMessageLoop();
     // The system destroys the window with its thread without calling the list box, so
     // the list box frees its lines here: else each start and stop would keep them.
-    CallWindowProcA(listBoxProc, window, LB_RESETCONTENT, 0, 0);
+    CallWindowProcW(listBoxProc, window, LB_RESETCONTENT, 0, 0);
     ReleaseThreadResources();
     return exitCode;
 }

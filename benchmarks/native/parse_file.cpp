@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lyrics/lyrics_text.h"
+#include "tests/support/widening_converter.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
         text.reserve(bytes.size() + 1);
         text.assign(bytes.begin(), bytes.end());
         const auto start = std::chrono::steady_clock::now();
-        BuildLyricsText(LyricsKind::Timed, std::move(text), &lyrics);
+        BuildLyricsText(LyricsKind::Timed, {ByteEncoding::Ansi, std::move(text)}, kWideningConverter,
+                        &lyrics);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (took.count() < best) best = took.count();
         shown = lyrics.lineStarts.size();

@@ -4,9 +4,17 @@
 //   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, against one bare
 //     cross-thread round trip, reading the file (CreateFile, ReadFile) and the same
 //     lines inserted into a bare list box by its own thread with redraw off;
-//   - a TrackProgress report that highlights a line, against a bare list box of the
-//     same style, font and lines receiving LB_SETCURSEL and LB_SETTOPINDEX from this
-//     thread (and, for information, against two bare round trips).
+//   - TrackOpen of the 100 lines into a minimised window (the tail restores it),
+//     against the same floor;
+//   - a TrackProgress report that highlights a line and scrolls it, against one bare
+//     cross-thread round trip to the lyrics window; and the lyrics window thread's own
+//     work (its CPU time) per such report, against the CPU time of a bare list box's
+//     thread of the same style, font and lines receiving LB_SETCURSEL and
+//     LB_SETTOPINDEX from this thread, as the plugin's window thread did before; and,
+//     for information, the time from the report until the line is drawn, against the
+//     time of that pair;
+//   - a report that changes nothing: its time, and the heap allocations the plugin
+//     makes in it (its imports of malloc, calloc and realloc counted); TrackClose.
 // With --million it opens one file of 1,000,000 timed lines and prints how long that
 // took and the working set before, after and at its peak; with --million-floor it puts
 // the same lines into the bare list box and prints what the list box itself needs.
@@ -36,7 +44,10 @@ namespace {
 constexpr uint32_t kStreamId = 1;
 constexpr int64_t kLineSpacingMs = 1000;
 constexpr double kOpenGoal = 1.3;
-constexpr double kReportGoal = 1.05;
+constexpr double kReportGoal = 1.5;
+// The window thread makes the same two calls as before; its CPU time comes in ticks of
+// 10 ms over the whole run, and runs vary by a few percent.
+constexpr double kWindowWorkGoal = 1.1;
 constexpr double kNoGoal = 0;
 constexpr double kTrackAsGivenGoal = 1.02;
 constexpr double kResolvingGoal = 1.5;
@@ -52,14 +63,28 @@ double Microseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
     return (end.QuadPart - start.QuadPart) / ticksPerMicrosecond;
 }
 
-// Waits, untimed, until the window thread has painted what the last call left to
-// paint, as it does between the player's reports: that paint runs on the window
-// thread, and the host's next call would otherwise wait for it. A sent message is
-// handled only once the thread is back in its message loop.
+// Waits, untimed, until the window thread has done and painted what the last call left
+// to it, as it does between the player's reports: that work runs on the window thread,
+// and the host's next call would otherwise wait for it. A sent message is handled only
+// once the thread is back in its message loop.
 void Settle(HWND window) {
-    Sleep(2);
+    WaitForPostedMessages(window);
     while (GetUpdateRect(window, nullptr, FALSE)) Sleep(1);
     SendMessageA(window, WM_NULL, 0, 0);
+}
+
+// The CPU time a thread has used so far, in microseconds.
+double ThreadCpuMicroseconds(HANDLE thread) {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
+    auto ticks = [](const FILETIME& time) {
+        return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(kernel) + ticks(user)) / 10.0;
+}
+
+HANDLE OpenWindowThread(HWND window) {
+    return OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetWindowThreadProcessId(window, nullptr));
 }
 
 template <typename Work>
@@ -108,8 +133,59 @@ void ReadWholeFile(const std::string& path) {
     CloseHandle(file);
 }
 
-void BareRoundTrips(HWND window, int count) {
-    for (int i = 0; i < count; ++i) SendMessageA(window, WM_NULL, 0, 0);
+// The plugin's heap allocations: its imports of msvcrt's malloc, calloc and realloc
+// (operator new calls malloc) are pointed at counters.
+volatile LONG pluginAllocations = 0;
+void* (__cdecl* realMalloc)(size_t);
+void* (__cdecl* realCalloc)(size_t, size_t);
+void* (__cdecl* realRealloc)(void*, size_t);
+void* __cdecl CountedMalloc(size_t size) {
+    InterlockedIncrement(&pluginAllocations);
+    return realMalloc(size);
+}
+void* __cdecl CountedCalloc(size_t count, size_t size) {
+    InterlockedIncrement(&pluginAllocations);
+    return realCalloc(count, size);
+}
+void* __cdecl CountedRealloc(void* block, size_t size) {
+    InterlockedIncrement(&pluginAllocations);
+    return realRealloc(block, size);
+}
+
+void RedirectImport(void** slot, void* counted, void** real) {
+    DWORD protection;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+    *real = *slot;
+    *slot = counted;
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+}
+
+// True when all three imports were found and redirected.
+bool CountPluginAllocations(HMODULE module) {
+    BYTE* base = reinterpret_cast<BYTE*>(module);
+    auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int redirected = 0;
+    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
+        if (lstrcmpiA(reinterpret_cast<char*>(base + dll->Name), "msvcrt.dll") != 0) continue;
+        auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+        for (; name->u1.AddressOfData; ++name, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
+            const char* function = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name;
+            void** address = reinterpret_cast<void**>(&slot->u1.Function);
+            if (strcmp(function, "malloc") == 0)
+                RedirectImport(address, reinterpret_cast<void*>(CountedMalloc), reinterpret_cast<void**>(&realMalloc));
+            else if (strcmp(function, "calloc") == 0)
+                RedirectImport(address, reinterpret_cast<void*>(CountedCalloc), reinterpret_cast<void**>(&realCalloc));
+            else if (strcmp(function, "realloc") == 0)
+                RedirectImport(address, reinterpret_cast<void*>(CountedRealloc), reinterpret_cast<void**>(&realRealloc));
+            else
+                continue;
+            ++redirected;
+        }
+    }
+    return redirected == 3;
 }
 
 // The lines a timed file shows, as the floor's list box gets them: one text holding
@@ -245,34 +321,79 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
     return true;
 }
 
+// Opens a track without lyrics (untimed), which minimises the window, then times the
+// open of the track, which restores it.
+bool CompareTrackOpenRestoring(const Session& session, const TimingTrack& track, int repetitions,
+                               Comparison* comparison) {
+    const std::string missing = ExecutableFolder() + "timing-without-lyrics.mp3";
+    std::vector<double> opens, floors;
+    HWND bare = session.bare.window;
+    for (int i = 0; i < repetitions; ++i) {
+        HostTrackOpen(session.plugin, kStreamId, missing.c_str());
+        Settle(session.window);
+        if (!IsIconic(session.window)) return false;
+        opens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
+        if (IsIconic(session.window)) return false;
+        floors.push_back(TimeOnce(bare, [&] {
+            ReadWholeFile(track.lyricsPath);
+            SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
+        }));
+    }
+    // For information: the restore runs inside ShowWindow on the window thread, drawing
+    // included, and its state (IsIconic) is the system's, read without the plugin.
+    *comparison = {"TrackOpen restoring, 100 lines", Median(opens), Median(floors), kNoGoal};
+    return true;
+}
+
 // Each timed report highlights the next line (and scrolls it to the top); after the
-// last line, an untimed report at 0 walks back to the first. The bare list gets the
-// same selection and top line from this thread.
+// last line, an untimed report at 0 walks back to the first. The selection and the top
+// line must be in place when the report returns. The bare list box gets the same
+// selection and top line from this thread, the way the window thread used to get them
+// from the host: its thread's CPU time is what a line change cost the window thread.
 bool CompareHighlightReport(const Session& session, const TimingTrack& track, int repetitions,
-                            Comparison* againstBareList, Comparison* againstRoundTrips) {
+                            Comparison* hostWait, Comparison* windowWork, Comparison* drawnAfter) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
     HWND bare = session.bare.window;
     SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
-    std::vector<double> reports, bareLists, roundTrips;
+    Settle(bare);
+    HANDLE windowThread = OpenWindowThread(session.window), bareThread = OpenWindowThread(bare);
+    std::vector<double> reports, untilDrawn, roundTrips, barePairs;
+    double windowCpu = 0, bareCpu = 0;
     for (int i = 0; i < repetitions; ++i) {
         int line = i % track.lineCount;
         if (line == 0) HostTrackProgress(session.plugin, kStreamId, 0);
         int64_t position = line * kLineSpacingMs + kLineSpacingMs / 2;
-        reports.push_back(TimeOnce(session.window, [&] { HostTrackProgress(session.plugin, kStreamId, position); }));
+        double cpuBefore = ThreadCpuMicroseconds(windowThread);
+        LARGE_INTEGER start, returned, drawn;
+        QueryPerformanceCounter(&start);
+        HostTrackProgress(session.plugin, kStreamId, position);
+        QueryPerformanceCounter(&returned);
         if (ListSelection(session.window) != line) return false;
-        bareLists.push_back(TimeOnce(bare, [&] {
+        WaitForPostedMessages(session.window);
+        QueryPerformanceCounter(&drawn);
+        Settle(session.window);
+        windowCpu += ThreadCpuMicroseconds(windowThread) - cpuBefore;
+        reports.push_back(Microseconds(start, returned));
+        untilDrawn.push_back(Microseconds(start, drawn));
+        roundTrips.push_back(TimeOnce(session.window, [&] { SendMessageA(session.window, WM_NULL, 0, 0); }));
+        cpuBefore = ThreadCpuMicroseconds(bareThread);
+        barePairs.push_back(TimeOnce(bare, [&] {
             SendMessageA(bare, LB_SETCURSEL, line, 0);
             SendMessageA(bare, LB_SETTOPINDEX, line, 0);
         }));
-        roundTrips.push_back(TimeOnce(session.window, [&] { BareRoundTrips(session.window, 2); }));
+        bareCpu += ThreadCpuMicroseconds(bareThread) - cpuBefore;
     }
-    *againstBareList = {"TrackProgress that highlights", Median(reports), Median(bareLists), kReportGoal};
-    *againstRoundTrips = {"  against two bare round trips", Median(reports), Median(roundTrips), kNoGoal};
+    CloseHandle(windowThread);
+    CloseHandle(bareThread);
+    *hostWait = {"TrackProgress that highlights", Median(reports), Median(roundTrips), kReportGoal};
+    *windowWork = {"  its window thread's CPU", windowCpu / repetitions, bareCpu / repetitions,
+                   kWindowWorkGoal};
+    *drawnAfter = {"  until drawn, against the pair", Median(untilDrawn), Median(barePairs), kNoGoal};
     return true;
 }
 
 void PrintComparisons(const std::vector<Comparison>& comparisons) {
-    printf("%-32s %14s %14s %7s %6s\n", "", "median (us)", "floor (us)", "ratio", "goal");
+    printf("%-32s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
     for (const Comparison& c : comparisons) {
         if (c.goal == kNoGoal) {
             printf("%-32s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
@@ -281,6 +402,44 @@ void PrintComparisons(const std::vector<Comparison>& comparisons) {
         printf("%-32s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
                c.Ratio(), c.goal, c.MeetsGoal() ? "met" : "MISSED");
     }
+}
+
+// A report that changes nothing: after the highlight of a line, the reports that follow
+// it a millisecond apart until the next line's time, each timed alone; and what the
+// plugin allocated in them. A TrackOpen beforehand must be counted, or the counters
+// see nothing.
+struct UnchangedReport {
+    double medianUs;
+    long allocations, openAllocations;
+    double trackCloseUs;
+};
+
+bool MeasureUnchangedReport(const Session& session, const TimingTrack& track, UnchangedReport* figures) {
+    const LONG beforeOpen = pluginAllocations;
+    if (!TrackOpenLoadsAllLines(session, track)) return false;
+    figures->openAllocations = pluginAllocations - beforeOpen;
+    HostTrackProgress(session.plugin, kStreamId, 0);
+    Settle(session.window);
+    std::vector<double> reports;
+    LONG allocationsBefore = pluginAllocations;
+    for (int64_t position = 1; position < kLineSpacingMs; ++position)
+        reports.push_back(TimeOnce(session.window, [&] { HostTrackProgress(session.plugin, kStreamId, position); }));
+    figures->allocations = pluginAllocations - allocationsBefore;
+    figures->medianUs = Median(reports);
+    if (ListSelection(session.window) != 0) return false;
+    std::vector<double> closes;
+    for (int i = 0; i < 200; ++i)
+        closes.push_back(TimeOnce(session.window, [&] { HostTrackClose(session.plugin, kStreamId); }));
+    figures->trackCloseUs = Median(closes);
+    return true;
+}
+
+void PrintUnchangedReport(const UnchangedReport& figures, double roundTripUs) {
+    printf("TrackProgress that changes nothing: %.2f us (%.4f of a bare round trip), "
+           "%ld allocations in %d reports (a TrackOpen: %ld)\n",
+           figures.medianUs, figures.medianUs / roundTripUs, figures.allocations,
+           static_cast<int>(kLineSpacingMs - 1), figures.openAllocations);
+    printf("TrackClose: %.2f us\n", figures.trackCloseUs);
 }
 
 bool AllMet(const std::vector<Comparison>& comparisons) {
@@ -304,14 +463,17 @@ bool StartSession(Session* session) {
     return StartPluginOnly(PluginDll(), session) && StartBareList(session->window, &session->bare);
 }
 
-bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons) {
+bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons,
+                    UnchangedReport* unchanged) {
     TimingTrack shortTrack, longTrack;
     if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack)) return false;
-    Comparison shortOpen, longOpen, report, reportAgainstRoundTrips;
+    Comparison shortOpen, longOpen, restoringOpen, report, windowWork, drawnAfter;
     bool measured = CompareTrackOpen(session, shortTrack, 200, &shortOpen) &&
                     CompareTrackOpen(session, longTrack, 40, &longOpen) &&
-                    CompareHighlightReport(session, shortTrack, 400, &report, &reportAgainstRoundTrips);
-    *comparisons = {shortOpen, longOpen, report, reportAgainstRoundTrips};
+                    CompareTrackOpenRestoring(session, shortTrack, 100, &restoringOpen) &&
+                    CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
+                    MeasureUnchangedReport(session, shortTrack, unchanged);
+    *comparisons = {shortOpen, longOpen, restoringOpen, report, windowWork, drawnAfter};
     return measured;
 }
 
@@ -498,14 +660,21 @@ int main(int argc, char** argv) {
         UnloadPlugin(&session.plugin);
         return loaded ? 0 : 2;
     }
+    if (!CountPluginAllocations(session.plugin.module)) {
+        fprintf(stderr, "wine_timing: the plugin's malloc, calloc and realloc imports were not found\n");
+        return 2;
+    }
     std::vector<Comparison> comparisons;
-    bool measured = RunComparisons(session, &comparisons);
+    UnchangedReport unchanged = {};
+    bool measured = RunComparisons(session, &comparisons, &unchanged);
     HostQuit(session.plugin);
     UnloadPlugin(&session.plugin);
-    if (!measured) {
-        fprintf(stderr, "wine_timing: the plugin did not load or highlight the lines as expected\n");
+    if (!measured || unchanged.openAllocations == 0) {
+        fprintf(stderr, "wine_timing: the plugin did not load or highlight the lines as expected, "
+                        "or its allocations went uncounted\n");
         return 2;
     }
     PrintComparisons(comparisons);
-    return AllMet(comparisons) ? 0 : 1;
+    PrintUnchangedReport(unchanged, comparisons[3].floorUs);
+    return AllMet(comparisons) && unchanged.allocations == 0 ? 0 : 1;
 }

@@ -1,10 +1,8 @@
-// Takes arbitrary bytes as a lyrics file: chooses its encoding, converts it to code page
-// 932 (iconv stands in for the system's conversions) and cuts it into the lines the
-// window shows, checking each step against what its rules promise.
-#include <iconv.h>
-
+// Takes arbitrary bytes as a lyrics file: chooses its encoding, decodes it to the bytes
+// the builder cuts and cuts them into the lines the window shows, checking each step
+// against what its rules promise. Each byte becomes one unit on the way to UTF-16
+// (tests/support/widening_converter.h), so that the shown lines can be read back.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,59 +13,13 @@
 #include "lyrics/lyrics_text.h"
 #include "lyrics/text_kind.h"
 #include "lyrics/timed_line.h"
+#include "tests/support/widening_converter.h"
 
 namespace {
 
 void Require(bool condition) {
     if (!condition) abort();
 }
-
-// The file's bytes, so that a converter can check it is given a part of them.
-const char* fileStart;
-size_t fileSize;
-
-void RequireInsideFile(const char* start, size_t size) {
-    Require(start >= fileStart && size <= fileSize && start + size <= fileStart + fileSize);
-}
-
-// Like the system's conversion: what code page 932 lacks, and broken input, becomes '?'.
-bool ConvertWithIconv(const char* encoding, size_t unitSize, const char* from, size_t size,
-                      std::vector<char>* ansi) {
-    static iconv_t utf16 = iconv_open("CP932", "UTF-16LE");
-    static iconv_t utf8 = iconv_open("CP932", "UTF-8");
-    iconv_t converter = strcmp(encoding, "UTF-16LE") == 0 ? utf16 : utf8;
-    Require(converter != reinterpret_cast<iconv_t>(-1));
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(from);
-    size_t inLeft = size;
-    while (inLeft > 0) {
-        char buffer[256];
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-        ansi->insert(ansi->end(), buffer, out);
-        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-            ansi->push_back('?');
-            const size_t skipped = std::min(unitSize, inLeft);
-            in += skipped;
-            inLeft -= skipped;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    return true;
-}
-
-bool FromUtf16(const char* units, size_t unitCount, std::vector<char>* ansi) {
-    RequireInsideFile(units, unitCount * 2);
-    return ConvertWithIconv("UTF-16LE", 2, units, unitCount * 2, ansi);
-}
-
-bool FromUtf8(const char* bytes, size_t size, std::vector<char>* ansi) {
-    RequireInsideFile(bytes, size);
-    return ConvertWithIconv("UTF-8", 1, bytes, size, ansi);
-}
-
-constexpr AnsiConverters kIconvConverters = {FromUtf16, FromUtf8};
 
 // The lines as a text-mode stream reads them, each up to its first zero, as the list
 // box takes a zero-terminated text.
@@ -81,7 +33,7 @@ std::vector<std::string> StreamLines(const std::vector<char>& text) {
     return lines;
 }
 
-void CheckLines(LyricsKind kind, const std::vector<char>& ansi, const LyricsText& lyrics) {
+void CheckLines(LyricsKind kind, const std::vector<char>& source, const LyricsText& lyrics) {
     Require(lyrics.kind == kind);
     if (kind == LyricsKind::None) {
         Require(lyrics.text.empty() && lyrics.lineStarts.empty() && lyrics.times.empty());
@@ -89,7 +41,7 @@ void CheckLines(LyricsKind kind, const std::vector<char>& ansi, const LyricsText
     }
     std::vector<std::string> expected;
     std::vector<int32_t> times;
-    for (const std::string& line : StreamLines(ansi)) {
+    for (const std::string& line : StreamLines(source)) {
         if (kind == LyricsKind::Plain) {
             expected.push_back(line);
             continue;
@@ -98,20 +50,41 @@ void CheckLines(LyricsKind kind, const std::vector<char>& ansi, const LyricsText
         const char* text;
         size_t textLength;
         if (!ParseTimedLine(line.data(), line.size(), &time, &text, &textLength)) continue;
-        expected.emplace_back(text, textLength);
+        expected.emplace_back(text, strnlen(text, textLength));
         times.push_back(time);
     }
     if (kind == LyricsKind::Timed) times.push_back(kEndMarkerMs);
     Require(lyrics.times == times);
     Require(lyrics.lineStarts.size() == expected.size());
+    Require(lyrics.text.empty() || lyrics.text.back() == u'\0');
     for (size_t i = 0; i < expected.size(); ++i) {
         const uint32_t start = lyrics.lineStarts[i];
         Require(start < lyrics.text.size());
-        const char* shown = lyrics.text.data() + start;
-        const size_t room = lyrics.text.size() - start;
-        Require(memchr(shown, '\0', room) != nullptr);  // the list box reads to the zero
-        Require(expected[i] == shown);
+        Require(expected[i] == NarrowEachUnit(lyrics.text.data() + start));
     }
+}
+
+// UTF-8 decoded back to code points must give the file's units again, but for unpaired
+// surrogates, which become U+FFFD.
+void CheckUtf16Decoding(const std::vector<char>& file, TextEncoding encoding,
+                        const std::vector<char>& utf8) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(utf8.data());
+    Require(utf8.empty() || IsUtf8Text(data, utf8.size()) ||
+            std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }));
+    const bool bigEndian = encoding == TextEncoding::Utf16BigEndian;
+    size_t skipped = 0;
+    if (file.size() >= 2) {
+        const unsigned first = static_cast<unsigned char>(file[0]) | static_cast<unsigned char>(file[1]) << 8;
+        if (first == 0xFEFF || first == 0xFFFE) skipped = 2;
+    }
+    std::vector<char16_t> units;
+    for (size_t at = skipped; at + 1 < file.size(); at += 2) {
+        const unsigned char a = file[at], b = file[at + 1];
+        units.push_back(static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a));
+    }
+    std::vector<char> again;
+    AppendUtf8(units.data(), units.size(), &again);
+    Require(again == utf8);
 }
 
 }  // namespace
@@ -126,20 +99,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned char* file = reinterpret_cast<const unsigned char*>(bytes.data());
 
     const TextEncoding encoding = ChooseTextEncoding(file, bytes.size(), isTextUnicode);
-    const TextEncoding expected = isTextUnicode               ? TextEncoding::Utf16
-                                  : IsUtf8Text(file, bytes.size()) ? TextEncoding::Utf8
-                                                                   : TextEncoding::Ansi;
+    const bool bigEndianMark = bytes.size() >= 2 && file[0] == 0xFE && file[1] == 0xFF;
+    const TextEncoding expected = bigEndianMark                        ? TextEncoding::Utf16BigEndian
+                                  : isTextUnicode                      ? TextEncoding::Utf16
+                                  : IsUtf8Text(file, bytes.size())     ? TextEncoding::Utf8
+                                                                       : TextEncoding::Ansi;
     Require(encoding == expected);
 
-    fileStart = bytes.data();
-    fileSize = bytes.size();
     const std::vector<char> original = bytes;
-    // Moved, so that the converters are handed the very bytes checked above.
-    std::vector<char> ansi = ConvertToAnsiText(std::move(bytes), encoding, kIconvConverters);
-    if (encoding == TextEncoding::Ansi) Require(ansi == original);
+    SourceText source = DecodeLyricsBytes(std::move(bytes), encoding);
+    if (encoding == TextEncoding::Ansi) Require(source.bytes == original);
+    if (encoding == TextEncoding::Utf16 || encoding == TextEncoding::Utf16BigEndian)
+        CheckUtf16Decoding(original, encoding, source.bytes);
 
+    const std::vector<char> cut = source.bytes;
     LyricsText lyrics;
-    BuildLyricsText(kind, ansi, &lyrics);
-    CheckLines(kind, ansi, lyrics);
+    BuildLyricsText(kind, std::move(source), kWideningConverter, &lyrics);
+    CheckLines(kind, cut, lyrics);
     return 0;
 }

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "tests/support/widening_converter.h"
+
 using namespace std::string_literals;
 
 namespace {
 
-// The report's own words are what is checked; the text stays as it is.
-std::string AsIs(const char* text, size_t size) { return std::string(text, size); }
+// The report's own words are what is checked; the ASCII text stays as it is.
+const WideConverter& AsIs = kWideningConverter;
 
 struct ReportCase {
     const char* name;
@@ -25,7 +27,7 @@ CheckedFile AnsiFile(const std::string& name, const std::string& bytes) {
     CheckedFile file;
     file.displayName = name;
     file.kind = LyricsKindOfName(name, &file.kindFromName);
-    file.ansiText.assign(bytes.begin(), bytes.end());
+    file.source.bytes.assign(bytes.begin(), bytes.end());
     return file;
 }
 
@@ -109,18 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
     CheckedFile file = AnsiFile("s.lrc", "[00:01.00]x\n");
     file.encoding = TextEncoding::Utf8;
+    file.source.encoding = ByteEncoding::Utf8;
     file.hasByteOrderMark = true;
     file.utf16TestIsStandIn = true;
-    file.charactersReplaced = true;
     std::string out;
     ReportLyricsFile(file, ReportLanguage::English, AsIs, &out);
     EXPECT_EQ(
         "s.lrc\n"
-        "  encoding: UTF-8, converted to code page 932 (Shift_JIS) (its byte-order mark dropped)\n"
+        "  encoding: UTF-8, shown in Unicode (its byte-order mark dropped)\n"
         "  note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); "
-        "for a file without a UTF-16 byte-order mark Windows may decide otherwise\n"
-        "  note: some characters have no code page 932 form: shown here as ?, on Windows as a "
-        "similar character or ?\n"s +
+        "for a file without a UTF-16 byte-order mark Windows may decide otherwise\n"s +
             kTimed + "  line 1: shown #0 at 00:01.00: x\n  summary: 1 shown, 0 dropped, 0 warnings\n",
         out);
 }

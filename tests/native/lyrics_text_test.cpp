@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lyrics/timed_line.h"
+#include "tests/support/widening_converter.h"
 
 using namespace std::string_literals;
 
@@ -16,19 +17,24 @@ using Times = std::vector<int32_t>;
 
 std::vector<char> Bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 
+SourceText Ansi(const std::string& file) { return {ByteEncoding::Ansi, Bytes(file)}; }
+
 LyricsText Build(LyricsKind kind, const std::string& file) {
     LyricsText lyrics;
-    BuildLyricsText(kind, Bytes(file), &lyrics);
+    BuildLyricsText(kind, Ansi(file), kWideningConverter, &lyrics);
     return lyrics;
 }
 
-// Each shown line as the list box takes it: a zero-terminated text.
+// Each shown line as the list box takes it: a zero-terminated text, read back as the
+// bytes the stand-in converter widened.
 Lines ShownLines(const LyricsText& lyrics) {
     Lines lines;
     for (uint32_t start : lyrics.lineStarts) {
         EXPECT_LT(start, lyrics.text.size());
-        lines.emplace_back(lyrics.text.data() + start);
+        if (start >= lyrics.text.size()) break;
+        lines.push_back(NarrowEachUnit(lyrics.text.data() + start));
     }
+    if (!lyrics.text.empty()) EXPECT_EQ(u'\0', lyrics.text.back()) << "the last line ends in a zero";
     return lines;
 }
 
@@ -100,18 +106,21 @@ TEST(NoLyrics, ShowsNothingAndHasNoTimes) {
 // A value built again starts from nothing.
 TEST(TimedLyrics, BuildingAgainReplacesTheOldValue) {
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, Bytes("[00:01]a\n[00:02]b\n"), &lyrics);
-    BuildLyricsText(LyricsKind::Plain, Bytes("c\n"), &lyrics);
+    BuildLyricsText(LyricsKind::Timed, Ansi("[00:01]a\n[00:02]b\n"), kWideningConverter, &lyrics);
+    BuildLyricsText(LyricsKind::Plain, Ansi("c\n"), kWideningConverter, &lyrics);
     EXPECT_EQ(Lines{"c"}, ShownLines(lyrics));
     EXPECT_TRUE(lyrics.times.empty());
 }
 
-TEST(TextEncoding, FollowsTheSystemTestThenUtf8ThenAnsi) {
+TEST(TextEncoding, FollowsTheBigEndianMarkThenTheSystemTestThenUtf8ThenAnsi) {
     const std::string utf8 = "\xE3\x81\x82\n", cp932 = "\x82\xA0\n", ascii = "abc\n";
     auto choose = [](const std::string& bytes, bool isTextUnicode) {
         return ChooseTextEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                   isTextUnicode);
     };
+    EXPECT_EQ(TextEncoding::Utf16BigEndian, choose("\xFE\xFF\0a"s, false));
+    EXPECT_EQ(TextEncoding::Utf16BigEndian, choose("\xFE\xFF\0a"s, true));
+    EXPECT_EQ(TextEncoding::Utf16, choose("\xFF\xFE" "a\0"s, true));
     EXPECT_EQ(TextEncoding::Utf16, choose(utf8, true));
     EXPECT_EQ(TextEncoding::Utf8, choose(utf8, false));
     EXPECT_EQ(TextEncoding::Utf8, choose("\xEF\xBB\xBF" + ascii, false));
@@ -162,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ConversionCase{"AnsiAsItIs", TextEncoding::Ansi, "\x82\xA0\r\n", "(not called)", "\x82\xA0\r\n"},
         ConversionCase{"Utf16LittleEndianMark", TextEncoding::Utf16, "\xFF\xFE" "a\0b\0"s, "a\0b\0"s, "w"},
-        ConversionCase{"Utf16ReversedMark", TextEncoding::Utf16, "\xFE\xFF" "a\0"s, "a\0"s, "w"},
+        ConversionCase{"Utf16BigEndianInUnitOrder", TextEncoding::Utf16BigEndian,
+                       "\xFE\xFF\0a\x30\x42"s, "a\0\x42\x30"s, "w"},
         ConversionCase{"Utf16WithoutMark", TextEncoding::Utf16, "a\0b\0"s, "a\0b\0"s, "w"},
         ConversionCase{"Utf16OddLastByteDropped", TextEncoding::Utf16, "\xFF\xFE" "a\0b"s, "a\0"s, "w"},
         ConversionCase{"Utf16MarkAlone", TextEncoding::Utf16, "\xFF\xFE", "(not called)", ""},
@@ -174,6 +184,58 @@ TEST(Conversion, ThatFailsGivesAnEmptyText) {
     const AnsiConverters refusing = {Refuse, Refuse};
     EXPECT_TRUE(ConvertToAnsiText(Bytes("\xFF\xFE" "a\0"s), TextEncoding::Utf16, refusing).empty());
     EXPECT_TRUE(ConvertToAnsiText(Bytes("\xE3\x81\x82"), TextEncoding::Utf8, refusing).empty());
+}
+
+// UTF-16 reaches the builder as UTF-8, every character kept.
+struct DecodeCase {
+    const char* name;
+    TextEncoding encoding;
+    std::string file;
+    std::string bytes;  // what the builder cuts
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
+class Decoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, GivesTheBuilderBytesInWhichAsciiStaysAscii) {
+    const SourceText source = DecodeLyricsBytes(Bytes(GetParam().file), GetParam().encoding);
+    EXPECT_EQ(GetParam().encoding == TextEncoding::Ansi ? ByteEncoding::Ansi : ByteEncoding::Utf8,
+              source.encoding);
+    EXPECT_EQ(GetParam().bytes, std::string(source.bytes.begin(), source.bytes.end()));
+}
+
+// あ U+3042, 한 U+D55C, 😀 U+1F600 (a surrogate pair), an unpaired surrogate.
+INSTANTIATE_TEST_SUITE_P(
+    Files, Decoding,
+    testing::Values(
+        DecodeCase{"AnsiAsItIs", TextEncoding::Ansi, "\x82\xA0\r\n", "\x82\xA0\r\n"},
+        DecodeCase{"Utf8WithoutItsMark", TextEncoding::Utf8, "\xEF\xBB\xBF\xE3\x81\x82", "\xE3\x81\x82"},
+        DecodeCase{"Utf16LittleEndian", TextEncoding::Utf16,
+                   "\xFF\xFE[\0\x42\x30\x5C\xD5\x3D\xD8\x00\xDE\n\0"s,
+                   "[\xE3\x81\x82\xED\x95\x9C\xF0\x9F\x98\x80\n"},
+        DecodeCase{"Utf16BigEndian", TextEncoding::Utf16BigEndian,
+                   "\xFE\xFF\0[\x30\x42\xD5\x5C\xD8\x3D\xDE\x00\0\n"s,
+                   "[\xE3\x81\x82\xED\x95\x9C\xF0\x9F\x98\x80\n"},
+        DecodeCase{"Utf16WithoutMarkOddByteDropped", TextEncoding::Utf16, "a\0b"s, "a"},
+        DecodeCase{"UnpairedSurrogatesReplaced", TextEncoding::Utf16,
+                   "\xFF\xFE\x3D\xD8" "a\0\x00\xDE"s, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"}),
+    [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+// The hand-off gives the converter each shown line alone, without its tag or line end.
+std::string converterInput;
+size_t RecordAndWiden(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
+    converterInput += std::string(encoding == ByteEncoding::Utf8 ? "8:" : "a:") + std::string(bytes, size) + "|";
+    return WidenEachByte(encoding, bytes, size, units);
+}
+
+TEST(HandOff, ConvertsEachShownLineOnceInItsEncoding) {
+    converterInput.clear();
+    LyricsText lyrics;
+    BuildLyricsText(LyricsKind::Timed, {ByteEncoding::Utf8, Bytes("[00:01]\xE3\x81\x82\r\nx\n[00:02]\n[00:03]b")},
+                    {RecordAndWiden}, &lyrics);
+    EXPECT_EQ("8:\xE3\x81\x82|8:b|", converterInput) << "an empty line needs no conversion";
+    EXPECT_EQ((Lines{"\xE3\x81\x82", "", "b"}), ShownLines(lyrics));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,42 @@ TEST(ClipboardCapture, TheProposedNameSavesTheTracksTextFileAndShowsItAtOnce) {
     EXPECT_EQ(text, MusicFile("Song.txt")) << "not the clipboard's bytes";
     EXPECT_EQ((Lines{"[00:01.00]一行目", "", "平文の行ソ"}), ListLines(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window) && !IsIconic(session.window));
+    StopPlugin(&session);
+}
+
+bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
+    bool put = false;
+    if (void* units = data ? GlobalLock(data) : nullptr) {
+        memcpy(units, text.c_str(), size);
+        GlobalUnlock(data);
+        put = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    }
+    if (!put && data) GlobalFree(data);
+    return CloseClipboard() && put;
+}
+
+// Text that code page 932 cannot hold is saved as UTF-8 with its mark, and shown whole.
+TEST(ClipboardCapture, HangulIsSavedAsUtf8WithItsMarkAndShownWhole) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("Song.txt", "");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    const std::wstring text = L"[00:01.00]\uD55C\uAD6D\uC5B4\r\n[00:02.00]\u6B4C\u30BD\r\n";
+    ASSERT_TRUE(PutUnicodeTextOnClipboard(owner.window, text));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    ConfirmSave(dialog, "Song.lrc");
+    SettleWindow(session.window);
+    EXPECT_EQ("\xEF\xBB\xBF" + WideToUtf8(text), MusicFile("Song.lrc"));
+    EXPECT_EQ((std::vector<std::wstring>{L"\uD55C\uAD6D\uC5B4", L"\u6B4C\u30BD"}),
+              ListLinesW(session.window));
+    ExpectReports(session, kStream, {{0, -1}, {1000, 0}, {2000, 1}});
     StopPlugin(&session);
 }
 
@@ -209,6 +247,162 @@ TEST_P(ClipboardWithoutText, ShowsTheMessageAndLeavesTheClipboardUsable) {
 INSTANTIATE_TEST_SUITE_P(Clipboards, ClipboardWithoutText,
                          ::testing::Values(EmptyCase{"Empty", false}, EmptyCase{"PictureOnly", true}),
                          [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+std::set<std::string> MusicFolderNames() {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((HostFolderPath() + "music\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) names.insert(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Something in the way of the save to music\Song.txt; returns a handle the test closes
+// at its end, or null.
+using Obstacle = HANDLE (*)();
+
+struct InTheWayCase {
+    const char* name;
+    size_t hostFolderLength;  // 0: any
+    bool typesFullPath;       // else the proposed name is confirmed
+    Obstacle obstacle;
+    std::set<std::string> namesAfter;  // in the music folder
+    bool saved;                        // else an error box names the file
+};
+
+void PrintTo(const InTheWayCase& c, std::ostream* out) { *out << c.name; }
+
+class ClipboardSaveInTheWay : public ::testing::TestWithParam<InTheWayCase> {};
+
+// The save goes through a temporary file of the plugin's own where it can, writes the
+// file in place where it cannot, and says so when neither works; no file of the user's
+// is touched on the way and no temporary file is left behind.
+TEST_P(ClipboardSaveInTheWay, WritesTheFileOrSaysSo) {
+    RUN_IN_FRESH_HOST_FOLDER_OF_LENGTH(GetParam().hostFolderLength);
+    ClipboardOwner owner;
+    WriteMusicFile("other.txt", "the user's own\r\n");
+    HANDLE held = GetParam().obstacle();
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, kTimed));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    const std::string target = TrackPath("Song.txt");
+    ConfirmSave(dialog, GetParam().typesFullPath ? target.c_str() : nullptr);
+    if (GetParam().saved) {
+        SettleWindow(session.window);
+        EXPECT_EQ(nullptr, WaitForOwnedDialog(session.window, 200)) << "a box after a save that worked";
+    } else {
+        HWND box = nullptr;
+        EXPECT_TRUE(ErrorBoxIsShown(session.window, "歌詞を保存できませんでした:\r\n" + target, &box));
+        if (box) CloseBox(box);
+        SettleWindow(session.window);
+    }
+    if (held) CloseHandle(held);
+    EXPECT_EQ(GetParam().saved ? kTimed : "the old text\r\n", MusicFile("Song.txt"));
+    EXPECT_EQ("the user's own\r\n", MusicFile("other.txt"));
+    EXPECT_EQ(GetParam().namesAfter, MusicFolderNames());
+    // The file is held from reading too, so only a saved file shows.
+    if (GetParam().saved) {
+        EXPECT_EQ((Lines{"[00:01.00]一行目", "[00:02.00]二行目ソ"}), ListLines(session.window));
+    }
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, ClipboardSaveInTheWay,
+    ::testing::Values(
+        InTheWayCase{"UsersFileNamedLikeATemporaryOne", 0, false,
+                     [] {
+                         WriteMusicFile("Song.txt.tmp", "the user's own\r\n");
+                         return HANDLE{};
+                     },
+                     {"Song.txt", "Song.txt.tmp", "other.txt"}, true},
+        InTheWayCase{"FolderNamedLikeATemporaryFile", 0, false,
+                     [] {
+                         CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+                         CreateDirectoryA(TrackPath("Song.txt.tmp").c_str(), nullptr);
+                         return HANDLE{};
+                     },
+                     {"Song.txt", "Song.txt.tmp", "other.txt"}, true},
+        // music\Song.txt is 257 characters long (the lookup's music\.\Song.lrc is 259): no
+        // temporary name beside it fits.
+        InTheWayCase{"PathOf257Characters", 259 - sizeof "music\\.\\Song.lrc" + 1, false, [] { return HANDLE{}; },
+                     {"Song.txt", "other.txt"}, true},
+        // Held open for reading only: neither a replace nor a write in place can be done.
+        InTheWayCase{"FileHeldByAnotherProgram", 0, false,
+                     [] {
+                         WriteMusicFile("Song.txt", "the old text\r\n");
+                         return CreateFileA(TrackPath("Song.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     },
+                     {"Song.txt", "other.txt"}, false}),
+    CaseName());
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH] = "";
+    GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return full;
+}
+
+void StartWithLyricsFolder(const char* lyricsPath, PluginSession* session) {
+    SettingsText settings;
+    settings.lyricsPath = lyricsPath;
+    ASSERT_TRUE(StartPluginWithSettings(settings, session));
+}
+
+// The dialog opens in the track's own lyrics folder, made when it is missing, never in
+// the folder of the track saved before.
+TEST(ClipboardCapture, SavesInTheTracksOwnLyricsFolderMadeWhenMissing) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    for (const char* folder : {"", "A", "A\\lyrics", "B"}) CreateDirectoryA(TrackPath(folder).c_str(), nullptr);
+    PluginSession session;
+    StartWithLyricsFolder(".\\lyrics\\", &session);
+    ASSERT_NE(nullptr, session.window);
+    ASSERT_EQ(0, OpenTrack(session, "A\\Song.mp3"));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, "album A\r\n"));
+    HWND dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    ConfirmSave(dialog);
+    SettleWindow(session.window);
+    ASSERT_EQ("album A\r\n", MusicFile("A\\lyrics\\Song.txt"));
+
+    ASSERT_EQ(0, OpenTrack(session, "B\\Song.mp3"));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, "album B\r\n"));
+    dialog = OpenSaveDialog(session);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(FullPath(TrackPath("B\\lyrics")), DialogFolder(dialog));
+    EXPECT_EQ("Song", ProposedName(dialog));
+    ConfirmSave(dialog);
+    SettleWindow(session.window);
+    EXPECT_EQ("album A\r\n", MusicFile("A\\lyrics\\Song.txt")) << "another album's file was overwritten";
+    EXPECT_EQ("album B\r\n", MusicFile("B\\lyrics\\Song.txt"));
+    EXPECT_EQ(Lines{"album B"}, ListLines(session.window));
+    StopPlugin(&session);
+}
+
+TEST(ClipboardCapture, ALyricsFolderThatCannotBeMadeIsNamedAndNoDialogOpens) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    ClipboardOwner owner;
+    WriteMusicFile("lyrics", "a file where the folder would be");
+    PluginSession session;
+    StartWithLyricsFolder(".\\lyrics\\", &session);
+    ASSERT_NE(nullptr, session.window);
+    ASSERT_EQ(0, OpenTrack(session, "Song.mp3"));
+    ASSERT_TRUE(PutTextOnClipboard(owner.window, "lyrics\r\n"));
+    PostMessageA(session.window, WM_COMMAND, kSaveCommand, 0);
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, "歌詞フォルダを作れませんでした:\r\n" + TrackPath("lyrics\\"), &box));
+    if (box) CloseBox(box);
+    EXPECT_EQ(nullptr, WaitForOwnedDialog(session.window, 200)) << "a save dialog opened";
+    EXPECT_EQ("a file where the folder would be", MusicFile("lyrics"));
+    StopPlugin(&session);
+}
 
 struct HostCaller {
     const PluginSession* session;

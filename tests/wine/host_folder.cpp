@@ -257,9 +257,11 @@ bool RunHelperMode(int argc, char** argv, int* exitCode) {
         *exitCode = PutTextOnClipboard(nullptr, argv[2]) ? 0 : 1;
         return true;
     }
-    if (argc == 5 && strcmp(argv[1], "--hold-file") == 0) {
-        HANDLE file = CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool sharing = argc == 5 && strcmp(argv[1], "--share-file") == 0;
+    if (sharing || (argc == 5 && strcmp(argv[1], "--hold-file") == 0)) {
+        HANDLE file = CreateFileA(argv[2], sharing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                  sharing ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         HoldUntilReleased(argv[3], argv[4]);
         *exitCode = file != INVALID_HANDLE_VALUE ? 0 : 1;
         return true;
@@ -291,6 +293,16 @@ DWORD StopHolding(HeldByHelper* holder) {
 }
 
 std::string Number(long value) { return std::to_string(value); }
+
+std::string TimedLyrics(int lineCount) {
+    std::string text;
+    for (int i = 0; i < lineCount; ++i) {
+        char line[48];
+        snprintf(line, sizeof line, "[%02d:%02d.00]line %d\r\n", i / 60, i % 60, i);
+        text += line;
+    }
+    return text;
+}
 
 namespace {
 std::string SettingsLine(const char* key, const std::string& value) {

@@ -47,6 +47,9 @@ void WriteMusicFile(const std::string& name, const std::string& bytes);
 
 std::string Number(long value);
 
+// A timed lyrics file of lineCount lines: line i reads "line i" and starts at i seconds.
+std::string TimedLyrics(int lineCount);
+
 // The sixteen lines of a settings file with the given values; the ones not set are
 // the defaults of a first start.
 struct SettingsText {
@@ -65,7 +68,8 @@ HANDLE StartHelperProcess(const std::string& arguments);
 bool RunHelperMode(int argc, char** argv, int* exitCode);
 
 // Another process that holds something until it is released: a hotkey
-// ("--hold-hotkey MOD VK") or a file opened for exclusive reading ("--hold-file PATH").
+// ("--hold-hotkey MOD VK"), a file opened for exclusive reading ("--hold-file PATH") or
+// one opened for reading and writing, sharing both but not deletion ("--share-file PATH").
 struct HeldByHelper {
     HANDLE process = nullptr, ready = nullptr, release = nullptr;
 };

@@ -332,67 +332,6 @@ uint64_t FileIdentity(const std::string& name) {
 
 const std::string kTemporaryFile = std::string(kSettingsFile) + ".tmp";
 
-// A write in place truncates the file first, so that a failure or a crash in the middle
-// leaves part of it; a new file moved over the old one leaves one or the other whole.
-TEST(SettingsWrite, ANewFileReplacesTheOldOneWhole) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    WriteHostFile(kSettingsFile, UsersSettingsFile());
-    const uint64_t before = FileIdentity(kSettingsFile);
-    PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    StopPlugin(&session);
-    EXPECT_NE(before, FileIdentity(kSettingsFile)) << "the old file was written over in place";
-    EXPECT_EQ("Users Face", SettingsValue(SettingsBytes(), "FontFace"));
-    EXPECT_FALSE(HostFileExists(kTemporaryFile));
-}
-
-void HoldTheFileAtTheStop(PluginSession* session) {
-    HeldByHelper holder;
-    ASSERT_TRUE(StartHolding("--hold-file \"" + HostFolderPath() + kSettingsFile + "\"", &holder));
-    EXPECT_EQ(0, HostQuit(session->plugin));
-    EXPECT_EQ(0u, StopHolding(&holder));
-}
-
-void OccupyTheTemporaryName(PluginSession* session) {
-    ASSERT_TRUE(CreateDirectoryA((HostFolderPath() + kTemporaryFile).c_str(), nullptr));
-    EXPECT_EQ(0, HostQuit(session->plugin));
-    RemoveDirectoryA((HostFolderPath() + kTemporaryFile).c_str());
-}
-
-struct FailedWriteCase {
-    const char* name;
-    void (*stop)(PluginSession* session);
-};
-
-void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
-
-class FailedSettingsWrite : public ::testing::TestWithParam<FailedWriteCase> {};
-
-TEST_P(FailedSettingsWrite, LeavesTheOldFileWholeAndNoTemporaryFile) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    const std::string users = UsersSettingsFile();
-    WriteHostFile(kSettingsFile, users);
-    PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
-    SendMessageA(session.window, WM_COMMAND, 101, 0);  // a change that would be saved
-    GetParam().stop(&session);
-    UnloadPlugin(&session.plugin);
-    EXPECT_EQ(users, SettingsBytes());
-    EXPECT_FALSE(HostFileExists(kTemporaryFile));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, FailedSettingsWrite,
-    ::testing::Values(FailedWriteCase{"FileHeldByAnotherProgram", HoldTheFileAtTheStop},
-                      FailedWriteCase{"TemporaryNameTaken", OccupyTheTemporaryName}),
-    [](const ::testing::TestParamInfo<FailedWriteCase>& info) { return std::string(info.param.name); });
-
-// --- Host folders too long for the plugin's files ------------------------------------------
-
-// The longest host folder (final backslash included) that leaves room for the
-// plugin's longest file name there, "pomery_lyrics.cfg.tmp", within 259 characters.
-constexpr size_t kLongestHostFolder = 259 - 21;
-
 std::wstring OwnFolderWide() {
     wchar_t path[1024] = L"";
     GetModuleFileNameW(nullptr, path, 1024);
@@ -412,6 +351,84 @@ std::set<std::string> FilesIn(const std::wstring& folder) {
     FindClose(search);
     return names;
 }
+
+// A write in place truncates the file first, so that a failure or a crash in the middle
+// leaves part of it; a new file moved over the old one leaves one or the other whole.
+TEST(SettingsWrite, ANewFileReplacesTheOldOneWhole) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteHostFile(kSettingsFile, UsersSettingsFile());
+    const uint64_t before = FileIdentity(kSettingsFile);
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    StopPlugin(&session);
+    EXPECT_NE(before, FileIdentity(kSettingsFile)) << "the old file was written over in place";
+    EXPECT_EQ("Users Face", SettingsValue(SettingsBytes(), "FontFace"));
+    EXPECT_FALSE(HostFileExists(kTemporaryFile));
+}
+
+// Something of another program's at the settings file's place while the plugin stops.
+void StopWhileHeld(const char* mode, PluginSession* session) {
+    HeldByHelper holder;
+    ASSERT_TRUE(StartHolding(std::string(mode) + " \"" + HostFolderPath() + kSettingsFile + "\"", &holder));
+    EXPECT_EQ(0, HostQuit(session->plugin));
+    EXPECT_EQ(0u, StopHolding(&holder));
+}
+
+void StopWhileHeldWithoutSharing(PluginSession* session) { StopWhileHeld("--hold-file", session); }
+void StopWhileHeldSharingReadAndWrite(PluginSession* session) { StopWhileHeld("--share-file", session); }
+
+// What an older version left behind, under the name its temporary file had.
+void StopBesideAFolderNamedLikeTheOldTemporaryFile(PluginSession* session) {
+    ASSERT_TRUE(CreateDirectoryA((HostFolderPath() + kTemporaryFile).c_str(), nullptr));
+    EXPECT_EQ(0, HostQuit(session->plugin));
+}
+
+struct SettingsWriteCase {
+    const char* name;
+    void (*stop)(PluginSession* session);
+    bool saved;  // else the old file stays whole
+};
+
+void PrintTo(const SettingsWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsWriteInTheWay : public ::testing::TestWithParam<SettingsWriteCase> {};
+
+// The settings are saved whenever the file can be written at all, through a temporary
+// file of the plugin's own or else in place; a file that cannot be written at all stays
+// whole. No temporary file of the plugin's is left behind.
+TEST_P(SettingsWriteInTheWay, SavesWhereverTheFileCanBeWritten) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::string users = UsersSettingsFile();
+    WriteHostFile(kSettingsFile, users);
+    const std::set<std::string> before = FilesIn(OwnFolderWide());
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    SendMessageA(session.window, WM_COMMAND, 101, 0);  // TopMost 0 becomes 1
+    GetParam().stop(&session);
+    UnloadPlugin(&session.plugin);
+    if (GetParam().saved) {
+        EXPECT_EQ("1", SettingsValue(SettingsBytes(), "TopMost"));
+        EXPECT_EQ("Users Face", SettingsValue(SettingsBytes(), "FontFace"));
+    } else {
+        EXPECT_EQ(users, SettingsBytes());
+    }
+    EXPECT_EQ(before, FilesIn(OwnFolderWide()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, SettingsWriteInTheWay,
+    ::testing::Values(SettingsWriteCase{"FileHeldWithoutSharing", StopWhileHeldWithoutSharing, false},
+                      SettingsWriteCase{"FileHeldSharingReadAndWrite", StopWhileHeldSharingReadAndWrite, true},
+                      SettingsWriteCase{"FolderNamedLikeTheOldTemporaryFile",
+                                        StopBesideAFolderNamedLikeTheOldTemporaryFile, true}),
+    CaseName());
+
+// --- Host folders too long for the plugin's files ------------------------------------------
+
+// The longest host folder (final backslash included) that leaves room for the
+// plugin's longest file name there, "pomery_lyrics.cfg.tmp", within 259 characters.
+constexpr size_t kLongestHostFolder = 259 - 21;
+
 
 std::string ReadWide(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -189,6 +189,41 @@ INSTANTIATE_TEST_SUITE_P(
         EncodedFile{"AsciiUnchanged", "Song.txt", "plain ascii\n", {"plain ascii"}, ""}),
     CaseName());
 
+// A line read with the ANSI messages as a program of another process would: a buffer
+// of the length LB_GETTEXTLEN gives and the zero, with guard bytes behind it.
+std::string AnsiLine(HWND window, int index) {
+    const LRESULT length = SendMessageA(window, LB_GETTEXTLEN, index, 0);
+    if (length < 0) return "(no line)";
+    std::string buffer(static_cast<size_t>(length) + 1 + 8, '#');
+    const LRESULT copied = SendMessageA(window, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&buffer[0]));
+    EXPECT_EQ(std::string(8, '#'), buffer.substr(length + 1)) << "LB_GETTEXT wrote past " << length;
+    EXPECT_EQ(length, copied);
+    return buffer.substr(0, copied > 0 ? copied : 0);
+}
+
+TEST(Lyrics, UnicodeListShowsEveryCharacterAndAnsiReadersStillGetCodePage932) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::vector<std::wstring> shown = {L"\uD55C\uAD6D\uC5B4 \uB178\uB798",
+                                             L"\u7B80\u4F53\u4E2D\u6587 \u2661\uFF5E",
+                                             L"\u8868\u793A\u3059\u308B\u30BD"};
+    WriteMusicFile("Song.lrc", WideToUtf8(L"[00:01.00]" + shown[0] + L"\r\n[00:02.00]" + shown[1] +
+                                      L"\r\n[00:03.00]" + shown[2] + L"\r\n"));
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_TRUE(IsWindowUnicode(session.window));
+    ASSERT_EQ(0, Open(&session, "Song.mp3"));
+    EXPECT_EQ(shown, ListLinesW(session.window));
+    EXPECT_EQ("\?\?\? \?\?", AnsiLine(session.window, 0)) << "Hangul has no code page 932 form";
+    EXPECT_EQ("表示するソ", AnsiLine(session.window, 2));
+    const std::string chinese = AnsiLine(session.window, 1);
+    EXPECT_EQ("\x81\x60", chinese.substr(chinese.size() - 2)) << "the fullwidth tilde of code page 932";
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2000));
+    EXPECT_EQ(0, ListSelection(session.window));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2001));
+    EXPECT_EQ(1, ListSelection(session.window));
+    StopPlugin(&session);
+}
+
 TEST(Lyrics, UnwritableScratchFileNeverBringsBackOldLyrics) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteHostFile(kScratchFile, "[00:01.00]an older song\r\n");

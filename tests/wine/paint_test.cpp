@@ -7,8 +7,10 @@
 // the dialog, on both, so it is what shows the colours on screen here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host_folder.h"
 #include "settings_dialog.h"
@@ -52,5 +54,75 @@ TEST(Painting, TheSettingsSampleIsDrawnInTheSettingsColours) {
     EXPECT_TRUE(Closes(dialog));
     StopPlugin(&session);
 }
+
+// Which lines of the shown page are drawn highlighted: one pixel at the right end of
+// each line's band, where no text reaches, read from the screen as it is.
+std::vector<int> HighlightedRows(HWND window, int itemHeight, int rows) {
+    RECT client;
+    GetClientRect(window, &client);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    std::vector<int> highlighted;
+    HDC deviceContext = GetDC(window);
+    for (int row = 0; row < rows; ++row)
+        if (GetPixel(deviceContext, client.right - 3, row * itemHeight + itemHeight / 2) == highlight)
+            highlighted.push_back(row);
+    ReleaseDC(window, deviceContext);
+    return highlighted;
+}
+
+struct DrawnCase {
+    const char* name;
+    int settledLine;  // reported one line at a time and drawn before the reports under test
+    int lastLine;     // then reported one line at a time, with no call after the last
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* out) { *out << c.name; }
+
+class DrawnHighlight : public ::testing::TestWithParam<DrawnCase> {};
+
+// The window shows 10 of 20 lines: line 10 and beyond stay below a full last page, so
+// where the highlight is drawn tells which report was drawn last.
+TEST_P(DrawnHighlight, AppearsWithoutAFurtherCall) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    constexpr int kLines = 20;
+    WriteMusicFile("Long.lrc", TimedLyrics(kLines));
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, 1, TrackPath("Long.mp3").c_str()));
+    const int itemHeight = static_cast<int>(SendMessageA(session.window, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(itemHeight, 0);
+    RECT frame;
+    GetWindowRect(session.window, &frame);
+    RECT client;
+    GetClientRect(session.window, &client);
+    const int frameHeight = (frame.bottom - frame.top) - client.bottom;
+    SetWindowPos(session.window, nullptr, 0, 0, frame.right - frame.left, frameHeight + 10 * itemHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(session.window, &client);
+    const int rows = client.bottom / itemHeight;
+    ASSERT_EQ(10, rows);
+    auto rowOf = [&](int line) { return line - std::min(line, kLines - rows); };
+
+    int line = 0;
+    for (; line <= GetParam().settledLine; ++line)
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, 1, line * 1000 + 500));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    const std::vector<int> settled = {rowOf(GetParam().settledLine)};
+    ASSERT_TRUE(WaitFor([&] { return HighlightedRows(session.window, itemHeight, rows) == settled; }, 2000));
+
+    for (; line <= GetParam().lastLine; ++line)
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, 1, line * 1000 + 500));
+    const std::vector<int> last = {rowOf(GetParam().lastLine)};
+    EXPECT_TRUE(WaitFor([&] { return HighlightedRows(session.window, itemHeight, rows) == last; }, 2000))
+        << "highlighted rows: " << ::testing::PrintToString(HighlightedRows(session.window, itemHeight, rows))
+        << ", expected row " << last[0];
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, DrawnHighlight,
+    ::testing::Values(DrawnCase{"OneReportMovesTheHighlightDown", 10, 11},
+                      DrawnCase{"ABurstLeavesTheLastLineShown", 0, 19}),
+    CaseName());
 
 }  // namespace

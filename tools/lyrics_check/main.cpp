@@ -38,8 +38,8 @@ bool ReadFileBytes(const char* path, std::vector<char>* bytes) {
     return ok;
 }
 
-// The file as the plugin takes it: the encoding its choice gives, and the ANSI text
-// its conversion gives.
+// The file as the plugin takes it: the encoding its choice gives, and the text its
+// builder cuts.
 CheckedFile TakeFile(const char* argument, std::vector<char> bytes) {
     CheckedFile file;
     file.displayName = ArgumentToUtf8(argument);
@@ -48,11 +48,7 @@ CheckedFile TakeFile(const char* argument, std::vector<char> bytes) {
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
-    const bool converts = file.encoding != TextEncoding::Ansi;
-    const bool empty = bytes.empty();
-    file.ansiText = ConvertToAnsiText(std::move(bytes), file.encoding, Converters());
-    file.conversionFailed = converts && !empty && file.ansiText.empty();
-    file.charactersReplaced = converts && LastConversionReplacedCharacters();
+    file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
 }
 
@@ -84,7 +80,7 @@ int main(int argc, char** argv) {
             status = kExitUnreadable;
         } else {
             const ReportCounts counts =
-                ReportLyricsFile(TakeFile(name, std::move(bytes)), language, AnsiToUtf8Text, &report);
+                ReportLyricsFile(TakeFile(name, std::move(bytes)), language, Converter(), &report);
             status = std::max(status, ExitStatusOf(counts));
         }
         WriteOutput(report);

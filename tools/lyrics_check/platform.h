@@ -1,5 +1,5 @@
 // What lyrics-check needs from the system it runs on: the UTF-16 test and the
-// conversions the plugin uses, and the console.
+// conversion the plugin uses, and the console.
 #pragma once
 
 #include <string>
@@ -11,13 +11,9 @@
 // is not available and a simpler one decided.
 bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn);
 
-// The conversions to the ANSI code page; *charactersReplaced tells whether the last
-// conversion put "?" for characters that code page 932 lacks, where the system does
-// not say so itself.
-const AnsiConverters& Converters();
-bool LastConversionReplacedCharacters();
+// The conversion to UTF-16 that the plugin's list uses.
+const WideConverter& Converter();
 
-std::string AnsiToUtf8Text(const char* text, size_t size);
 // A command-line argument (a file name) as UTF-8.
 std::string ArgumentToUtf8(const char* argument);
 

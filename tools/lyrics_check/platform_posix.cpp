@@ -1,56 +1,42 @@
-// lyrics-check on Linux: iconv in place of the Windows conversions, a simple stand-in
+// lyrics-check on Linux: iconv in place of the Windows conversion, a simple stand-in
 // for the Windows UTF-16 test, UTF-8 output.
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform.h"
 
 namespace {
 
-bool charactersReplaced = false;
-
-// Converts with iconv, putting "?" for each input unit it cannot convert, as Windows
-// puts the code page's default character. False when iconv lacks the encodings.
-bool Convert(const char* from, const char* to, size_t unitSize, const char* text, size_t size,
-             std::vector<char>* out) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-    out->clear();
-    char buffer[4096];
-    char* in = const_cast<char*>(text);
+// Converts to UTF-16LE with iconv, putting U+FFFD for each byte it cannot convert, as
+// Windows puts a replacement character.
+size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
+    iconv_t converter = iconv_open("UTF-16LE", encoding == ByteEncoding::Utf8 ? "UTF-8" : "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
+    char* in = const_cast<char*>(bytes);
     size_t inLeft = size;
-    while (inLeft > 0) {
-        char* next = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
-        out->insert(out->end(), buffer, next);
-        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-            out->push_back('?');
-            charactersReplaced = true;
-            const size_t skipped = inLeft < unitSize ? inLeft : unitSize;
-            in += skipped;
-            inLeft -= skipped;
-        }
+    char* out = reinterpret_cast<char*>(units);
+    size_t outLeft = size * sizeof(char16_t);
+    while (inLeft > 0 && outLeft >= sizeof(char16_t)) {
+        if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) break;
+        const char16_t replacement = 0xFFFD;
+        memcpy(out, &replacement, sizeof replacement);
+        out += sizeof replacement;
+        outLeft -= sizeof replacement;
+        ++in;
+        --inLeft;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(converter);
-    return true;
+    return static_cast<size_t>(out - reinterpret_cast<char*>(units)) / sizeof(char16_t);
 }
 
-bool Utf16ToAnsi(const char* units, size_t unitCount, std::vector<char>* ansi) {
-    charactersReplaced = false;
-    return Convert("UTF-16LE", "CP932", 2, units, unitCount * 2, ansi);
-}
-
-bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
-    charactersReplaced = false;
-    return Convert("UTF-8", "CP932", 1, bytes, size, ansi);
-}
-
-constexpr AnsiConverters kIconvConverters = {Utf16ToAnsi, Utf8ToAnsi};
+constexpr WideConverter kIconvConverter = {ToUtf16};
 
 const char* LocaleName() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -79,15 +65,7 @@ bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
     return true;
 }
 
-const AnsiConverters& Converters() { return kIconvConverters; }
-
-bool LastConversionReplacedCharacters() { return charactersReplaced; }
-
-std::string AnsiToUtf8Text(const char* text, size_t size) {
-    std::vector<char> utf8;
-    if (!Convert("CP932", "UTF-8", 1, text, size, &utf8)) return std::string(text, size);
-    return std::string(utf8.begin(), utf8.end());
-}
+const WideConverter& Converter() { return kIconvConverter; }
 
 std::string ArgumentToUtf8(const char* argument) { return argument; }
 

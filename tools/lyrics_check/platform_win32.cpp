@@ -1,4 +1,4 @@
-// lyrics-check.exe on Windows: the plugin's own UTF-16 test and conversions, and the
+// lyrics-check.exe on Windows: the plugin's own UTF-16 test and conversion, and the
 // console's code page for the output.
 #include <windows.h>
 
@@ -34,17 +34,10 @@ bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
     return SystemSaysUtf16(bytes);
 }
 
-const AnsiConverters& Converters() { return kSystemAnsiConverters; }
-
-// What the conversion gives is what the plugin shows: nothing to point out.
-bool LastConversionReplacedCharacters() { return false; }
-
-std::string AnsiToUtf8Text(const char* text, size_t size) {
-    return Narrow(CP_UTF8, Widen(CP_ACP, text, size));
-}
+const WideConverter& Converter() { return kSystemWideConverter; }
 
 std::string ArgumentToUtf8(const char* argument) {
-    return AnsiToUtf8Text(argument, strlen(argument));
+    return Narrow(CP_UTF8, Widen(CP_ACP, argument, strlen(argument)));
 }
 
 ReportLanguage DefaultLanguage() { return ReportLanguage::Japanese; }

@@ -1,0 +1,146 @@
+// A report's highlight: answered at once, drawn by the window thread right after.
+//
+// What the lyrics window posts itself is held back here by a hook on its thread, so
+// the answers given before the drawing can be compared with the list box's own after.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host_folder.h"
+
+namespace {
+
+constexpr uint32_t kStream = 3;
+constexpr int kLineCount = 30;
+
+// Within line i's second, which TimedLyrics starts at i seconds.
+int64_t PositionOfLine(int line) { return line * 1000 + 500; }
+
+// Messages of WM_APP and above that the window posts to itself are taken off its queue
+// as the thread fetches them (turned into WM_NULL) and kept, until they are posted
+// again on release.
+std::mutex heldLock;
+HWND heldWindow = nullptr;
+std::vector<MSG> heldMessages;
+
+LRESULT CALLBACK HoldPostedMessages(int code, WPARAM removal, LPARAM message) {
+    MSG* posted = reinterpret_cast<MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && posted->hwnd == heldWindow &&
+        posted->message >= WM_APP) {
+        std::lock_guard<std::mutex> hold(heldLock);
+        heldMessages.push_back(*posted);
+        posted->message = WM_NULL;
+    }
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+struct HeldDrawing {
+    HHOOK hook = nullptr;
+};
+
+bool HoldDrawing(HWND window, HeldDrawing* held) {
+    heldWindow = window;
+    heldMessages.clear();
+    held->hook = SetWindowsHookExA(WH_GETMESSAGE, HoldPostedMessages, nullptr,
+                                   GetWindowThreadProcessId(window, nullptr));
+    return held->hook != nullptr;
+}
+
+// Unhooks, posts the held messages again in their order, and returns how many there were.
+size_t ReleaseDrawing(HWND window, HeldDrawing* held) {
+    UnhookWindowsHookEx(held->hook);
+    SendMessageA(window, WM_NULL, 0, 0);  // the hook is not running any more
+    std::vector<MSG> released;
+    {
+        std::lock_guard<std::mutex> hold(heldLock);
+        released.swap(heldMessages);
+    }
+    for (const MSG& message : released) PostMessageA(message.hwnd, message.message, message.wParam, message.lParam);
+    return released.size();
+}
+
+struct ListPosition {
+    int selection, topIndex;
+};
+
+bool operator==(const ListPosition& a, const ListPosition& b) {
+    return a.selection == b.selection && a.topIndex == b.topIndex;
+}
+
+std::ostream& operator<<(std::ostream& out, const ListPosition& position) {
+    return out << "selection " << position.selection << ", top index " << position.topIndex;
+}
+
+ListPosition ReadPosition(HWND window) { return {ListSelection(window), ListTopIndex(window)}; }
+
+struct PendingCase {
+    const char* name;
+    int line;        // reported one line at a time from line 0 on
+    bool minimised;  // by a double click before the reports
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
+
+class PendingHighlight : public ::testing::TestWithParam<PendingCase> {};
+
+// The answers while the drawing waits are the list box's own once it is done; a burst
+// of reports posts one step, which draws the last.
+TEST_P(PendingHighlight, AnswersWhatTheListShowsOnceDrawn) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Long.lrc", TimedLyrics(kLineCount));
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));  // about 15 lines high
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Long.mp3").c_str()));
+    if (GetParam().minimised) {
+        SendMessageA(session.window, WM_LBUTTONDBLCLK, 0, 0);
+        ASSERT_TRUE(IsIconic(session.window));
+    }
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+
+    HeldDrawing held;
+    ASSERT_TRUE(HoldDrawing(session.window, &held));
+    for (int line = 0; line <= GetParam().line; ++line)
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, PositionOfLine(line)));
+    const ListPosition answered = ReadPosition(session.window);
+    EXPECT_EQ(1u, ReleaseDrawing(session.window, &held)) << "steps posted for the burst";
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    const ListPosition drawn = ReadPosition(session.window);
+
+    EXPECT_EQ(GetParam().line, drawn.selection);
+    EXPECT_EQ(drawn, answered) << "answered before the drawing";
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PendingHighlight,
+    ::testing::Values(PendingCase{"FirstLine", 0, false},
+                      PendingCase{"LineScrolledToTheTop", 12, false},
+                      PendingCase{"LastLineBelowAFullLastPage", kLineCount - 1, false},
+                      PendingCase{"LastLineWhileMinimised", kLineCount - 1, true}),
+    CaseName());
+
+// A highlight still waiting when its list is replaced is never drawn into the new list.
+TEST(PendingHighlight, ANewTrackDropsTheWaitingHighlight) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Long.lrc", TimedLyrics(kLineCount));
+    WriteMusicFile("Next.lrc", TimedLyrics(5));
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));  // about 15 lines high
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Long.mp3").c_str()));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+
+    HeldDrawing held;
+    ASSERT_TRUE(HoldDrawing(session.window, &held));
+    for (int line = 0; line <= 3; ++line) HostTrackProgress(session.plugin, kStream, PositionOfLine(line));
+    EXPECT_EQ(3, ListSelection(session.window));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Next.mp3").c_str()));
+    EXPECT_EQ((ListPosition{-1, 0}), ReadPosition(session.window)) << "before the drawing";
+    EXPECT_EQ(1u, ReleaseDrawing(session.window, &held));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    EXPECT_EQ((ListPosition{-1, 0}), ReadPosition(session.window)) << "after it";
+    StopPlugin(&session);
+}
+
+}  // namespace
