@@ -18,12 +18,6 @@
 
 namespace {
 
-// The ANSI form of a UTF-16 name for the clipboard capture's ANSI dialog; empty when
-// it does not fit.
-void NarrowToAnsi(const wchar_t* wide, char (&ansi)[MAX_PATH]) {
-    if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, MAX_PATH, nullptr, nullptr)) ansi[0] = '\0';
-}
-
 // Records the lookup (the track's path as the player gave it, the folder looked in and
 // the base name) and builds the ".lrc" candidate in UTF-16 from the path the lyrics are
 // named after (with the lyrics folder setting converted from the ANSI code page).
@@ -37,15 +31,13 @@ bool PrepareLookup(const char* trackPath, const wchar_t* namingPath, wchar_t (&c
     candidate[0] = L'\0';
     if (SplitTrackPath(namingPath, &parts)) {
         lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-        NarrowToAnsi(parts.baseName, paths.trackBaseName);
+        wcscpy(paths.trackBaseName, parts.baseName);
         char folderSetting[kSettingsPathSize];
         ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
         wchar_t wideSetting[MAX_PATH];
-        wchar_t folder[MAX_PATH];
-        found = WidenAnsi(folderSetting, strlen(folderSetting), wideSetting, MAX_PATH) &&
-                BuildLyricsCandidate(wideSetting, lyricsPathIsAbsolute != 0, parts, candidate, folder);
-        if (!found) folder[0] = L'\0';
-        NarrowToAnsi(folder, paths.lyricsFolder);
+        found = WidenAnsiPath(folderSetting, wideSetting) &&
+                BuildLyricsCandidate(wideSetting, lyricsPathIsAbsolute != 0, parts, candidate,
+                                     paths.lyricsFolder);
     }
     WriteLookupPaths(paths);
     return found;
@@ -65,7 +57,7 @@ bool ReadCandidate(const wchar_t* candidate, std::vector<char>* bytes) {
 LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], candidate[MAX_PATH];
     if (!trackPath || !*trackPath || strnlen(trackPath, MAX_PATH) == MAX_PATH ||
-        !WidenAnsi(trackPath, strlen(trackPath), givenPath, MAX_PATH)) {
+        !WidenAnsiPath(trackPath, givenPath)) {
         WriteLookupPaths(LookupPaths());
         return LyricsKind::None;
     }

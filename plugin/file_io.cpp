@@ -1,7 +1,7 @@
 #include "file_io.h"
 
 #include <cstring>
-
+#include <cwchar>
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
@@ -13,10 +13,13 @@ bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize) 
     return units > 0 || length == 0;
 }
 
+bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]) {
+    return WidenAnsi(path, strlen(path), wide, MAX_PATH);
+}
+
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
     wchar_t widePath[MAX_PATH];
-    return WidenAnsi(path, strlen(path), widePath, MAX_PATH) &&
-           ReadWholeFile(widePath, shareMode, maxSize, bytes);
+    return WidenAnsiPath(path, widePath) && ReadWholeFile(widePath, shareMode, maxSize, bytes);
 }
 
 bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
@@ -39,9 +42,9 @@ bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::ve
 
 namespace {
 
-bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
+bool WriteBytes(const wchar_t* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
                 bool flush) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
@@ -54,36 +57,42 @@ bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* b
 // A file of the plugin's own beside the target, made by the system under a name no
 // other file has, so that nothing of the user's is overwritten or deleted on the way.
 // The folder leaves room for that name ("pomXXXX.tmp"), which Wine does not check.
-bool CreateTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
+bool CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]) {
     constexpr size_t kTemporaryNameLength = 14;
-    char folder[MAX_PATH];
-    char* name = nullptr;
-    DWORD length = GetFullPathNameA(path, MAX_PATH, folder, &name);
+    wchar_t folder[MAX_PATH];
+    wchar_t* name = nullptr;
+    DWORD length = GetFullPathNameW(path, MAX_PATH, folder, &name);
     if (length == 0 || length >= MAX_PATH || !name) return false;
-    *name = '\0';
-    if (strlen(folder) > MAX_PATH - kTemporaryNameLength) return false;
-    return GetTempFileNameA(folder, "pom", 0, temporary) != 0;
+    *name = L'\0';
+    if (wcslen(folder) > MAX_PATH - kTemporaryNameLength) return false;
+    return GetTempFileNameW(folder, L"pom", 0, temporary) != 0;
 }
 
-bool ReplaceThroughTemporary(const char* path, const void* bytes, DWORD size) {
-    char temporary[MAX_PATH];
+bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size) {
+    wchar_t temporary[MAX_PATH];
     if (!CreateTemporaryBeside(path, temporary)) return false;
     if (WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true) &&
-        MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    DeleteFileA(temporary);
+    DeleteFileW(temporary);
     return false;
 }
 
 }  // namespace
 
-bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
+bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size) {
     if (!*path) return false;
     // In place, the other program's handle can stay open: it shares reading and writing.
     return ReplaceThroughTemporary(path, bytes, size) ||
            WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
 }
 
+bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
+    wchar_t widePath[MAX_PATH];
+    return WidenAnsiPath(path, widePath) && WriteWholeFile(widePath, bytes, size);
+}
+
 bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
-    return *path && WriteBytes(path, 0, CREATE_ALWAYS, bytes, size, false);
+    wchar_t widePath[MAX_PATH];
+    return *path && WidenAnsiPath(path, widePath) && WriteBytes(widePath, 0, CREATE_ALWAYS, bytes, size, false);
 }

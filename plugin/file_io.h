@@ -11,6 +11,8 @@ bool IsAnsiLeadByte(unsigned char byte);
 // The first `length` bytes of an ANSI text in UTF-16, as the system's ANSI calls take
 // it, zero-terminated in `wide`; false, leaving it empty, when it does not fit.
 bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize);
+// A zero-terminated ANSI path of at most 259 characters in UTF-16.
+bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]);
 
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
@@ -19,13 +21,14 @@ bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::ve
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
 
 // Writes the bytes to a temporary file of its own beside the target (a unique name
-// that GetTempFileNameA makes), flushes it and moves it over the target in one step,
+// that GetTempFileNameW makes), flushes it and moves it over the target in one step,
 // so that the target is always either the old file or the new one, whole. When that
 // cannot be done (no room for the temporary name, the target held open by another
 // program, a folder that takes no new files) it writes the target in place instead,
 // sharing it with programs that hold it open. Returns false when neither could be
 // written; only the temporary file it made is ever deleted. An empty path names no
 // file: nothing is written.
+bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size);
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
 
 // Writes the bytes over the file at once, without flushing them: for a scratch file
