@@ -171,12 +171,28 @@ bool WaitForPostedMessages(HWND list, DWORD timeoutMs) {
     return true;
 }
 
-std::string WideToUtf8(const std::wstring& wide) {
+namespace {
+
+std::string WideToCodePage(const std::wstring& wide, UINT codePage) {
     const int units = static_cast<int>(wide.size());
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    std::string utf8(bytes > 0 ? bytes : 0, '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
+    int bytes = WideCharToMultiByte(codePage, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string text(bytes > 0 ? bytes : 0, '\0');
+    if (bytes > 0) WideCharToMultiByte(codePage, 0, wide.data(), units, &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::string WideToUtf8(const std::wstring& wide) { return WideToCodePage(wide, CP_UTF8); }
+
+std::string PlayerAnsiPath(const std::wstring& path) { return WideToCodePage(path, CP_ACP); }
+
+std::wstring AnsiToWide(const std::string& ansi) {
+    const int bytes = static_cast<int>(ansi.size());
+    int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), bytes, nullptr, 0);
+    std::wstring wide(units > 0 ? units : 0, L'\0');
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), bytes, &wide[0], units);
+    return wide;
 }
 
 std::string Cp932ToUtf8(const std::string& text) {

@@ -85,3 +85,8 @@ std::string ExecutableFolder();
 // Converts code page 932 text, or UTF-16 text, to UTF-8 for a Linux terminal.
 std::string Cp932ToUtf8(const std::string& text);
 std::string WideToUtf8(const std::wstring& wide);
+
+// Between the ANSI code page and UTF-16 as the player converts a track's path: the
+// system code page, with its default character and best fit ("??.mp3" for "사랑.mp3").
+std::wstring AnsiToWide(const std::string& ansi);
+std::string PlayerAnsiPath(const std::wstring& path);

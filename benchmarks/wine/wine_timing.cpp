@@ -484,26 +484,11 @@ bool CreateEmptyFile(const std::wstring& path) {
     return true;
 }
 
-std::wstring Widen(const std::string& ansi) {
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.pop_back();
-    return wide;
-}
-
-// As the player converts a path: the system code page, its default character, best fit.
-std::string PlayerPath(const std::wstring& path) {
-    std::string ansi(WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, &ansi[0], static_cast<int>(ansi.size()), nullptr, nullptr);
-    ansi.pop_back();
-    return ansi;
-}
-
 // Under a name that code page 932 may not hold: written by an ANSI name, then renamed.
 bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
     const std::string ansiName = ExecutableFolder() + "lyrics.tmp";
     return WriteTimedLyrics(ansiName, lineCount) &&
-           MoveFileExW(Widen(ansiName).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+           MoveFileExW(AnsiToWide(ansiName).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 // Rounds of 20 opens of a track that exists as given with each plugin loaded in turn,
@@ -513,7 +498,7 @@ bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
 // baseline's as the floor.
 bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison) {
     TimingTrack track;
-    if (!MakeTrack(100, false, &track) || !CreateEmptyFile(Widen(track.trackPath))) return false;
+    if (!MakeTrack(100, false, &track) || !CreateEmptyFile(AnsiToWide(track.trackPath))) return false;
     std::vector<double> all[2], ratios;
     const std::string dlls[2] = {PluginDll(), baselineDll};
     for (int round = 0; round < 150; ++round) {
@@ -550,7 +535,7 @@ size_t ListFolder(const std::wstring& folder) {
 
 // A folder of 1,000 files: 996 others, and two tracks with their 100-line lyrics.
 bool CompareResolving(const Session& session, std::vector<Comparison>* comparisons) {
-    const std::wstring folder = Widen(ExecutableFolder()) + L"names\\";
+    const std::wstring folder = AnsiToWide(ExecutableFolder()) + L"names\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     for (int i = 0; i < 996; ++i) {
         wchar_t name[32];
@@ -562,8 +547,8 @@ bool CompareResolving(const Session& session, std::vector<Comparison>* compariso
         if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
             return false;
     if (ListFolder(folder) != 1002) return false;  // with "." and ".."
-    TimingTrack resolved = {100, PlayerPath(folder + resolvedName + L".mp3"), "", {}};
-    TimingTrack asGiven = {100, PlayerPath(folder + asGivenName + L".mp3"), "", {}};
+    TimingTrack resolved = {100, PlayerAnsiPath(folder + resolvedName + L".mp3"), "", {}};
+    TimingTrack asGiven = {100, PlayerAnsiPath(folder + asGivenName + L".mp3"), "", {}};
     if (!TrackOpenLoadsAllLines(session, resolved) || !TrackOpenLoadsAllLines(session, asGiven)) return false;
     std::vector<double> resolvedOpens, asGivenOpens, listings;
     for (int i = 0; i < 200; ++i) {

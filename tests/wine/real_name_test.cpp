@@ -22,23 +22,7 @@ const char kPlain[] = "平文の一行\r\n";
 const Lines kTimedLines = {"一行目", "二行目"};
 const Lines kPlainLines = {"平文の一行"};
 
-std::wstring Widen(const std::string& ansi) {
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.pop_back();
-    return wide;
-}
-
-// The path as the player passes it: the system code page with its default character
-// and best fit.
-std::string PlayerPath(const std::wstring& path) {
-    std::string ansi(WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, &ansi[0], static_cast<int>(ansi.size()), nullptr, nullptr);
-    ansi.pop_back();
-    return ansi;
-}
-
-std::wstring MusicFolder() { return Widen(HostFolderPath()) + L"music\\"; }
+std::wstring MusicFolder() { return AnsiToWide(HostFolderPath()) + L"music\\"; }
 
 // A file of the music folder by its real name, with the folders it lies in: ".lrc"
 // files hold timed lyrics, ".txt" files plain ones, others nothing.
@@ -49,7 +33,7 @@ void WriteRealFile(const std::wstring& name) {
     const std::string bytes = extension == L".lrc" ? kTimed : extension == L".txt" ? kPlain : "";
     HANDLE file = CreateFileW((MusicFolder() + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "cannot create " << PlayerPath(name);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "cannot create " << PlayerAnsiPath(name);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -90,10 +74,10 @@ void ExpectCaptureSaves(const PluginSession& session, const std::wstring& saved)
     ASSERT_NE(nullptr, dialog);
     const std::wstring folder = saved.substr(0, saved.rfind(L'\\') + 1);
     const std::wstring proposed = saved.substr(folder.size(), saved.size() - folder.size() - 4);
-    EXPECT_EQ(proposed, ProposedWideName(dialog)) << PlayerPath(ProposedWideName(dialog));
+    EXPECT_EQ(proposed, ProposedWideName(dialog)) << PlayerAnsiPath(ProposedWideName(dialog));
     ConfirmSave(dialog);
     SettleWindow(session.window);
-    EXPECT_EQ(kCaptured, ReadRealFile(saved)) << PlayerPath(saved);
+    EXPECT_EQ(kCaptured, ReadRealFile(saved)) << PlayerAnsiPath(saved);
 }
 
 void PrintTo(const RealNameCase& c, std::ostream* out) { *out << c.name; }
@@ -112,8 +96,8 @@ TEST_P(RealTrackNames, ShowTheLyricsBesideTheRealTrack) {
         ASSERT_NE(track, shortPath) << "this prefix made no short name";
         track = shortPath;
     }
-    const std::string playerPath = PlayerPath(track);
-    ASSERT_EQ(c.lossless, Widen(playerPath) == track) << Cp932ToUtf8(playerPath);
+    const std::string playerPath = PlayerAnsiPath(track);
+    ASSERT_EQ(c.lossless, AnsiToWide(playerPath) == track) << Cp932ToUtf8(playerPath);
 
     PluginSession session;
     ASSERT_TRUE(StartPlugin(&session));
