@@ -108,10 +108,18 @@ add_executable(lyrics-check ${CMAKE_SOURCE_DIR}/tools/lyrics_check/main.cpp
                ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp)
 target_link_libraries(lyrics-check PRIVATE pomery_rules)
 
+# lyrics-check run as a user runs it, every line printed and the exit status compared.
+add_executable(lyrics_check_cli_tests ${CMAKE_SOURCE_DIR}/tests/native/lyrics_check_cli_test.cpp)
+target_compile_definitions(lyrics_check_cli_tests PRIVATE POMERY_LYRICS_CHECK="$<TARGET_FILE:lyrics-check>")
+target_link_libraries(lyrics_check_cli_tests PRIVATE GTest::gtest_main)
+add_dependencies(lyrics_check_cli_tests lyrics-check)
+gtest_discover_tests(lyrics_check_cli_tests PROPERTIES LABELS unit)
+
 # Benchmarks: built with everything, run by hand (docs/benchmarks.md), not by ctest.
 add_executable(native_benchmarks
     ${CMAKE_SOURCE_DIR}/benchmarks/native/timed_lines_benchmark.cpp
     ${CMAKE_SOURCE_DIR}/benchmarks/native/tracker_benchmark.cpp
+    ${CMAKE_SOURCE_DIR}/benchmarks/native/lookup_benchmark.cpp
     ${CMAKE_SOURCE_DIR}/benchmarks/native/counting_new.cpp
 )
 target_include_directories(native_benchmarks PRIVATE ${CMAKE_SOURCE_DIR})
@@ -123,7 +131,7 @@ target_link_libraries(parse_file PRIVATE pomery_rules)
 
 # The release zip, built twice from scratch and checked as a user gets it.
 add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
-set_tests_properties(release_zip PROPERTIES TIMEOUT 600 LABELS release)
+set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release)
 
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")

@@ -34,15 +34,14 @@ add_library(pomery_lyrics SHARED
 )
 set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyrics)
 target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
-target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
-                           POMERY_VERSION="${POMERY_VERSION}")
+target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
-add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
-    tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp)
-target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp plugin/file_io.cpp
+    tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp tools/lyrics_check/lyrics_check.rc)
+target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 
 # The reference host: loads the DLL as the player does.
@@ -55,7 +54,7 @@ add_executable(dde_client tools/dde_client.cpp)
 set_target_properties(dde_client PROPERTIES OUTPUT_NAME DDEClientC)
 target_compile_options(dde_client PRIVATE ${POMERY_CHARSET})
 target_link_libraries(dde_client PRIVATE plugin_host)
-target_link_options(dde_client PRIVATE ${POMERY_STATIC_LINK})
+target_link_options(dde_client PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 configure_file(tools/search_script.js ${CMAKE_BINARY_DIR}/search_script.js COPYONLY)
 add_dependencies(refhost dde_client)
 target_link_libraries(refhost PRIVATE plugin_host)

@@ -21,10 +21,9 @@ add_executable(plugin_tests
     tests/wine/save_dialog.cpp
     tests/wine/real_name_test.cpp
 )
-# lyrics-check.exe is compared with the DLL on the samples.
-target_compile_definitions(plugin_tests PRIVATE
-    POMERY_LYRICS_CHECK_EXE="$<TARGET_FILE:lyrics-check>"
-    POMERY_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples/album")
+# lyrics-check.exe is compared with the DLL on the samples, which lie beside it.
+file(GLOB POMERY_SAMPLE_FILES ${CMAKE_SOURCE_DIR}/samples/album/*)
+file(COPY ${POMERY_SAMPLE_FILES} DESTINATION ${CMAKE_BINARY_DIR}/samples)
 add_dependencies(plugin_tests lyrics-check)
 # What the window draws, read back: it needs a driver that keeps pixels.
 add_executable(paint_tests
@@ -36,9 +35,10 @@ add_executable(paint_tests
 foreach(program plugin_tests paint_tests)
     target_compile_options(${program} PRIVATE ${POMERY_CHARSET})
     target_compile_definitions(${program} PRIVATE WIN32_LEAN_AND_MEAN)
-    target_link_libraries(${program} PRIVATE plugin_host gtest)
-    target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK})
-    add_dependencies(${program} pomery_lyrics)
+    target_link_libraries(${program} PRIVATE plugin_host gtest version)
+    # Release: the test pack's copies, the same bytes from the same sources.
+    target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
+    add_dependencies(${program} pomery_lyrics dde_client)
 endforeach()
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
                      PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_desktop)

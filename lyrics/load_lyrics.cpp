@@ -18,61 +18,55 @@
 
 namespace {
 
-// Records the lookup (the track's path as the player gave it, the folder looked in and
-// the base name) and builds the ".lrc" candidate in UTF-16 from the path the lyrics are
-// named after (with the lyrics folder setting converted from the ANSI code page).
-// Returns false, leaving the candidate empty, when a path built from it does not fit
-// 259 characters; a path that does not fit is never cut into another one, and is not
-// recorded.
-bool PrepareLookup(const char* trackPath, const wchar_t* namingPath, wchar_t (&candidate)[MAX_PATH]) {
+// Opens a candidate for exclusive reading and reads it whole into the bytes given as
+// the context; a file too large for any real lyrics is not read.
+FileOutcome ReadLyricsCandidate(const char16_t* candidate, void* bytes) {
+    FileOutcome outcome;
+    ReadWholeFile(AsWide(candidate), 0, kMaxLyricsFileBytes, static_cast<std::vector<char>*>(bytes),
+                  &outcome);
+    return outcome;
+}
+
+void LookUpNamedAfter(const wchar_t* trackPath, const wchar_t* folderSetting, std::vector<char>* bytes,
+                      WideLyricsLookup* lookup) {
+    LookUpLyricsFile(AsUtf16(trackPath), AsUtf16(folderSetting), lyricsPathIsAbsolute != 0,
+                     ReadLyricsCandidate, bytes, lookup);
+}
+
+// Looks up the track's lyrics file in UTF-16 and records the track and the folder looked
+// in. The files are named after the track's real file (FindRealTrackPath), but the path
+// as given is looked up first: when its ".lrc" file is read, the common case needs no
+// query of the track itself. Not so for a path with a short-form name, whose ".lrc"
+// name may be the short name of another track's lyrics. There is no file when there is
+// no path, or it (259 bytes as the host gives it, 259 characters in UTF-16) or a path
+// built from it does not fit; a path that does not fit is never cut into another one,
+// and is not recorded. The ".lrc" and ".txt" are each opened for exclusive reading; a
+// file too large for any real lyrics is not read and counts as none.
+LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     LookupPaths paths = {};
-    WideTrackPathParts parts;
-    bool found = false;
-    candidate[0] = L'\0';
-    if (SplitTrackPath(namingPath, &parts)) {
-        lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-        wcscpy(paths.trackBaseName, parts.baseName);
-        char folderSetting[kSettingsPathSize];
-        ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
-        wchar_t wideSetting[MAX_PATH];
-        found = WidenAnsiPath(folderSetting, wideSetting) &&
-                BuildLyricsCandidate(wideSetting, lyricsPathIsAbsolute != 0, parts, candidate,
-                                     paths.lyricsFolder);
+    WideLyricsLookup lookup;
+    char ansiSetting[kSettingsPathSize];
+    ReadTextSetting(LyricsPath, ansiSetting, sizeof ansiSetting);
+    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], folderSetting[MAX_PATH];
+    if (trackPath && *trackPath && strnlen(trackPath, MAX_PATH) < MAX_PATH &&
+        WidenAnsiPath(trackPath, givenPath) && WidenAnsiPath(ansiSetting, folderSetting)) {
+        const bool givenFirst = wcschr(givenPath, L'~') == nullptr;
+        if (givenFirst) LookUpNamedAfter(givenPath, folderSetting, bytes, &lookup);
+        if (lookup.used != 0) {
+            const wchar_t* realOrGiven = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
+            if (!givenFirst || wcscmp(realOrGiven, givenPath) != 0)
+                LookUpNamedAfter(realOrGiven, folderSetting, bytes, &lookup);
+        }
+        if (lookup.trackPathFits) {
+            lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
+            wcscpy(paths.trackBaseName, AsWide(lookup.parts.baseName));
+            wcscpy(paths.lyricsFolder, AsWide(lookup.folder));
+        }
     }
     WriteLookupPaths(paths);
-    return found;
-}
-
-bool ReadCandidate(const wchar_t* candidate, std::vector<char>* bytes) {
-    return ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, bytes);
-}
-
-// The ".lrc" file first, else the ".txt" file, each opened for exclusive reading;
-// the name that opened decides the kind. They are named after the track's real file
-// (FindRealTrackPath), but the path as given is tried first: when its ".lrc" file
-// opens, the common case needs no query of the track itself. Not so for a path with a
-// short-form name, whose ".lrc" name may be the short name of another track's file.
-// A file too large for any real lyrics is not read and counts as none; so is a path
-// of 260 bytes or more.
-LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
-    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], candidate[MAX_PATH];
-    if (!trackPath || !*trackPath || strnlen(trackPath, MAX_PATH) == MAX_PATH ||
-        !WidenAnsiPath(trackPath, givenPath)) {
-        WriteLookupPaths(LookupPaths());
-        return LyricsKind::None;
-    }
-    const bool givenFirst = wcschr(givenPath, L'~') == nullptr;
-    if (givenFirst && PrepareLookup(trackPath, givenPath, candidate) && ReadCandidate(candidate, bytes))
-        return LyricsKind::Timed;
-    const wchar_t* namingPath = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
-    if (!givenFirst || wcscmp(namingPath, givenPath) != 0) {
-        if (!PrepareLookup(trackPath, namingPath, candidate)) return LyricsKind::None;
-        if (ReadCandidate(candidate, bytes)) return LyricsKind::Timed;
-    } else if (!candidate[0]) {
-        return LyricsKind::None;
-    }
-    MakePlainCandidate(candidate);
-    return ReadCandidate(candidate, bytes) ? LyricsKind::Plain : LyricsKind::None;
+    if (lookup.used == 0) return LyricsKind::Timed;
+    if (lookup.used == 1) return LyricsKind::Plain;
+    return LyricsKind::None;
 }
 
 // The file's text in the encoding it was found in, UTF-16 as UTF-8. The ANSI form of

@@ -6,9 +6,7 @@
 namespace {
 
 template <class Char>
-size_t TextLength(const Char* text) {
-    return std::char_traits<Char>::length(text);
-}
+using Text = std::basic_string<Char>;
 
 template <class Char>
 bool IsSeparator(Char c) {
@@ -22,37 +20,35 @@ void CopyPart(const Char* from, size_t length, Char to[kPathBufferSize]) {
     to[length] = '\0';
 }
 
-// Appends `text` at *length; false, changing nothing, when it would not fit.
+// The folder searched, in full: LyricsPath alone, or after the track's drive and directory.
 template <class Char>
-bool AppendText(Char buffer[kPathBufferSize], size_t* length, const Char* text) {
-    const size_t textLength = TextLength(text);
-    if (textLength >= kPathBufferSize - *length) return false;
-    memcpy(buffer + *length, text, (textLength + 1) * sizeof(Char));
-    *length += textLength;
-    return true;
+Text<Char> LyricsFolderText(const Char* lyricsPath, bool lyricsPathIsAbsolute,
+                            const BasicTrackPathParts<Char>& parts) {
+    if (lyricsPathIsAbsolute) return lyricsPath;
+    return Text<Char>(parts.drive) + parts.directory + lyricsPath;
 }
 
 template <class Char>
-bool BuildFolder(const Char* lyricsPath, bool lyricsPathIsAbsolute,
-                 const BasicTrackPathParts<Char>& parts, Char folder[kPathBufferSize], size_t* length) {
-    folder[0] = '\0';
-    *length = 0;
-    if (lyricsPathIsAbsolute) return AppendText(folder, length, lyricsPath);
-    return AppendText(folder, length, parts.drive) &&
-           AppendText(folder, length, parts.directory) &&
-           AppendText(folder, length, lyricsPath);
+Text<Char> TimedCandidateText(const Text<Char>& folderText, const BasicTrackPathParts<Char>& parts) {
+    static const Char kTimedExtension[] = {'.', 'l', 'r', 'c', '\0'};
+    return folderText + parts.baseName + kTimedExtension;
+}
+
+template <class Char>
+void MakeAnyPlainCandidate(Char* candidate, size_t length) {
+    if (length < 3) return;
+    candidate[length - 3] = 't';
+    candidate[length - 2] = 'x';
+    candidate[length - 1] = 't';
 }
 
 // UTF-16 has no lead bytes: no unit of a surrogate pair equals a separator or '.'.
-bool IsNoLeadByte(wchar_t) { return false; }
-bool IsLeadByteOf(LeadBytePredicate isLeadByte, char c) {
-    return isLeadByte(static_cast<unsigned char>(c));
-}
+bool IsNoLeadUnit(char16_t) { return false; }
 
 template <class Char, class IsLead>
 bool SplitAnyTrackPath(const Char* trackPath, IsLead isLead, BasicTrackPathParts<Char>* parts) {
     parts->drive[0] = parts->directory[0] = parts->baseName[0] = '\0';
-    const size_t length = TextLength(trackPath);
+    const size_t length = std::char_traits<Char>::length(trackPath);
     if (length >= kPathBufferSize) return false;
 
     const size_t driveLength = (length >= 2 && trackPath[1] == ':') ? 2 : 0;
@@ -85,29 +81,42 @@ template <class Char>
 bool BuildAnyLyricsCandidate(const Char* lyricsPath, bool lyricsPathIsAbsolute,
                              const BasicTrackPathParts<Char>& parts, Char candidate[kPathBufferSize],
                              Char folder[kPathBufferSize]) {
-    static const Char kTimedExtension[] = {'.', 'l', 'r', 'c', '\0'};
-    // The candidate is the folder followed by the base name and ".lrc".
-    size_t length = 0;
-    bool fits = BuildFolder(lyricsPath, lyricsPathIsAbsolute, parts, folder, &length);
-    if (fits) {
-        memcpy(candidate, folder, (length + 1) * sizeof(Char));
-        fits = AppendText(candidate, &length, parts.baseName) &&
-               AppendText(candidate, &length, kTimedExtension);
-    }
-    if (!fits) {
-        candidate[0] = '\0';
-        folder[0] = '\0';
-    }
+    // The candidate is the folder followed by the base name and ".lrc", so it is the
+    // longer of the two.
+    const Text<Char> folderText = LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, parts);
+    const Text<Char> candidateText = TimedCandidateText(folderText, parts);
+    const bool fits = candidateText.size() < kPathBufferSize;
+    CopyPart(folderText.c_str(), fits ? folderText.size() : 0, folder);
+    CopyPart(candidateText.c_str(), fits ? candidateText.size() : 0, candidate);
     return fits;
 }
 
-template <class Char>
-void MakeAnyPlainCandidate(Char candidate[kPathBufferSize]) {
-    const size_t length = TextLength(candidate);
-    if (length < 3) return;
-    candidate[length - 3] = 't';
-    candidate[length - 2] = 'x';
-    candidate[length - 1] = 't';
+template <class Char, class Split, class Read>
+void LookUpAnyLyricsFile(const Char* trackPath, const Char* lyricsPath, bool lyricsPathIsAbsolute,
+                         Split split, Read read, void* context, BasicLyricsLookup<Char>* lookup) {
+    *lookup = BasicLyricsLookup<Char>();
+    lookup->trackPathFits = split(trackPath, &lookup->parts);
+    if (!lookup->trackPathFits) {
+        lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
+        return;
+    }
+    Char candidate[kPathBufferSize];
+    const bool fits = BuildAnyLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, lookup->parts,
+                                              candidate, lookup->folder);
+    Text<Char>& timed = lookup->candidates[0];
+    timed = TimedCandidateText(LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, lookup->parts),
+                               lookup->parts);
+    lookup->candidates[1] = timed;
+    MakeAnyPlainCandidate(&lookup->candidates[1][0], timed.size());
+    if (!fits) {
+        lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
+        return;
+    }
+    for (int index = 0; index < 2 && lookup->used < 0; ++index) {
+        if (index == 1) MakePlainCandidate(candidate);
+        lookup->outcomes[index] = read(candidate, context);
+        if (lookup->outcomes[index] == FileOutcome::Read) lookup->used = index;
+    }
 }
 
 }  // namespace
@@ -117,12 +126,12 @@ bool IsCp932LeadByte(unsigned char byte) {
 }
 
 bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPathParts* parts) {
-    return SplitAnyTrackPath(trackPath, [isLeadByte](char c) { return IsLeadByteOf(isLeadByte, c); },
-                             parts);
+    return SplitAnyTrackPath(
+        trackPath, [isLeadByte](char c) { return isLeadByte(static_cast<unsigned char>(c)); }, parts);
 }
 
-bool SplitTrackPath(const wchar_t* trackPath, WideTrackPathParts* parts) {
-    return SplitAnyTrackPath(trackPath, IsNoLeadByte, parts);
+bool SplitTrackPath(const char16_t* trackPath, WideTrackPathParts* parts) {
+    return SplitAnyTrackPath(trackPath, IsNoLeadUnit, parts);
 }
 
 bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
@@ -131,11 +140,33 @@ bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
     return BuildAnyLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, parts, candidate, folder);
 }
 
-bool BuildLyricsCandidate(const wchar_t* lyricsPath, bool lyricsPathIsAbsolute,
-                          const WideTrackPathParts& parts, wchar_t candidate[kPathBufferSize],
-                          wchar_t folder[kPathBufferSize]) {
+bool BuildLyricsCandidate(const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
+                          const WideTrackPathParts& parts, char16_t candidate[kPathBufferSize],
+                          char16_t folder[kPathBufferSize]) {
     return BuildAnyLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, parts, candidate, folder);
 }
 
-void MakePlainCandidate(char candidate[kPathBufferSize]) { MakeAnyPlainCandidate(candidate); }
-void MakePlainCandidate(wchar_t candidate[kPathBufferSize]) { MakeAnyPlainCandidate(candidate); }
+void MakePlainCandidate(char candidate[kPathBufferSize]) {
+    MakeAnyPlainCandidate(candidate, strlen(candidate));
+}
+
+void MakePlainCandidate(char16_t candidate[kPathBufferSize]) {
+    MakeAnyPlainCandidate(candidate, std::char_traits<char16_t>::length(candidate));
+}
+
+void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup) {
+    LookUpAnyLyricsFile(
+        trackPath, lyricsPath, lyricsPathIsAbsolute,
+        [isLeadByte](const char* path, TrackPathParts* parts) { return SplitTrackPath(path, isLeadByte, parts); },
+        read, context, lookup);
+}
+
+void LookUpLyricsFile(const char16_t* trackPath, const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
+                      ReadWideCandidate read, void* context, WideLyricsLookup* lookup) {
+    LookUpAnyLyricsFile(
+        trackPath, lyricsPath, lyricsPathIsAbsolute,
+        [](const char16_t* path, WideTrackPathParts* parts) { return SplitTrackPath(path, parts); },
+        read, context, lookup);
+}

@@ -1,10 +1,11 @@
 // Splitting a track path and building the lyrics file candidates from it.
 // Pure rules: no Win32 here, so they build and are tested natively too. Each rule
-// comes for ANSI paths (code page 932) and for UTF-16 ones (wchar_t), where the
-// limits count characters alike.
+// comes for ANSI paths (code page 932, char) and for UTF-16 ones (char16_t, which the
+// plugin's wchar_t paths are on Windows), where the limits count characters alike.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr size_t kPathBufferSize = 260;  // at most 259 characters and the terminating zero
 
@@ -21,12 +22,12 @@ struct BasicTrackPathParts {
     Char baseName[kPathBufferSize];   // file name up to its last '.', the whole name without one
 };
 using TrackPathParts = BasicTrackPathParts<char>;
-using WideTrackPathParts = BasicTrackPathParts<wchar_t>;
+using WideTrackPathParts = BasicTrackPathParts<char16_t>;
 
 // Splits a track path; double-byte characters are taken whole, so a trail byte 0x5C
 // is no separator. Returns false when the path does not fit 259 characters.
 bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPathParts* parts);
-bool SplitTrackPath(const wchar_t* trackPath, WideTrackPathParts* parts);
+bool SplitTrackPath(const char16_t* trackPath, WideTrackPathParts* parts);
 
 // Builds the ".lrc" candidate and the folder searched:
 // absolute: LyricsPath + base + ".lrc", folder LyricsPath;
@@ -35,10 +36,47 @@ bool SplitTrackPath(const wchar_t* trackPath, WideTrackPathParts* parts);
 bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
                           const TrackPathParts& parts, char candidate[kPathBufferSize],
                           char folder[kPathBufferSize]);
-bool BuildLyricsCandidate(const wchar_t* lyricsPath, bool lyricsPathIsAbsolute,
-                          const WideTrackPathParts& parts, wchar_t candidate[kPathBufferSize],
-                          wchar_t folder[kPathBufferSize]);
+bool BuildLyricsCandidate(const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
+                          const WideTrackPathParts& parts, char16_t candidate[kPathBufferSize],
+                          char16_t folder[kPathBufferSize]);
 
 // Turns the ".lrc" candidate into the ".txt" one (its last three characters replaced).
 void MakePlainCandidate(char candidate[kPathBufferSize]);
-void MakePlainCandidate(wchar_t candidate[kPathBufferSize]);
+void MakePlainCandidate(char16_t candidate[kPathBufferSize]);
+
+// What came of a lyrics file candidate: read, or why not.
+enum class FileOutcome {
+    Read,
+    Missing,      // no such file or folder
+    Folder,       // the name is a folder's
+    TooLarge,     // over kMaxLyricsFileBytes: not read
+    CannotOpen,   // held open by another program (the plugin asks for exclusive access), or no access
+    PathTooLong,  // the path does not fit 259 characters: never opened
+    NotTried,     // the ".txt" while the ".lrc" was read
+};
+
+// The plugin's lookup of one track's lyrics file, with what it tried.
+template <class Char>
+struct BasicLyricsLookup {
+    bool trackPathFits = false;      // false: the track's own path is over 259 characters
+    BasicTrackPathParts<Char> parts = {};
+    std::basic_string<Char> candidates[2];  // ".lrc", ".txt"; in full even where too long
+    FileOutcome outcomes[2] = {FileOutcome::NotTried, FileOutcome::NotTried};
+    Char folder[kPathBufferSize] = {};  // the folder searched; empty when a path does not fit
+    int used = -1;                   // 0: the ".lrc" (timed), 1: the ".txt" (plain), -1: none
+};
+using LyricsLookup = BasicLyricsLookup<char>;
+using WideLyricsLookup = BasicLyricsLookup<char16_t>;
+
+// Opens and reads one candidate as the plugin does (for exclusive reading, whole);
+// `context` is the caller's, handed through.
+typedef FileOutcome (*ReadCandidate)(const char* path, void* context);
+typedef FileOutcome (*ReadWideCandidate)(const char16_t* path, void* context);
+
+// Looks up the track's lyrics file: the ".lrc" candidate, and the ".txt" only when the
+// ".lrc" is not read; a candidate that does not fit 259 characters is never opened.
+void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup);
+void LookUpLyricsFile(const char16_t* trackPath, const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
+                      ReadWideCandidate read, void* context, WideLyricsLookup* lookup);

@@ -25,11 +25,12 @@ const Message kDropReasons[] = {
     {"時刻タグの「]」の前で行が終わる", "the line ends before the tag's closing ]"},
     {"数字の位置に数字以外の文字がある", "a letter or other character where a digit belongs"},
     {"分が1桁（2桁にする: [01:23.45]）", "one minute digit (write two: [01:23.45])"},
-    {"分が3桁以上（分は2桁まで）", "three minute digits (minutes take two)"},
+    {"分が3桁以上（分は2桁まで）", "three or more minute digits (minutes take two)"},
     {"秒が1桁（2桁にする: [01:05.00]）", "one second digit (write two: [01:05.00])"},
-    {"秒が3桁以上（秒は2桁まで）", "three second digits (seconds take two)"},
+    {"秒が3桁以上（秒は2桁まで）", "three or more second digits (seconds take two)"},
     {"秒の後ろが1桁（2桁にする: [01:23.40]）", "one fraction digit (write two: [01:23.40])"},
-    {"秒の後ろが3桁以上（2桁まで: [01:23.45]）", "three fraction digits (two at most: [01:23.45])"},
+    {"秒の後ろが3桁以上（2桁まで: [01:23.45]）",
+     "three or more fraction digits (two at most: [01:23.45])"},
     {"区切りの文字が違う（「:」「.」「]」の位置）",
      "another character where \":\", \".\" or \"]\" belongs"},
 };
@@ -66,8 +67,10 @@ const Message kWarning = {"警告: ", "warning: "};
 const Message kBackwards = {
     "時刻が前の表示行（%s）より戻る。この行は前の行のすぐ後にハイライトされる",
     "the time goes back from the shown line before (%s): this line lights up right after it"};
-const Message kPastEndMarker = {"100分（100:00.00）以上の時刻はハイライトされない",
-                                "a time at or past 100 minutes (100:00.00) is never highlighted"};
+const Message kPastEndMarker = {
+    "100分（100:00.00）以上の時刻。曲がこの時刻まで進んで初めてハイライトされ、後の行もすべてそれまで待つ",
+    "a time of 100 minutes (100:00.00) or more: it lights up only when the track gets there, and "
+    "every line after it waits until then"};
 const Message kSecondTag = {
     "2つ目の時刻タグは文字として残る。この行は1つ目の時刻に1回だけ表示",
     "a second time tag stays in the text: the line shows once, at the first tag's time"};
@@ -76,9 +79,42 @@ const Message kNulByte = {"NULバイトで行が切れる。その前までし�
 const Message kLoneCarriageReturn = {
     "改行がCRだけの箇所がある。そこで区切られた行は1行として読まれる",
     "carriage returns without line feeds: the lines they separate are read as this one line"};
+const Message kInformationTag = {"%zu行目: 情報タグ（曲名など）: 表示しない: ",
+                                 "line %zu: information tag (title and such): not shown: "};
+const Message kTimedTwin = {"注意: 同じ名前の %s があるので、プラグインはこの .txt ではなくそちらを使う",
+                            "note: %s lies beside it: the plugin uses that file, not this .txt"};
 const Message kSummary = {"結果: 表示 %zu行、表示しない %zu行、警告 %zu件",
                           "summary: %zu shown, %zu dropped, %zu warnings"};
-const Message kUnreadable = {"ファイルを読めない", "the file cannot be read"};
+const Message kSummaryOneWarning = {"結果: 表示 %zu行、表示しない %zu行、警告 %zu件",
+                                    "summary: %zu shown, %zu dropped, %zu warning"};
+
+// Why a file is not read, in the order of FileOutcome (Read and NotTried say what
+// happened to a track's candidate instead).
+const Message kOutcomes[] = {
+    {"これを使う", "used"},
+    {"ファイルがない", "no such file"},
+    {"フォルダで、ファイルではない", "a folder, not a file"},
+    {"64MB（67108864バイト）を超えるので、プラグインは読まない（歌詞なしと同じ）",
+     "over the plugin's size limit of 64 MiB (67108864 bytes): not read, as if there were no lyrics"},
+    {"開けない（他のソフトが開いているか、読む権限がない）",
+     "cannot be opened (another program holds it open, or it may not be read)"},
+    {"パスが長すぎる（%zu文字。259文字まで）", "the path is too long (%zu characters; at most 259)"},
+    {"試さない（.lrc を使う）", "not tried: the .lrc is used"},
+};
+static_assert(sizeof kOutcomes / sizeof kOutcomes[0] == static_cast<size_t>(FileOutcome::NotTried) + 1,
+              "one text for each outcome");
+static_assert(kMaxLyricsFileBytes == 67108864, "the texts name the size limit");
+
+const Message kTrack = {"曲のファイル: %s", "track: %s"};
+const Message kSettingsFile = {"設定: %s（歌詞フォルダ %s）", "settings: %s (lyrics folder %s)"};
+const Message kDefaultSettings = {"設定: 最初の値（歌詞フォルダ %s）",
+                                  "settings: the defaults (lyrics folder %s)"};
+const Message kTrackTooLong = {"曲のパスが長すぎる（%zu文字。259文字まで）: プラグインは歌詞を探さない",
+                               "the track's path is too long (%zu characters; at most 259): the "
+                               "plugin looks for no lyrics"};
+const Message kUses = {"プラグインが使うファイル: %s", "the plugin uses: %s"};
+const Message kUsesNone = {"この曲でプラグインが使う歌詞ファイルはない",
+                           "the plugin finds no lyrics file for this track"};
 
 template <typename... Values>
 std::string Format(ReportLanguage language, const Message& message, Values... values) {
@@ -163,6 +199,30 @@ bool HoldsLoneCarriageReturn(const char* line, size_t length) {
     return length > 1 && HoldsByte(line, length - 1, '\r');
 }
 
+// "[ti:...]", "[ar:...]", "[offset:...]": a bracket, letters and a colon.
+bool IsInformationTag(const char* line, size_t length) {
+    size_t at = 1;
+    while (at < length && ((line[at] >= 'a' && line[at] <= 'z') || (line[at] >= 'A' && line[at] <= 'Z')))
+        ++at;
+    return length > 0 && line[0] == '[' && at > 1 && at < length && line[at] == ':';
+}
+
+// Blanks only (spaces, tabs, ideographic spaces in code page 932 or UTF-8): empty on screen.
+bool IsBlankLine(const char* line, size_t length) {
+    size_t at = 0;
+    while (at < length) {
+        if (line[at] == ' ' || line[at] == '\t')
+            at += 1;
+        else if (length - at >= 2 && memcmp(line + at, "\x81\x40", 2) == 0)
+            at += 2;
+        else if (length - at >= 3 && memcmp(line + at, "\xE3\x80\x80", 3) == 0)
+            at += 3;
+        else
+            return false;
+    }
+    return true;
+}
+
 bool StartsWithTimeTag(const char* text, size_t size) {
     int32_t timeMs;
     size_t tagLength;
@@ -188,6 +248,8 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     const bool timed = file.kind == LyricsKind::Timed;
     report.Put(In(language, timed ? kKindTimed : kKindPlain));
     if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
+    if (!file.timedTwinName.empty())
+        report.Put(Format(language, kTimedTwin, file.timedTwinName.c_str()));
 
     // The shown lines are the builder's; the file's own lines give their numbers and
     // the dropped ones.
@@ -208,8 +270,12 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
         const TimedLineVerdict verdict =
             timed ? JudgeTimedLine(line, length, &timeMs, &tagLength) : TimedLineVerdict::Accepted;
         if (verdict != TimedLineVerdict::Accepted) {
-            const char* reason = In(language, kDropReasons[static_cast<size_t>(verdict)]);
-            report.Put(number + Format(language, kDropped, reason) + report.Text(line, length));
+            const TimedLineVerdict shownAs = IsBlankLine(line, length) ? TimedLineVerdict::EmptyLine : verdict;
+            const char* reason = In(language, kDropReasons[static_cast<size_t>(shownAs)]);
+            if (IsInformationTag(line, length))
+                report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
+            else
+                report.Put(number + Format(language, kDropped, reason) + report.Text(line, length));
             ++report.counts.dropped;
             if (HoldsLoneCarriageReturn(line, length))
                 report.Warn(lineNumber, In(language, kLoneCarriageReturn));
@@ -220,7 +286,7 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
             report.Shown(text, std::char_traits<char16_t>::length(text));
         if (timed) {
             const int32_t time = lyrics.times.at(shown);
-            report.Put(number + Format(language, kShownTimed, shown, TimeText(time).c_str()) +
+            report.Put(number + Format(language, kShownTimed, shown + 1, TimeText(time).c_str()) +
                        shownText);
             if (hasPreviousTime && time < previousTime)
                 report.Warn(lineNumber, Format(language, kBackwards, TimeText(previousTime).c_str()));
@@ -230,7 +296,7 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
             hasPreviousTime = true;
             previousTime = time;
         } else {
-            report.Put(number + Format(language, kShownPlain, shown) + shownText);
+            report.Put(number + Format(language, kShownPlain, shown + 1) + shownText);
         }
         if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
         if (HoldsLoneCarriageReturn(line, length))
@@ -238,18 +304,73 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
         ++shown;
     }
     report.counts.shown = shown;
-    report.Put(Format(language, kSummary, report.counts.shown, report.counts.dropped,
-                      report.counts.warnings));
+    report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,
+                      report.counts.shown, report.counts.dropped, report.counts.warnings));
     return report.counts;
 }
 
-void ReportUnreadableFile(const std::string& displayName, ReportLanguage language,
-                          std::string* out) {
-    *out += displayName + "\n  " + In(language, kUnreadable) + "\n";
+void ReportFileFailure(const std::string& displayName, FileOutcome outcome, ReportLanguage language,
+                       std::string* out) {
+    *out += displayName + "\n  " +
+            Format(language, kOutcomes[static_cast<size_t>(outcome)], displayName.size()) + "\n";
+}
+
+void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
+                  const std::string& lyricsPath, const LyricsLookup& lookup,
+                  ReportLanguage language, const WideConverter& converter, std::string* out) {
+    Reporter report{language, converter, ByteEncoding::Ansi, out, {}};
+    auto utf8 = [&report](const std::string& ansi) { return report.Text(ansi.data(), ansi.size()); };
+    const std::string folder = utf8(lyricsPath);
+    *out += Format(language, kTrack, utf8(trackPath).c_str()) + "\n";
+    if (settingsFile.empty())
+        report.Put(Format(language, kDefaultSettings, folder.c_str()));
+    else
+        report.Put(Format(language, kSettingsFile, settingsFile.c_str(), folder.c_str()));
+    if (!lookup.trackPathFits) {
+        report.Put(Format(language, kTrackTooLong, trackPath.size()));
+        return;
+    }
+    for (int index = 0; index < 2; ++index) {
+        const std::string& candidate = lookup.candidates[index];
+        const Message& outcome = kOutcomes[static_cast<size_t>(lookup.outcomes[index])];
+        report.Put(utf8(candidate) + ": " + Format(language, outcome, candidate.size()));
+    }
+    if (lookup.used < 0)
+        report.Put(In(language, kUsesNone));
+    else
+        report.Put(Format(language, kUses, utf8(lookup.candidates[lookup.used]).c_str()));
 }
 
 int ExitStatusOf(const ReportCounts& counts) {
     return counts.shown > 0 ? kExitLinesShown : kExitNoLineShown;
+}
+
+int ExitStatusOf(FileOutcome outcome) {
+    switch (outcome) {
+        case FileOutcome::Read:
+        case FileOutcome::NotTried: return kExitLinesShown;
+        case FileOutcome::Missing: return 3;
+        case FileOutcome::Folder: return 4;
+        case FileOutcome::TooLarge: return 5;
+        case FileOutcome::CannotOpen: return 6;
+        case FileOutcome::PathTooLong: return 7;
+    }
+    return kExitUsage;
+}
+
+int ExitStatusOf(const LyricsLookup& lookup) {
+    for (FileOutcome outcome : lookup.outcomes)
+        if (outcome != FileOutcome::Missing && outcome != FileOutcome::NotTried &&
+            outcome != FileOutcome::Read)
+            return ExitStatusOf(outcome);
+    return ExitStatusOf(FileOutcome::Missing);
+}
+
+bool ParseLanguage(const std::string& value, ReportLanguage* language) {
+    if (value == "ja") *language = ReportLanguage::Japanese;
+    else if (value == "en") *language = ReportLanguage::English;
+    else return false;
+    return true;
 }
 
 ReportLanguage LanguageOfLocale(const std::string& locale) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lyrics_path.h"
 #include "lyrics_text.h"
 
 enum class ReportLanguage { Japanese, English };
@@ -17,8 +18,10 @@ struct CheckedFile {
     bool kindFromName = true;  // false: the name ends neither in .lrc nor in .txt
     TextEncoding encoding = TextEncoding::Ansi;
     bool hasByteOrderMark = false;     // UTF-8 with its mark
-    bool utf16TestIsStandIn = false;   // the system's UTF-16 test was not available
+    bool utf16TestIsStandIn = false;   // a stand-in for the system's UTF-16 test decided, and
+                                       // the system's own might decide otherwise
     SourceText source;                 // what the lyrics builder gets
+    std::string timedTwinName;         // UTF-8: the ".lrc" beside a ".txt" that the plugin reads instead
 };
 
 struct ReportCounts {
@@ -34,14 +37,29 @@ LyricsKind LyricsKindOfName(const std::string& name, bool* fromName);
 ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
                               const WideConverter& converter, std::string* out);
 
-// Appends the report of a file that cannot be read.
-void ReportUnreadableFile(const std::string& displayName, ReportLanguage language,
-                          std::string* out);
+// Appends why a file named on the command line is not reported (not Read, NotTried).
+void ReportFileFailure(const std::string& displayName, FileOutcome outcome, ReportLanguage language,
+                       std::string* out);
 
-// The exit status for one file: 0 when a line shows, 1 when none does, 2 when unreadable.
-constexpr int kExitLinesShown = 0, kExitNoLineShown = 1, kExitUnreadable = 2;
+// What the lookup of a track found: which settings it used, each candidate and what
+// came of it, and the file the plugin uses. `settingsFile` is empty for the defaults;
+// the track, the lyrics folder and the candidates are ANSI.
+void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
+                  const std::string& lyricsPath, const LyricsLookup& lookup,
+                  ReportLanguage language, const WideConverter& converter, std::string* out);
+
+// Exit status: 0 when a line shows, 1 when none does, 2 for a wrong command line, and
+// one for each reason why a file is not read: 3 no such file (for a track: no lyrics
+// file), 4 a folder, 5 over the size limit, 6 cannot be opened, 7 the path is too long.
+constexpr int kExitLinesShown = 0, kExitNoLineShown = 1, kExitUsage = 2;
 int ExitStatusOf(const ReportCounts& counts);
+int ExitStatusOf(FileOutcome outcome);
+// The status of a track whose lookup found no file: the first reason that is not "missing".
+int ExitStatusOf(const LyricsLookup& lookup);
 
-// --lang's value, or the language a locale name asks for ("ja_JP.UTF-8", "en_US"):
-// Japanese unless it names another language; C, POSIX and empty keep Japanese.
+// --lang's value: true and *language for "ja" or "en", false for anything else.
+bool ParseLanguage(const std::string& value, ReportLanguage* language);
+
+// The language a locale name asks for ("ja_JP.UTF-8", "en_US"): Japanese unless it
+// names another language; C, POSIX and empty keep Japanese.
 ReportLanguage LanguageOfLocale(const std::string& locale);

@@ -11,6 +11,7 @@
 #include "file_io.h"
 #include "guard.h"
 #include "line_times.h"
+#include "pomery_version.h"
 #include "plugin_state.h"
 #include "settings_file.h"
 
@@ -43,7 +44,7 @@ const PluginInfo kPluginInfo = {
     "pomery lyrics",
     "pomery lyrics team",
     "歌詞表示プラグイン",
-    "https://pomery.example.jp/lyrics/",
+    POMERY_WEB_PAGE,
     PluginInit,
     PluginQuit,
     TrackOpen,
@@ -119,7 +120,7 @@ int32_t StartPlugin() {
     currentStreamId = 0;
     SetDisplayDefaults();
     SetHostPaths();
-    WriteTextSetting(LyricsPath, sizeof LyricsPath, ".\\");
+    WriteTextSetting(LyricsPath, sizeof LyricsPath, kDefaultLyricsPath);
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;

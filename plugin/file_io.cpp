@@ -17,27 +17,54 @@ bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]) {
     return WidenAnsi(path, strlen(path), wide, MAX_PATH);
 }
 
-bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
-    wchar_t widePath[MAX_PATH];
-    return WidenAnsiPath(path, widePath) && ReadWholeFile(widePath, shareMode, maxSize, bytes);
+namespace {
+
+// Why a file did not open: what the system said, told apart the way a user needs.
+FileOutcome OpenFailure(const wchar_t* path, DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+        return FileOutcome::Missing;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FileOutcome::Folder;
+    return FileOutcome::CannotOpen;
 }
 
-bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+FileOutcome ReadOpenFile(HANDLE file, size_t maxSize, std::vector<char>* bytes) {
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);
-    bool ok = !(size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) && sizeHigh == 0 &&
-              size <= maxSize;
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return FileOutcome::CannotOpen;
+    if (sizeHigh != 0 || size > maxSize) return FileOutcome::TooLarge;
+    bytes->reserve(static_cast<size_t>(size) + 1);
+    bytes->resize(size);
     DWORD read = 0;
-    if (ok) {
-        bytes->reserve(static_cast<size_t>(size) + 1);
-        bytes->resize(size);
-        ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
+    if (size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size))
+        return FileOutcome::Read;
+    return FileOutcome::CannotOpen;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    FileOutcome result;
+    if (file == INVALID_HANDLE_VALUE) {
+        result = OpenFailure(path, GetLastError());
+    } else {
+        result = ReadOpenFile(file, maxSize, bytes);
+        CloseHandle(file);
     }
-    CloseHandle(file);
-    return ok;
+    if (outcome) *outcome = result;
+    return result == FileOutcome::Read;
+}
+
+bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome) {
+    wchar_t widePath[MAX_PATH];
+    if (WidenAnsiPath(path, widePath)) return ReadWholeFile(widePath, shareMode, maxSize, bytes, outcome);
+    if (outcome) *outcome = FileOutcome::PathTooLong;
+    return false;
 }
 
 namespace {

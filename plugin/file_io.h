@@ -5,8 +5,15 @@
 
 #include <vector>
 
+#include "../lyrics/lyrics_path.h"
+
 // Tells whether a byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
+
+// The system's wchar_t paths are the pure rules' UTF-16 (char16_t) ones.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16");
+inline const char16_t* AsUtf16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
+inline const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
 // The first `length` bytes of an ANSI text in UTF-16, as the system's ANSI calls take
 // it, zero-terminated in `wide`; false, leaving it empty, when it does not fit.
@@ -16,9 +23,11 @@ bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]);
 
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
-// larger than maxSize (then nothing is read).
-bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
-bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes);
+// larger than maxSize (then nothing is read); *outcome, when given, says which.
+bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome = nullptr);
+bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome = nullptr);
 
 // Writes the bytes to a temporary file of its own beside the target (a unique name
 // that GetTempFileNameW makes), flushes it and moves it over the target in one step,

@@ -9,6 +9,7 @@
 constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
 constexpr size_t kFontFaceSize = 32;             // at most 31 characters
 constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
+constexpr char kDefaultLyricsPath[] = ".\\";       // the track's own folder
 
 struct SettingsColor {
     uint8_t red, green, blue;

@@ -44,6 +44,13 @@ bool RunScript(char* commandLine) {
     return true;
 }
 
+// Windows Script Host shows its own English box for a script that is not there, and
+// Wine's shows nothing: a search script that names no file is not run at all.
+bool IsExistingFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void Search() {
     std::string artist, title;
     int result = QueryTrackInfo(&artist, &title);
@@ -59,7 +66,8 @@ void Search() {
     ReadTextSetting(LyricsMasterPath, scriptPath, sizeof scriptPath);
     char commandLine[kSearchCommandLineSize];
     // A line that does not fit is not run: cut, it would pass other arguments.
-    if (!BuildSearchCommandLine(scriptPath, title.c_str(), artist.c_str(), IsAnsiLeadByte,
+    if (!IsExistingFile(scriptPath) ||
+        !BuildSearchCommandLine(scriptPath, title.c_str(), artist.c_str(), IsAnsiLeadByte,
                                 commandLine) ||
         !RunScript(commandLine))
         ShowErrorBox(MessageOwner(), kScriptNotStartedText);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release twice into a temporary folder and checks it: the same bytes both
-# times, exactly the files a user gets, the DLL's size and imports, the guides' marks
-# and line ends, the UTF-8 flag of the Japanese name, and lyrics-check.exe under Wine.
+# times, exactly the files a user gets in one folder, dated at the release commit, the
+# DLL's size and imports, the version resources read back from the files, the guides'
+# marks and line ends, the UTF-8 flag of the Japanese name, lyrics-check.exe under
+# Wine, and the test pack run by Wine's cmd in a prefix of its own made afresh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$(mktemp -d)
@@ -10,26 +12,83 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 bash "$root/tools/make-release.sh" "$work/first" >/dev/null
 bash "$root/tools/make-release.sh" "$work/second" >/dev/null
-zip=$work/first/pomery_lyrics-0.920.zip
-[ -f "$zip" ] || fail "expected $zip, got: $(ls "$work/first")"
-cmp -s "$zip" "$work/second/pomery_lyrics-0.920.zip" || fail "two runs gave different zips"
+version=$(sed -n 's/^set(POMERY_VERSION \([0-9.]*\))$/\1/p' "$root/CMakeLists.txt")
+for name in "pomery_lyrics-$version.zip" "pomery_lyrics-tests-$version.zip"; do
+    [ -f "$work/first/$name" ] || fail "expected $name, got: $(ls "$work/first")"
+    cmp -s "$work/first/$name" "$work/second/$name" || fail "two runs gave different copies of $name"
+done
+zip=$work/first/pomery_lyrics-$version.zip
+pack=$work/first/pomery_lyrics-tests-$version.zip
+commit_time=$(git -C "$root" log -1 --format=%ct)
 
-# Names, UTF-8 flags and contents, read by Python's zip reader.
-/usr/bin/python3 - "$zip" "$work/files" <<'PY'
-import sys, zipfile
-expected = ["LICENSE", "README-en.txt", "lyrics-check.exe", "pomery_lyrics.dll",
-            "samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8.lrc",
-            "samples/sakura-utf8bom.lrc", "samples/sakura.lrc", "はじめにお読みください.txt"]
-archive = zipfile.ZipFile(sys.argv[1])
-names = [entry.filename for entry in archive.infolist()]
-if names != expected:
-    sys.exit(f"FAIL: expected the entries {expected}, got {names}")
-guide = archive.getinfo("はじめにお読みください.txt")
+# Names, dates, UTF-8 flags and contents, read by Python's zip reader; then the version
+# resources, read from the files as Explorer reads them.
+/usr/bin/python3 - "$zip" "$pack" "$work/files" "$commit_time" "$version" <<'PY'
+import struct, sys, time, zipfile
+zip_path, pack_path, target, commit_time, version = sys.argv[1:6]
+top, tests = f"pomery_lyrics-{version}/", f"pomery_lyrics-tests-{version}/"
+samples = ["samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8.lrc",
+           "samples/sakura-utf8bom.lrc", "samples/sakura.lrc"]
+expected = {
+    zip_path: [top + name for name in
+               ["CHANGES.txt", "LICENSE.txt", "README-en.txt", "lyrics-check.exe",
+                "pomery_lyrics.dll"] + samples +
+               ["screenshot-lyrics.png", "screenshot-settings.png", "はじめにお読みください.txt"]],
+    pack_path: [tests + name for name in
+                ["DDEClientC.exe", "lyrics-check.exe", "paint_tests.exe", "plugin_tests.exe",
+                 "pomery_lyrics.dll", "run-tests.cmd"] + samples + ["search_script.js"]],
+}
+date = time.gmtime(int(commit_time))[:6]
+date = date[:5] + (date[5] // 2 * 2,)  # zip times count seconds in twos
+for path, names in expected.items():
+    archive = zipfile.ZipFile(path)
+    got = [entry.filename for entry in archive.infolist()]
+    if got != names:
+        sys.exit(f"FAIL: expected the entries {names}, got {got}")
+    for entry in archive.infolist():
+        if entry.date_time != date:
+            sys.exit(f"FAIL: expected {entry.filename} dated {date} (the commit), got {entry.date_time}")
+    archive.extractall(target)
+guide = zipfile.ZipFile(zip_path).getinfo(top + "はじめにお読みください.txt")
 if not guide.flag_bits & 0x800:
     sys.exit(f"FAIL: expected the UTF-8 flag on the guide's name, got flags {guide.flag_bits:#x}")
-archive.extractall(sys.argv[2])
+
+def version_strings(data):
+    """The fixed file version and the strings of a VS_VERSIONINFO resource."""
+    at = data.find(b"\xbd\x04\xef\xfe")
+    if at < 0:
+        return None, {}
+    file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<4I", data, at + 8)
+    strings = {}
+    for key in ["FileVersion", "ProductVersion", "ProductName", "FileDescription",
+                "LegalCopyright", "OriginalFilename"]:
+        start = data.find((key + "\0").encode("utf-16-le"), at)
+        if start < 0:
+            continue
+        start += 2 * (len(key) + 1)
+        while data[start:start + 2] == b"\0\0":
+            start += 2
+        end = start
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        strings[key] = data[start:end].decode("utf-16-le")
+    return (file_ms, file_ls, product_ms, product_ls), strings
+
+major, minor = (int(part) for part in version.split("."))
+copyright = next(line.strip() for line in open(target + "/" + top + "LICENSE.txt", encoding="utf-8")
+                 if line.startswith("Copyright "))
+for name, description in [("pomery_lyrics.dll", "pomery lyrics 歌詞表示プラグイン"),
+                          ("lyrics-check.exe", "pomery lyrics 歌詞ファイル点検ツール")]:
+    numbers, strings = version_strings(open(target + "/" + top + name, "rb").read())
+    want_numbers = (major << 16 | minor, 0, major << 16 | minor, 0)
+    want = {"FileVersion": version, "ProductVersion": version, "ProductName": "pomery lyrics",
+            "FileDescription": description, "LegalCopyright": copyright, "OriginalFilename": name}
+    if numbers != want_numbers or strings != want:
+        sys.exit(f"FAIL: expected the version resource of {name} to be {want_numbers} {want}, "
+                 f"got {numbers} {strings}")
 PY
-files=$work/files
+files=$work/files/pomery_lyrics-$version
+tests=$work/files/pomery_lyrics-tests-$version
 
 # The static runtime's debugging data would about double the DLL (some 300 KB now).
 size=$(stat -c %s "$files/pomery_lyrics.dll")
@@ -37,15 +96,20 @@ size=$(stat -c %s "$files/pomery_lyrics.dll")
 cmake -DDLL="$files/pomery_lyrics.dll" -P "$root/tests/check_dll_interface.cmake" >/dev/null ||
     fail "the DLL's exports or imports"
 i686-w64-mingw32-objdump -h "$files/pomery_lyrics.dll" | grep -q '\.debug' && fail "the DLL has debugging sections"
+cmp -s "$files/pomery_lyrics.dll" "$tests/pomery_lyrics.dll" || fail "the test pack tests another DLL"
 
-for guide in "はじめにお読みください.txt" README-en.txt; do
-    [ "$(head -c 3 "$files/$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
-        fail "expected $guide to start with the UTF-8 byte-order mark"
-    lf=$(tr -cd '\n' < "$files/$guide" | wc -c)
-    crlf=$(grep -c $'\r$' "$files/$guide" || true)
-    [ "$lf" -gt 10 ] && [ "$lf" = "$crlf" ] || fail "expected CR LF line ends in $guide, got $crlf of $lf"
+for text in "はじめにお読みください.txt" README-en.txt CHANGES.txt; do
+    [ "$(head -c 3 "$files/$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+        fail "expected $text to start with the UTF-8 byte-order mark"
+    lf=$(tr -cd '\n' < "$files/$text" | wc -c)
+    crlf=$(grep -c $'\r$' "$files/$text" || true)
+    [ "$lf" -gt 10 ] && [ "$lf" = "$crlf" ] || fail "expected CR LF line ends in $text, got $crlf of $lf"
+    grep -q '@POMERY_VERSION@' "$files/$text" && fail "expected $text to name the version, got a placeholder"
 done
-head -1 "$files/LICENSE" | grep -q '^MIT License' || fail "expected the MIT licence, got: $(head -1 "$files/LICENSE")"
+for text in "はじめにお読みください.txt" README-en.txt; do
+    head -1 "$files/$text" | grep -q "^.*pomery lyrics v$version " || fail "expected $text to start with version $version"
+done
+head -1 "$files/LICENSE.txt" | grep -q '^MIT License' || fail "expected the MIT licence, got: $(head -1 "$files/LICENSE.txt")"
 
 source "$root/tools/wine-env.sh"
 status=0
@@ -53,5 +117,18 @@ report=$(cd "$files" && wine lyrics-check.exe --lang en 'samples\sakura.lrc' | i
 [ "$status" = 0 ] || fail "expected lyrics-check.exe to exit 0 on a sample, got $status"
 summary=$(printf '%s\n' "$report" | grep 'summary:' | tr -d '\r')
 [ "$summary" = "  summary: 15 shown, 4 dropped, 0 warnings" ] || fail "expected 15 shown, 4 dropped, got: $summary"
-printf '%s\n' "$report" | grep -q '#0 at 00:02.00: 春の風が' || fail "expected the first shown line, got: $report"
-echo "release checked: $(basename "$zip"), DLL $size bytes"
+printf '%s\n' "$report" | grep -q '#1 at 00:02.00: 春の風が' || fail "expected the first shown line, got: $report"
+
+# The test pack as a Windows machine runs it: its own cmd script in a prefix made for
+# it alone, whose wineserver this script starts and ends.
+export WINEPREFIX=$work/prefix
+make_headless_prefix
+wineserver -p >/dev/null 2>&1
+trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+status=0
+(cd "$tests" && wine cmd /c run-tests.cmd) > "$work/pack.log" 2>&1 || status=$?
+summary=$(tr -d '\r' < "$work/pack.log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' || true)
+grep -E '^\[  FAILED  \]' "$work/pack.log" | sort -u >&2 || true
+[[ "$summary" =~ ^([0-9]+)\ passed,\ 0\ failed$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] && [ "$status" = 0 ] ||
+    fail "expected the test pack to pass under Wine's cmd, got status $status and: ${summary:-no summary line}"
+echo "release checked: $(basename "$zip"), DLL $size bytes; test pack: $summary"

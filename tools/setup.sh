@@ -43,14 +43,9 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
 fi
 
 # The project's Wine prefix: ANSI code page 932 through the locale, no graphics driver.
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+source "$root/tools/wine-env.sh"
 if [ ! -f "$WINEPREFIX/.pomery-ready" ]; then
     echo "setup: creating the Wine prefix in $WINEPREFIX"
-    mkdir -p "$build"
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    wineserver -w
-    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    make_headless_prefix
     touch "$WINEPREFIX/.pomery-ready"
 fi

@@ -4,6 +4,17 @@ build=${POMERY_BUILD:-$root/build}
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
+# Makes a new Wine prefix in $WINEPREFIX as a headless machine has it: no graphics
+# driver, and the fonts that Debian's wine does not find by itself.
+make_headless_prefix() {
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -w
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+}
+
 # A persistent, warmed-up wineserver: without it every Wine process pays the start-up
 # and ctest waits on the pipes that Wine's helper processes inherit.
 warm_wineserver() {

@@ -1,11 +1,12 @@
 // Takes arbitrary bytes as a track path and a lyrics folder setting: splits the path
 // (code page 932 lead bytes included) and builds the lookup paths, comparing both with
-// a plain model of the rules.
+// a plain model of the rules, and runs the lookup against chosen outcomes of each open.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lyrics/lyrics_path.h"
 
@@ -63,10 +64,52 @@ void CheckCandidate(const std::string& lyricsPath, bool isAbsolute, const TrackP
     Require(expectedCandidate.substr(0, expectedCandidate.size() - 3) + "txt" == candidate);
 }
 
+// What each open gives, and the paths opened, for the lookup.
+struct Reads {
+    FileOutcome outcomes[2];
+    std::vector<std::string> opened;
+};
+
+FileOutcome Read(const char* path, void* context) {
+    Reads* reads = static_cast<Reads*>(context);
+    reads->opened.push_back(path);
+    return reads->outcomes[std::min<size_t>(reads->opened.size() - 1, 1)];
+}
+
+// The lookup opens the ".lrc", then the ".txt" only when the ".lrc" was not read, and
+// nothing at all when a path does not fit.
+void CheckLookup(const std::string& track, const std::string& lyricsPath, bool isAbsolute,
+                 uint8_t choice) {
+    const FileOutcome kinds[] = {FileOutcome::Read, FileOutcome::Missing, FileOutcome::CannotOpen,
+                                 FileOutcome::TooLarge};
+    Reads reads = {{kinds[choice & 3], kinds[(choice >> 2) & 3]}, {}};
+    LyricsLookup lookup;
+    LookUpLyricsFile(track.c_str(), lyricsPath.c_str(), isAbsolute, IsCp932LeadByte, Read, &reads,
+                     &lookup);
+    char candidate[kPathBufferSize], folder[kPathBufferSize];
+    const bool fits = lookup.trackPathFits &&
+                      BuildLyricsCandidate(lyricsPath.c_str(), isAbsolute, lookup.parts, candidate, folder);
+    if (!fits) {
+        Require(reads.opened.empty() && lookup.used == -1 && strcmp(lookup.folder, "") == 0);
+        Require(lookup.outcomes[0] == FileOutcome::PathTooLong && lookup.outcomes[1] == FileOutcome::PathTooLong);
+        return;
+    }
+    Require(lookup.candidates[0] == candidate && strcmp(lookup.folder, folder) == 0);
+    MakePlainCandidate(candidate);
+    Require(lookup.candidates[1] == candidate);
+    const bool timedRead = reads.outcomes[0] == FileOutcome::Read;
+    Require(reads.opened.size() == (timedRead ? 1u : 2u) && reads.opened[0] == lookup.candidates[0]);
+    Require(timedRead || reads.opened[1] == lookup.candidates[1]);
+    Require(lookup.outcomes[0] == reads.outcomes[0]);
+    Require(lookup.outcomes[1] == (timedRead ? FileOutcome::NotTried : reads.outcomes[1]));
+    Require(lookup.used == (timedRead ? 0 : reads.outcomes[1] == FileOutcome::Read ? 1 : -1));
+}
+
 }  // namespace
 
-// Byte 0: bit 0 says whether the folder setting is absolute; byte 1: where the input
-// is cut into the folder setting (first) and the track path (the rest).
+// Byte 0: bit 0 says whether the folder setting is absolute, bits 1 to 4 what opening
+// the two candidates gives; byte 1: where the input is cut into the folder setting
+// (first) and the track path (the rest).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const bool isAbsolute = data[0] & 1;
@@ -77,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lyricsPath.resize(std::min<size_t>(lyricsPath.size(), kPathBufferSize - 1));
     const std::string track(text + cut, strnlen(text + cut, size - 2 - cut));
 
+    CheckLookup(track, lyricsPath, isAbsolute, static_cast<uint8_t>(data[0] >> 1));
     TrackPathParts parts;
     const bool split = SplitTrackPath(track.c_str(), IsCp932LeadByte, &parts);
     Require(split == (track.size() < kPathBufferSize));

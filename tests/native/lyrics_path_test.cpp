@@ -165,34 +165,134 @@ TEST(LyricsCandidateLimit, RefusesARelativeFolderOverTheLimit) {
 // rules, their limit counted in characters.
 TEST(WideLookup, SplitsAndBuildsLikeTheAnsiRules) {
     WideTrackPathParts parts;
-    ASSERT_TRUE(SplitTrackPath(L"C:\\\uC74C\uC545/\uC0AC\uB791.live.mp3", &parts));
-    EXPECT_EQ(std::wstring(L"C:"), parts.drive);
-    EXPECT_EQ(std::wstring(L"\\\uC74C\uC545/"), parts.directory);
-    EXPECT_EQ(std::wstring(L"\uC0AC\uB791.live"), parts.baseName);
-    wchar_t candidate[kPathBufferSize];
-    wchar_t folder[kPathBufferSize];
-    ASSERT_TRUE(BuildLyricsCandidate(L".\\", false, parts, candidate, folder));
-    EXPECT_EQ(std::wstring(L"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.lrc"), candidate);
-    EXPECT_EQ(std::wstring(L"C:\\\uC74C\uC545/.\\"), folder);
+    ASSERT_TRUE(SplitTrackPath(u"C:\\\uC74C\uC545/\uC0AC\uB791.live.mp3", &parts));
+    EXPECT_EQ(std::u16string(u"C:"), parts.drive);
+    EXPECT_EQ(std::u16string(u"\\\uC74C\uC545/"), parts.directory);
+    EXPECT_EQ(std::u16string(u"\uC0AC\uB791.live"), parts.baseName);
+    char16_t candidate[kPathBufferSize];
+    char16_t folder[kPathBufferSize];
+    ASSERT_TRUE(BuildLyricsCandidate(u".\\", false, parts, candidate, folder));
+    EXPECT_EQ(std::u16string(u"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.lrc"), candidate);
+    EXPECT_EQ(std::u16string(u"C:\\\uC74C\uC545/.\\"), folder);
     MakePlainCandidate(candidate);
-    EXPECT_EQ(std::wstring(L"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.txt"), candidate);
-    ASSERT_TRUE(BuildLyricsCandidate(L"D:\\Lyrics\\", true, parts, candidate, folder));
-    EXPECT_EQ(std::wstring(L"D:\\Lyrics\\\uC0AC\uB791.live.lrc"), candidate);
+    EXPECT_EQ(std::u16string(u"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.txt"), candidate);
+    ASSERT_TRUE(BuildLyricsCandidate(u"D:\\Lyrics\\", true, parts, candidate, folder));
+    EXPECT_EQ(std::u16string(u"D:\\Lyrics\\\uC0AC\uB791.live.lrc"), candidate);
+}
+
+// The UTF-16 lookup opens what the ANSI one opens, and keeps a candidate over the
+// limit in full without opening it.
+TEST(WideLookup, OpensTheLrcThenTheTxtAndNothingOverTheLimit) {
+    std::vector<std::u16string> opened;
+    const ReadWideCandidate missing = [](const char16_t* path, void* context) {
+        static_cast<std::vector<std::u16string>*>(context)->push_back(path);
+        return FileOutcome::Missing;
+    };
+    WideLyricsLookup lookup;
+    LookUpLyricsFile(u"C:\\\uC74C\\\uC0AC\uB791.mp3", u".\\", false, missing, &opened, &lookup);
+    EXPECT_EQ((std::vector<std::u16string>{u"C:\\\uC74C\\.\\\uC0AC\uB791.lrc",
+                                           u"C:\\\uC74C\\.\\\uC0AC\uB791.txt"}),
+              opened);
+    EXPECT_EQ(-1, lookup.used);
+    EXPECT_EQ(std::u16string(u"\uC0AC\uB791"), lookup.parts.baseName);
+
+    opened.clear();
+    const std::u16string folder = u"C:\\" + std::u16string(246, u'\uC74C') + u"\\";  // 250 characters
+    LookUpLyricsFile((folder + u"Song.mp3").c_str(), u".\\", false, missing, &opened, &lookup);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(folder + u".\\Song.txt", lookup.candidates[1]);
+    EXPECT_EQ(FileOutcome::PathTooLong, lookup.outcomes[0]);
 }
 
 TEST(WideLookup, CountsTheLimitInCharacters) {
     WideTrackPathParts parts;
-    const std::wstring directory = L"\\" + std::wstring(200, L'\uC74C') + L"\\";
-    const std::wstring fitting = L"C:" + directory + std::wstring(259 - 2 - directory.size() - 4, L'\uB791') + L".mp3";
-    EXPECT_FALSE(SplitTrackPath((fitting + L"3").c_str(), &parts));
+    const std::u16string directory = u"\\" + std::u16string(200, u'\uC74C') + u"\\";
+    const std::u16string fitting = u"C:" + directory + std::u16string(259 - 2 - directory.size() - 4, u'\uB791') + u".mp3";
+    EXPECT_FALSE(SplitTrackPath((fitting + u"3").c_str(), &parts));
     ASSERT_TRUE(SplitTrackPath(fitting.c_str(), &parts));
-    wchar_t candidate[kPathBufferSize];
-    wchar_t folder[kPathBufferSize];
-    ASSERT_TRUE(BuildLyricsCandidate(L"", false, parts, candidate, folder));
-    EXPECT_EQ(259u, std::wstring(candidate).size());
-    EXPECT_FALSE(BuildLyricsCandidate(L".", false, parts, candidate, folder));
-    EXPECT_EQ(std::wstring(), candidate);
-    EXPECT_EQ(std::wstring(), folder);
+    char16_t candidate[kPathBufferSize];
+    char16_t folder[kPathBufferSize];
+    ASSERT_TRUE(BuildLyricsCandidate(u"", false, parts, candidate, folder));
+    EXPECT_EQ(259u, std::u16string(candidate).size());
+    EXPECT_FALSE(BuildLyricsCandidate(u".", false, parts, candidate, folder));
+    EXPECT_EQ(std::u16string(), candidate);
+    EXPECT_EQ(std::u16string(), folder);
+}
+
+// The lookup with a stand-in for the file system: which candidates it opens, in which
+// order, and which one it uses.
+struct LookupOrderCase {
+    const char* name;
+    FileOutcome lrc, txt;  // what reading each would give
+    FileOutcome expectedTxt;
+    int used;
+};
+
+void PrintTo(const LookupOrderCase& c, std::ostream* out) { *out << c.name; }
+
+class LyricsLookupOrder : public testing::TestWithParam<LookupOrderCase> {};
+
+TEST_P(LyricsLookupOrder, TriesTheTxtOnlyWhenTheLrcIsNotRead) {
+    const LookupOrderCase& c = GetParam();
+    struct Files {
+        const LookupOrderCase& c;
+        std::vector<std::string> opened;
+    } files{c, {}};
+    LyricsLookup lookup;
+    LookUpLyricsFile("C:\\Music\\Song.mp3", ".\\", false, IsCp932LeadByte,
+                     [](const char* path, void* context) {
+                         Files* files = static_cast<Files*>(context);
+                         files->opened.push_back(path);
+                         return files->opened.size() == 1 ? files->c.lrc : files->c.txt;
+                     },
+                     &files, &lookup);
+    const std::vector<std::string>& opened = files.opened;
+    std::vector<std::string> expected = {"C:\\Music\\.\\Song.lrc"};
+    if (c.lrc != FileOutcome::Read) expected.push_back("C:\\Music\\.\\Song.txt");
+    EXPECT_EQ(expected, opened);
+    EXPECT_EQ(c.lrc, lookup.outcomes[0]);
+    EXPECT_EQ(c.expectedTxt, lookup.outcomes[1]);
+    EXPECT_EQ(c.used, lookup.used);
+    EXPECT_STREQ("C:\\Music\\.\\", lookup.folder);
+    EXPECT_EQ("C:\\Music\\.\\Song.txt", lookup.candidates[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, LyricsLookupOrder,
+    testing::Values(
+        LookupOrderCase{"LrcRead", FileOutcome::Read, FileOutcome::Read, FileOutcome::NotTried, 0},
+        LookupOrderCase{"LrcMissing", FileOutcome::Missing, FileOutcome::Read, FileOutcome::Read, 1},
+        LookupOrderCase{"LrcHeldOpen", FileOutcome::CannotOpen, FileOutcome::Read, FileOutcome::Read, 1},
+        LookupOrderCase{"LrcTooLarge", FileOutcome::TooLarge, FileOutcome::Read, FileOutcome::Read, 1},
+        LookupOrderCase{"LrcAFolderTxtMissing", FileOutcome::Folder, FileOutcome::Missing,
+                   FileOutcome::Missing, -1}),
+    [](const testing::TestParamInfo<LookupOrderCase>& info) { return info.param.name; });
+
+// A candidate over 259 characters is never opened, and neither is anything for a track
+// path over 259; the candidates stay in full for the report.
+TEST(LyricsLookupLimits, PathsThatDoNotFitAreNeverOpened) {
+    int opens = 0;
+    const ReadCandidate count = [](const char*, void* context) {
+        ++*static_cast<int*>(context);
+        return FileOutcome::Read;
+    };
+    LyricsLookup lookup;
+    const std::string folder = "C:\\" + std::string(246, 'd') + "\\";  // 250 characters
+    LookUpLyricsFile((folder + "Song.mp3").c_str(), ".\\", false, IsCp932LeadByte, count, &opens, &lookup);
+    EXPECT_EQ(0, opens);
+    EXPECT_TRUE(lookup.trackPathFits);
+    EXPECT_EQ(folder + ".\\Song.lrc", lookup.candidates[0]);
+    EXPECT_EQ(260u, lookup.candidates[0].size()) << "the file itself is 258 characters, .\\ adds 2";
+    EXPECT_EQ(FileOutcome::PathTooLong, lookup.outcomes[0]);
+    EXPECT_EQ(FileOutcome::PathTooLong, lookup.outcomes[1]);
+    EXPECT_EQ(-1, lookup.used);
+    EXPECT_STREQ("", lookup.folder);
+
+    LookUpLyricsFile(("C:\\" + std::string(300, 'd') + "\\Song.mp3").c_str(), ".\\", false,
+                     IsCp932LeadByte, count, &opens, &lookup);
+    EXPECT_EQ(0, opens);
+    EXPECT_FALSE(lookup.trackPathFits);
+    EXPECT_EQ(-1, lookup.used);
 }
 
 }  // namespace

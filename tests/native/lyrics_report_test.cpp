@@ -56,45 +56,67 @@ INSTANTIATE_TEST_SUITE_P(
                    "[01:23]short\r\n[01:23.45]long\r\n[01:23:45]colon\r\n[1:23.45]x\r\n"
                    "[01:23.4]x\r\n [00:01.00]x\r\n[ti:Title]\r\n\r\n[001:23.45]x\r\n",
                    "a.lrc\n"s + kAnsi + kTimed +
-                       "  line 1: shown #0 at 01:23.00: short\n"
-                       "  line 2: shown #1 at 01:23.45: long\n"
-                       "  line 3: shown #2 at 01:23.45: colon\n"
+                       "  line 1: shown #1 at 01:23.00: short\n"
+                       "  line 2: shown #2 at 01:23.45: long\n"
+                       "  line 3: shown #3 at 01:23.45: colon\n"
                        "  line 4: dropped (one minute digit (write two: [01:23.45])): [1:23.45]x\n"
                        "  line 5: dropped (one fraction digit (write two: [01:23.40])): [01:23.4]x\n"
                        "  line 6: dropped (a blank before the tag):  [00:01.00]x\n"
-                       "  line 7: dropped (a letter or other character where a digit belongs): [ti:Title]\n"
+                       "  line 7: information tag (title and such): not shown: [ti:Title]\n"
                        "  line 8: dropped (empty line): \n"
-                       "  line 9: dropped (three minute digits (minutes take two)): [001:23.45]x\n"
+                       "  line 9: dropped (three or more minute digits (minutes take two)): [001:23.45]x\n"
                        "  summary: 3 shown, 6 dropped, 0 warnings\n",
                    {3, 6, 0}},
+        // What the guide's rows do not show: other information tags, lines of blanks
+        // only, a long fraction, a letter in the digits and a lone warning.
+        ReportCase{"LinesThatLookLikeSomethingElse",
+                   "f.lrc",
+                   "[offset:+100]\n[ar:\x83\x5C]\n \t\n\x81\x40\n [00:01.00]x\n[00:01.123456]x\n"
+                   "[0a:01.00]x\n[:x]\n[00:02.00][00:03.00]y\n",
+                   "f.lrc\n"s + kAnsi + kTimed +
+                       "  line 1: information tag (title and such): not shown: [offset:+100]\n"
+                       // The test's converter widens each byte to the character of its value.
+                       "  line 2: information tag (title and such): not shown: [ar:\xC2\x83\\]\n"
+                       "  line 3: dropped (empty line):  \t\n"
+                       "  line 4: dropped (empty line): \xC2\x81@\n"
+                       "  line 5: dropped (a blank before the tag):  [00:01.00]x\n"
+                       "  line 6: dropped (three or more fraction digits (two at most: [01:23.45])): "
+                       "[00:01.123456]x\n"
+                       "  line 7: dropped (a letter or other character where a digit belongs): [0a:01.00]x\n"
+                       "  line 8: dropped (a letter or other character where a digit belongs): [:x]\n"
+                       "  line 9: shown #1 at 00:02.00: [00:03.00]y\n"
+                       "  line 9: warning: a second time tag stays in the text: the line shows "
+                       "once, at the first tag's time\n"
+                       "  summary: 1 shown, 8 dropped, 1 warning\n",
+                   {1, 8, 1}},
         ReportCase{"WarningsThatMatterOnScreen",
                    "b.LRC",
                    "[00:10.00][00:20.00]La\n[00:05.00]back\n[00:30.00]cut"s + '\0' +
                        "off\n[00:40.00]one\rtwo\n[99:60.00]late\n",
                    "b.LRC\n"s + kAnsi + kTimed +
-                       "  line 1: shown #0 at 00:10.00: [00:20.00]La\n"
+                       "  line 1: shown #1 at 00:10.00: [00:20.00]La\n"
                        "  line 1: warning: a second time tag stays in the text: the line shows "
                        "once, at the first tag's time\n"
-                       "  line 2: shown #1 at 00:05.00: back\n"
+                       "  line 2: shown #2 at 00:05.00: back\n"
                        "  line 2: warning: the time goes back from the shown line before "
                        "(00:10.00): this line lights up right after it\n"
-                       "  line 3: shown #2 at 00:30.00: cut\n"
+                       "  line 3: shown #3 at 00:30.00: cut\n"
                        "  line 3: warning: a NUL byte cuts this line: only the text before it shows\n"
-                       "  line 4: shown #3 at 00:40.00: one<CR>two\n"
+                       "  line 4: shown #4 at 00:40.00: one<CR>two\n"
                        "  line 4: warning: carriage returns without line feeds: the lines they "
                        "separate are read as this one line\n"
-                       "  line 5: shown #4 at 100:00.00: late\n"
-                       "  line 5: warning: a time at or past 100 minutes (100:00.00) is never "
-                       "highlighted\n"
+                       "  line 5: shown #5 at 100:00.00: late\n"
+                       "  line 5: warning: a time of 100 minutes (100:00.00) or more: it lights up "
+                       "only when the track gets there, and every line after it waits until then\n"
                        "  summary: 5 shown, 0 dropped, 5 warnings\n",
                    {5, 0, 5}},
         ReportCase{"PlainFileShowsEveryLineTagsIncluded",
                    "c.txt",
                    "[00:01.00]tagged\r\n\r\nlast",
                    "c.txt\n"s + kAnsi + kPlain +
-                       "  line 1: shown #0: [00:01.00]tagged\n"
-                       "  line 2: shown #1: \n"
-                       "  line 3: shown #2: last\n"
+                       "  line 1: shown #1: [00:01.00]tagged\n"
+                       "  line 2: shown #2: \n"
+                       "  line 3: shown #3: last\n"
                        "  summary: 3 shown, 0 dropped, 0 warnings\n",
                    {3, 0, 0}},
         ReportCase{"EmptyTimedFileShowsNothing", "d.lrc", "",
@@ -103,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"OtherNameIsCheckedAsTimed", "e.lyrics", "[00:01]x\n",
                    "e.lyrics\n"s + kAnsi + kTimed +
                        "  note: the plugin looks only for NAME.lrc and NAME.txt; checked here as .lrc\n"
-                       "  line 1: shown #0 at 00:01.00: x\n"
+                       "  line 1: shown #1 at 00:01.00: x\n"
                        "  summary: 1 shown, 0 dropped, 0 warnings\n",
                    {1, 0, 0}}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
@@ -121,7 +143,7 @@ TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
         "  encoding: UTF-8, shown in Unicode (its byte-order mark dropped)\n"
         "  note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); "
         "for a file without a UTF-16 byte-order mark Windows may decide otherwise\n"s +
-            kTimed + "  line 1: shown #0 at 00:01.00: x\n  summary: 1 shown, 0 dropped, 0 warnings\n",
+            kTimed + "  line 1: shown #1 at 00:01.00: x\n  summary: 1 shown, 0 dropped, 0 warnings\n",
         out);
 }
 
@@ -134,7 +156,7 @@ TEST(LyricsReportLanguage, JapaneseByDefaultEnglishWhenTheLocaleAsks) {
         "  文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む\n"
         "  読み方: 時刻つき歌詞（.lrc）。各行の先頭に時刻タグが要る\n"
         "  1行目: 表示しない（秒の後ろが1桁（2桁にする: [01:23.40]））: [00:01.5]x\n"
-        "  2行目: 表示 0番 00:02.00: y\n"
+        "  2行目: 表示 1番 00:02.00: y\n"
         "  結果: 表示 1行、表示しない 1行、警告 0件\n",
         out);
     for (const char* locale : {"", "C", "POSIX", "C.UTF-8", "ja_JP.UTF-8", "ja"})
@@ -143,9 +165,32 @@ TEST(LyricsReportLanguage, JapaneseByDefaultEnglishWhenTheLocaleAsks) {
         EXPECT_EQ(ReportLanguage::English, LanguageOfLocale(locale)) << locale;
 }
 
-TEST(LyricsReportExit, ZeroWhenALineShowsOneWhenNone) {
-    EXPECT_EQ(kExitLinesShown, ExitStatusOf({1, 5, 0}));
-    EXPECT_EQ(kExitNoLineShown, ExitStatusOf({0, 5, 2}));
+TEST(LyricsReportExit, OneStatusForEachReasonAFileIsNotRead) {
+    EXPECT_EQ(kExitLinesShown, ExitStatusOf(ReportCounts{1, 5, 0}));
+    EXPECT_EQ(kExitNoLineShown, ExitStatusOf(ReportCounts{0, 5, 2}));
+    const struct {
+        FileOutcome outcome;
+        int status;
+    } statuses[] = {{FileOutcome::Missing, 3}, {FileOutcome::Folder, 4}, {FileOutcome::TooLarge, 5},
+                    {FileOutcome::CannotOpen, 6}, {FileOutcome::PathTooLong, 7}};
+    for (const auto& s : statuses)
+        EXPECT_EQ(s.status, ExitStatusOf(s.outcome)) << static_cast<int>(s.outcome);
+    LyricsLookup lookup;
+    lookup.outcomes[0] = FileOutcome::Missing;
+    lookup.outcomes[1] = FileOutcome::CannotOpen;
+    EXPECT_EQ(6, ExitStatusOf(lookup)) << "the first reason that is not a missing file";
+    lookup.outcomes[1] = FileOutcome::Missing;
+    EXPECT_EQ(3, ExitStatusOf(lookup));
+}
+
+TEST(LyricsReportLanguage, LangTakesJaOrEnOnly) {
+    ReportLanguage language = ReportLanguage::Japanese;
+    EXPECT_TRUE(ParseLanguage("en", &language));
+    EXPECT_EQ(ReportLanguage::English, language);
+    EXPECT_TRUE(ParseLanguage("ja", &language));
+    EXPECT_EQ(ReportLanguage::Japanese, language);
+    for (const char* value : {"fr", "", "EN", "english", "ja_JP"})
+        EXPECT_FALSE(ParseLanguage(value, &language)) << value;
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ HWND WaitForVisibleWindow(const char* className, const std::function<bool(HWND)>
 
 bool IsTestChild() { return !Environment(kChildVariable).empty(); }
 
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void RunCurrentTestInFreshHostFolder(size_t folderLength) {
     std::string folder = MakeFreshFolder();
     const std::string top = folder;

@@ -17,6 +17,9 @@
 #include "plugin_host.h"
 
 bool IsTestChild();
+// True under Wine (its ntdll has wine_get_version): where Wine and Windows are known to
+// differ, a test asserts the behaviour of the system it runs on.
+bool RunningUnderWine();
 // With a length, the host's folder is made that long (its final backslash included)
 // with nested folders inside the fresh one.
 void RunCurrentTestInFreshHostFolder(size_t folderLength = 0);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_folder.h"
@@ -12,15 +13,15 @@ namespace {
 
 constexpr uint32_t kStream = 3;
 
-std::string WindowsPath(const std::string& linuxPath) {
-    std::string path = "Z:" + linuxPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
+// lyrics-check.exe and the samples lie beside the test program, in the build and in
+// the test pack alike.
+std::string BesideTests(const std::string& name) {
+    const std::string dll = PluginDllPath();
+    return dll.substr(0, dll.find_last_of('\\') + 1) + name;
 }
 
-// Runs lyrics-check.exe on the file and returns what it printed; *exitCode its status.
-std::string RunLyricsCheck(const std::string& file, DWORD* exitCode) {
+// Runs lyrics-check.exe with the arguments and returns what it printed; *exitCode its status.
+std::string RunLyricsCheck(const std::string& arguments, DWORD* exitCode) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "";
@@ -30,8 +31,7 @@ std::string RunLyricsCheck(const std::string& file, DWORD* exitCode) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
-    std::string command =
-        "\"" + WindowsPath(POMERY_LYRICS_CHECK_EXE) + "\" --lang en \"" + file + "\"";
+    std::string command = "\"" + BesideTests("lyrics-check.exe") + "\" --lang en " + arguments;
     PROCESS_INFORMATION process = {};
     const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
@@ -85,10 +85,10 @@ class LyricsCheckOnSample : public ::testing::TestWithParam<const char*> {};
 TEST_P(LyricsCheckOnSample, PrintsWhatTheWindowShowsAndWhenEachLineLightsUp) {
     RUN_IN_FRESH_HOST_FOLDER();
     const std::string name = GetParam();
-    const std::string sample = WindowsPath(std::string(POMERY_SAMPLES_DIR) + "/" + name);
+    const std::string sample = BesideTests("samples\\" + name);
     ASSERT_TRUE(CopyFileA(sample.c_str(), (HostFolderPath() + name).c_str(), FALSE)) << sample;
     DWORD exitCode;
-    const std::string report = RunLyricsCheck(HostFolderPath() + name, &exitCode);
+    const std::string report = RunLyricsCheck("\"" + HostFolderPath() + name + "\"", &exitCode);
     EXPECT_EQ(0u, exitCode) << report;
     const std::vector<ShownLine> shown = ShownLines(report);
     ASSERT_FALSE(shown.empty()) << report;
@@ -127,5 +127,148 @@ INSTANTIATE_TEST_SUITE_P(Samples, LyricsCheckOnSample,
                                  if (c == '-' || c == '.') c = '_';
                              return name;
                          });
+
+// lyrics-check.exe TRACK against the DLL's own lookup of the same folder: the same
+// file chosen, the same lines shown, in every row.
+struct LookupRow {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // in the music folder
+    const char* lyricsPath;
+    bool holdLrc;       // another program holds song.lrc open
+    const char* uses;   // the file the plugin uses, in the music folder; null for none
+    DWORD exitCode;
+};
+
+void PrintTo(const LookupRow& row, std::ostream* out) { *out << row.name; }
+
+constexpr char kFolder[] = "<folder>";
+constexpr char kOverTheLimit[] = "<64 MiB and 1 byte>";
+
+void MakeMusicFile(const std::string& name, const std::string& bytes) {
+    if (bytes == kFolder) {
+        CreateDirectoryA(TrackPath(name).c_str(), nullptr);
+        return;
+    }
+    WriteMusicFile(name, bytes == kOverTheLimit ? "" : bytes);
+    if (bytes != kOverTheLimit) return;
+    HANDLE file = CreateFileA(TrackPath(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = (64 << 20) + 1;
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+// The value of the report's line "the plugin uses: PATH", or "" when it has none.
+std::string UsedFile(const std::string& report) {
+    const std::string label = "the plugin uses: ";
+    const size_t at = report.find(label);
+    if (at == std::string::npos) return "";
+    const size_t end = report.find_first_of("\r\n", at);
+    return report.substr(at + label.size(), end - at - label.size());
+}
+
+class LyricsCheckTrack : public ::testing::TestWithParam<LookupRow> {};
+
+TEST_P(LyricsCheckTrack, ChoosesTheFileThePluginShows) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const LookupRow& row = GetParam();
+    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+    for (const auto& file : row.files) MakeMusicFile(file.first, file.second);
+    SettingsText settings;
+    settings.lyricsPath = row.lyricsPath;
+    WriteHostFile(kSettingsFile, settings.Text());
+    HeldByHelper holder;
+    if (row.holdLrc) {
+        ASSERT_TRUE(StartHolding("--hold-file \"" + TrackPath("song.lrc") + "\"", &holder));
+    }
+
+    DWORD exitCode;
+    const std::string report = RunLyricsCheck(
+        "--settings \"" + HostFolderPath() + kSettingsFile + "\" \"" + TrackPath("song.mp3") + "\"", &exitCode);
+    EXPECT_EQ(row.exitCode, exitCode) << report;
+    const std::string folder = HostFolderPath() + "music\\" + row.lyricsPath;
+    EXPECT_EQ(row.uses ? folder + row.uses : "", UsedFile(report)) << report;
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("song.mp3").c_str()));
+    std::vector<std::string> texts;
+    for (const ShownLine& line : ShownLines(report)) texts.push_back(line.text);
+    EXPECT_EQ(texts, ListLines(session.window)) << report;
+    StopPlugin(&session);
+    if (row.holdLrc) {
+        EXPECT_EQ(0u, StopHolding(&holder));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LyricsCheckTrack,
+    ::testing::Values(
+        LookupRow{"TimedOnly", {{"song.lrc", "[00:01.00]朝\r\n"}}, ".\\", false, "song.lrc", 0},
+        LookupRow{"PlainOnly", {{"song.txt", "夜\r\n[00:01.00]b\r\n"}}, ".\\", false, "song.txt", 0},
+        LookupRow{"AnEmptyLrcHidesTheTxt", {{"song.lrc", ""}, {"song.txt", "夜\r\n"}}, ".\\", false,
+                  "song.lrc", 1},
+        LookupRow{"Neither", {}, ".\\", false, nullptr, 3},
+        LookupRow{"LrcHeldOpenByAnotherProgram", {{"song.lrc", "[00:01.00]a\r\n"}, {"song.txt", "b\r\n"}},
+                  ".\\", true, "song.txt", 0},
+        LookupRow{"LrcHeldOpenAndNoTxt", {{"song.lrc", "[00:01.00]a\r\n"}}, ".\\", true, nullptr, 6},
+        LookupRow{"LrcOverTheSizeLimit", {{"song.lrc", kOverTheLimit}, {"song.txt", "b\r\n"}}, ".\\", false,
+                  "song.txt", 0},
+        LookupRow{"LrcIsAFolder", {{"song.lrc", kFolder}, {"song.txt", "b\r\n"}}, ".\\", false, "song.txt", 0},
+        LookupRow{"LyricsFolderInsideTheTracks",
+                  {{"lyrics", kFolder}, {"lyrics\\song.lrc", "[00:02.00]c\r\n"}, {"song.txt", "b\r\n"}},
+                  ".\\lyrics\\", false, "song.lrc", 0}),
+    CaseName());
+
+// A lyrics file of 258 characters beside its track: ".\\" makes the name the plugin
+// opens 260 characters long, so neither finds it.
+TEST(LyricsCheckTrackLimits, TheDotFolderCountsTowardsThePathLimit) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::string music = HostFolderPath() + "music\\";
+    const std::string folder = music + std::string(258 - music.size() - 9, 'd') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(music.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string track = folder + "song.mp3";
+    ASSERT_EQ(258u, (folder + "song.lrc").size());
+    FILE* lyrics = fopen((folder + "song.lrc").c_str(), "wb");
+    ASSERT_NE(nullptr, lyrics);
+    fputs("[00:01.00]a\r\n", lyrics);
+    fclose(lyrics);
+
+    DWORD exitCode;
+    const std::string report = RunLyricsCheck("\"" + track + "\"", &exitCode);
+    EXPECT_EQ(7u, exitCode) << report;
+    EXPECT_NE(std::string::npos,
+              report.find(folder + ".\\song.lrc: the path is too long (260 characters; at most 259)"))
+        << report;
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    EXPECT_TRUE(ListLines(session.window).empty());
+    StopPlugin(&session);
+}
+
+// cmd leaves wildcards to the program; a file held open by another program is named so.
+TEST(LyricsCheckFiles, ExpandsWildcardsAndNamesAFileHeldOpen) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("a1.lrc", "[00:01.00]a\r\n");
+    WriteMusicFile("a2.lrc", "[00:01.00]b\r\n");
+    WriteMusicFile("b.lrc", "[00:01.00]c\r\n");
+    DWORD exitCode;
+    std::string report = RunLyricsCheck("\"" + TrackPath("a*.lrc") + "\"", &exitCode);
+    EXPECT_EQ(0u, exitCode) << report;
+    EXPECT_EQ(0u, report.find(TrackPath("a1.lrc") + "\r\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("\n" + TrackPath("a2.lrc") + "\r\n")) << report;
+    EXPECT_EQ(std::string::npos, report.find("b.lrc")) << report;
+
+    HeldByHelper holder;
+    ASSERT_TRUE(StartHolding("--hold-file \"" + TrackPath("b.lrc") + "\"", &holder));
+    report = RunLyricsCheck("\"" + TrackPath("b.lrc") + "\"", &exitCode);
+    EXPECT_EQ(6u, exitCode) << report;
+    EXPECT_EQ(TrackPath("b.lrc") +
+                  "\r\n  cannot be opened (another program holds it open, or it may not be read)\r\n",
+              report);
+    EXPECT_EQ(0u, StopHolding(&holder));
+}
 
 }  // namespace

@@ -3,8 +3,8 @@
 //
 // Wine 8's list box asks its parent for its colours, and a top-level list box has
 // none, so Wine draws the lyrics list in the system colours whatever the plugin
-// answers; Windows asks the list box itself. The sample of the settings dialog asks
-// the dialog, on both, so it is what shows the colours on screen here.
+// answers; Windows asks the list box itself. The list's test asserts what the system it
+// runs on draws. The sample of the settings dialog asks the dialog, on both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +52,32 @@ TEST(Painting, TheSettingsSampleIsDrawnInTheSettingsColours) {
     EXPECT_GT(counts[text], area / 100) << "the sample's text is not in the text colour";
     Press(dialog, kCancelButton);
     EXPECT_TRUE(Closes(dialog));
+    StopPlugin(&session);
+}
+
+TEST(Painting, TheLyricsListIsDrawnInTheSettingsColoursOnWindowsAndTheSystemsUnderWine) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.fontColor = "200,30,40";
+    settings.bgColor = "20,60,120";
+    WriteMusicFile("song.txt", "one\r\ntwo\r\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, 1, TrackPath("song.mp3").c_str()));
+    RECT client;
+    GetClientRect(session.window, &client);
+    const int area = client.right * client.bottom;
+    ASSERT_GT(area, 0);
+
+    std::map<COLORREF, int> counts = CountDrawnColours(session.window);
+    const COLORREF settingsBackground = RGB(20, 60, 120);
+    if (RunningUnderWine()) {
+        EXPECT_GT(counts[GetSysColor(COLOR_WINDOW)], area / 2) << "Wine 8 draws the system colours";
+        EXPECT_EQ(0, counts[settingsBackground]);
+    } else {
+        EXPECT_GT(counts[settingsBackground], area / 2) << "the list's background is not the setting";
+        EXPECT_GT(counts[RGB(200, 30, 40)], 0) << "the list's text is not in the text colour";
+    }
     StopPlugin(&session);
 }
 

@@ -182,6 +182,39 @@ INSTANTIATE_TEST_SUITE_P(
                   false, kNoScript, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
+// wscript.exe would be started for a script that is not there and end without a word
+// under Wine; the plugin says it cannot run the search and starts nothing.
+struct ScriptPathCase {
+    const char* name;
+    const char* path;  // in the host's folder, which also holds "a folder"
+};
+
+void PrintTo(const ScriptPathCase& c, std::ostream* out) { *out << c.path; }
+
+class SearchScriptPath : public ::testing::TestWithParam<ScriptPathCase> {};
+
+TEST_P(SearchScriptPath, NamingNoFileShowsTheMessageAndRunsNothing) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    InstallSearchPrograms();
+    PrepareTrackInfo(1, "artist", "title");
+    CreateDirectoryA(HostPath("a folder").c_str(), nullptr);
+    SettingsText settings = SearchSettings();
+    settings.lyricsMasterPath = HostPath(GetParam().path);
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    PressSearch(session);
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, kNoScript, &box)) << settings.lyricsMasterPath;
+    if (box) CloseBox(box);
+    EXPECT_EQ(0, ScriptRuns());
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SearchScriptPath,
+                         ::testing::Values(ScriptPathCase{"MissingFile", "missing.js"},
+                                           ScriptPathCase{"Folder", "a folder"}),
+                         CaseName());
+
 TEST(TrackInfoClient, RunsTwiceWithTheFixedCommandLinesAndOnlyStandardError) {
     RUN_IN_FRESH_HOST_FOLDER();
     InstallSearchPrograms();

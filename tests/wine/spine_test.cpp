@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "pomery_version.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(Descriptor, FillsExactly44BytesTheSameEachTime) {
     EXPECT_STREQ("pomery lyrics", info.pluginName);
     EXPECT_STREQ("歌詞表示プラグイン", info.description);
     EXPECT_GT(strlen(info.authorName), 0u);
-    EXPECT_GT(strlen(info.webPage), 0u);
+    EXPECT_STREQ(POMERY_WEB_PAGE, info.webPage) << "the build's download page, empty unless it names one";
     for (int slot = 0; slot < 6; ++slot) {
         HMODULE owner = nullptr;
         GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -128,6 +129,60 @@ TEST(About, ShowsTheVersionInAnOwnerlessBox) {
     EXPECT_EQ(0, result);
     StopPlugin(&session);
 }
+
+struct VersionCase {
+    const char* name;
+    const char* file;
+    const wchar_t* description;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.file; }
+
+class VersionResource : public ::testing::TestWithParam<VersionCase> {};
+
+std::wstring VersionText(const std::vector<char>& block, const wchar_t* key) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + key;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || !value) return L"(missing)";
+    return static_cast<const wchar_t*>(value);
+}
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }
+
+// What Explorer's Properties show, read back from the built file.
+TEST_P(VersionResource, CarriesTheReleaseVersionDescriptionAndCopyright) {
+    const VersionCase& c = GetParam();
+    const std::string dll = PluginDllPath();
+    const std::wstring path = Wide((dll.substr(0, dll.find_last_of('\\') + 1) + c.file).c_str());
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << c.file << " has no version resource";
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedLength = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedLength));
+    unsigned major = 0, minor = 0;
+    ASSERT_EQ(2, sscanf(POMERY_VERSION, "%u.%u", &major, &minor));
+    EXPECT_EQ(MAKELONG(minor, major), fixed->dwFileVersionMS);
+    EXPECT_EQ(0u, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+    EXPECT_EQ(Wide(POMERY_VERSION), VersionText(block, L"FileVersion"));
+    EXPECT_EQ(Wide(POMERY_VERSION), VersionText(block, L"ProductVersion"));
+    EXPECT_EQ(L"pomery lyrics", VersionText(block, L"ProductName"));
+    EXPECT_EQ(c.description, VersionText(block, L"FileDescription"));
+    EXPECT_EQ(L"Copyright (c) 2026 pomery lyrics team", VersionText(block, L"LegalCopyright"));
+    EXPECT_EQ(Wide(c.file), VersionText(block, L"OriginalFilename"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, VersionResource,
+    ::testing::Values(VersionCase{"Plugin", "pomery_lyrics.dll", L"pomery lyrics 歌詞表示プラグイン"},
+                      VersionCase{"LyricsCheck", "lyrics-check.exe",
+                                  L"pomery lyrics 歌詞ファイル点検ツール"}),
+    CaseName());
 
 TEST(FirstStart, DefaultPlaceAndFontThenTheDefaultSettingsFile) {
     RUN_IN_FRESH_HOST_FOLDER();

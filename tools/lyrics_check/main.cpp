@@ -1,6 +1,6 @@
-// lyrics-check FILE...: which lines of a lyrics file the plugin shows, which it drops
-// and why. Exit status 0 when every file shows a line, 1 when one shows none, 2 when
-// one cannot be read.
+// lyrics-check [options] FILE|TRACK...: for a lyrics file, which of its lines the
+// plugin shows, which it drops and why; for a track, which lyrics file the plugin
+// looks for and uses, and why the others are not used, then that file's report.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,42 +8,173 @@
 #include <utility>
 #include <vector>
 
+#include "lyrics/lyrics_path.h"
 #include "lyrics/lyrics_report.h"
 #include "lyrics/lyrics_text.h"
 #include "lyrics/text_kind.h"
 #include "platform.h"
+#include "plugin/settings_text.h"
+#include "pomery_version.h"
 
 namespace {
 
 const char kUsage[] =
-    "lyrics-check [--lang ja|en] FILE...\n"
-    "  歌詞ファイル（.lrc / .txt）のどの行が表示され、どの行がなぜ表示されないかを調べる。\n"
-    "  Shows which lines of a lyrics file (.lrc / .txt) the plugin shows, and why the others are dropped.\n";
+    "lyrics-check [--lang ja|en] [--settings FILE] FILE... | [--track] TRACK...\n"
+    "  歌詞ファイル（.lrc / .txt）: どの行が表示され、どの行がなぜ表示されないかを調べる。\n"
+    "  曲のファイル（.lrc / .txt 以外、または --track PATH）: プラグインがどの歌詞ファイルを\n"
+    "  探して使うか、ほかのファイルをなぜ使わないかを調べ、使うファイルを調べる。\n"
+    "  Lyrics file (.lrc / .txt): which lines the plugin shows, and why the others are dropped.\n"
+    "  Track (any other file, or --track PATH): which lyrics file the plugin looks for and\n"
+    "  uses and why the others are not used, then the report of the file it uses.\n"
+    "\n"
+    "  --lang ja|en      言語 / language\n"
+    "  --settings FILE   歌詞フォルダを読む設定ファイル（なければ lyrics-check と同じフォルダの\n"
+    "                    pomery_lyrics.cfg、それもなければ最初の値）/ the settings file that\n"
+    "                    gives the lyrics folder (else pomery_lyrics.cfg beside lyrics-check,\n"
+    "                    else the defaults)\n"
+    "  --track PATH      PATH を曲のファイルとして調べる / check PATH as a track\n"
+    "  --version         バージョン / version\n"
+    "  -h, /?, --help    この説明 / this help\n"
+    "\n"
+    "  終了コード / exit status:\n"
+    "    0 表示される行がある / a line shows       1 表示される行がない / no line shows\n"
+    "    2 コマンドラインの誤り / wrong command line\n"
+    "    3 ファイルがない（曲: 歌詞ファイルがない）/ no such file (track: no lyrics file)\n"
+    "    4 フォルダ / a folder       5 64MBを超える / over the 64 MiB limit\n"
+    "    6 開けない（他のソフトが開いている、権限がない）/ cannot be opened (held open, no access)\n"
+    "    7 パスが259文字を超える / the path is over 259 characters\n"
+    "  複数のときは、最初にうまくいかなかったものの終了コード。\n"
+    "  With several, the status of the first that did not show a line.\n";
 
-constexpr int kExitUsage = 2;
+const char kVersion[] = "lyrics-check (pomery lyrics) " POMERY_VERSION "\n";
 
-// Read as the plugin reads it: a file larger than the plugin takes counts as unreadable.
-bool ReadFileBytes(const char* path, std::vector<char>* bytes) {
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) return false;
-    char buffer[65536];
-    size_t count;
-    bool fits = true;
-    while (fits && (count = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes->insert(bytes->end(), buffer, buffer + count);
-        fits = bytes->size() <= kMaxLyricsFileBytes;
+struct Argument {
+    std::string path;  // ANSI
+    bool isTrack;
+};
+
+struct Options {
+    ReportLanguage language = DefaultLanguage();
+    std::string settingsFile;  // ANSI; empty: beside the tool, if there is one
+    std::vector<Argument> arguments;
+};
+
+// The lyrics folder that the plugin would take from the settings file.
+struct LookupSettings {
+    std::string file;  // UTF-8, empty for the defaults
+    std::string lyricsPath;
+    bool lyricsPathIsAbsolute;
+};
+
+// Settings files are a few hundred bytes; anything larger is not the plugin's.
+constexpr size_t kMaxSettingsBytes = 65536;
+
+bool IsOption(const char* argument, const char* name) { return strcmp(argument, name) == 0; }
+
+bool IsLyricsFileName(const std::string& name) {
+    bool fromName;
+    LyricsKindOfName(name, &fromName);
+    return fromName;
+}
+
+// A folder is reported as such, never taken for a track.
+void AddFiles(const char* argument, bool isTrack, Options* options) {
+    for (const std::string& path : ExpandWildcards(argument))
+        options->arguments.push_back({path, !IsFolder(path) && (isTrack || !IsLyricsFileName(path))});
+}
+
+void WriteError(ReportLanguage language, const std::string& japanese, const std::string& english) {
+    WriteOutput("lyrics-check: " + (language == ReportLanguage::Japanese ? japanese : english) +
+                "\n  lyrics-check --help\n");
+}
+
+// Returns -1 to go on, else the exit status.
+int ParseArguments(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (IsOption(argument, "--help") || IsOption(argument, "-h") || IsOption(argument, "/?")) {
+            WriteOutput(kUsage);
+            return kExitLinesShown;
+        }
+        if (IsOption(argument, "--version")) {
+            WriteOutput(kVersion);
+            return kExitLinesShown;
+        }
+        if (IsOption(argument, "--lang") || IsOption(argument, "--settings") ||
+            IsOption(argument, "--track")) {
+            if (!hasValue) {
+                WriteError(options->language, std::string(argument) + " の後に値がない",
+                           std::string(argument) + " needs a value");
+                return kExitUsage;
+            }
+            const char* value = argv[++i];
+            if (IsOption(argument, "--settings")) {
+                options->settingsFile = value;
+            } else if (IsOption(argument, "--track")) {
+                AddFiles(value, true, options);
+            } else if (!ParseLanguage(value, &options->language)) {
+                WriteError(options->language,
+                           "--lang の値 " + ArgumentToUtf8(value) + " は使えない（ja か en）",
+                           "--lang takes ja or en, not " + ArgumentToUtf8(value));
+                return kExitUsage;
+            }
+        } else if (argument[0] == '-' && argument[1] == '-') {
+            WriteError(options->language, "知らないオプション " + ArgumentToUtf8(argument),
+                       "unknown option " + ArgumentToUtf8(argument));
+            return kExitUsage;
+        } else {
+            AddFiles(argument, false, options);
+        }
     }
-    const bool ok = fits && !ferror(file);
-    fclose(file);
-    return ok;
+    if (options->arguments.empty()) {
+        WriteOutput(kUsage);
+        return kExitUsage;
+    }
+    return -1;
+}
+
+bool ReadSmallFile(const std::string& path, std::string* text) {
+    std::vector<char> bytes;
+    if (ReadLyricsCandidate(path.c_str(), &bytes) != FileOutcome::Read ||
+        bytes.size() > kMaxSettingsBytes)
+        return false;
+    text->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// The settings file named, else pomery_lyrics.cfg beside the tool, else the defaults;
+// false when a file named cannot be read.
+bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
+    SettingsRecord record = {};
+    strcpy(record.LyricsPath, kDefaultLyricsPath);
+    std::string path = options.settingsFile;
+    if (path.empty()) path = ToolFolder() + "pomery_lyrics.cfg";
+    std::string text;
+    const bool read = ReadSmallFile(path, &text);
+    if (!read && !options.settingsFile.empty()) {
+        WriteError(options.language, "設定ファイル " + ArgumentToUtf8(path.c_str()) + " を読めない",
+                   "cannot read the settings file " + ArgumentToUtf8(path.c_str()));
+        return false;
+    }
+    int entriesRead = 0;
+    if (read) {
+        entriesRead = ParseSettingsText(text.data(), text.size(), &record);
+        settings->file = ArgumentToUtf8(path.c_str());
+    }
+    settings->lyricsPath = record.LyricsPath;
+    // As the plugin takes it: a folder of its own only when the file gave one.
+    settings->lyricsPathIsAbsolute =
+        entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(record.LyricsPath);
+    return true;
 }
 
 // The file as the plugin takes it: the encoding its choice gives, and the text its
 // builder cuts.
-CheckedFile TakeFile(const char* argument, std::vector<char> bytes) {
+CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
     CheckedFile file;
-    file.displayName = ArgumentToUtf8(argument);
-    file.kind = LyricsKindOfName(argument, &file.kindFromName);
+    file.displayName = ArgumentToUtf8(path.c_str());
+    file.kind = LyricsKindOfName(path, &file.kindFromName);
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
@@ -52,37 +183,81 @@ CheckedFile TakeFile(const char* argument, std::vector<char> bytes) {
     return file;
 }
 
+FileOutcome ReadCandidateInto(const char* candidate, void* bytes) {
+    return ReadLyricsCandidate(candidate, static_cast<std::vector<char>*>(bytes));
+}
+
+// Reports the lines of a file read whole; the note on the stand-in UTF-16 test is
+// given once a run.
+class Checker {
+  public:
+    explicit Checker(ReportLanguage language) : language_(language) {}
+
+    int ReportLines(const std::string& path, std::vector<char> bytes, const std::string& timedTwin,
+                    std::string* report) {
+        CheckedFile file = TakeFile(path, std::move(bytes));
+        file.timedTwinName = timedTwin;
+        if (standInNoted_) file.utf16TestIsStandIn = false;
+        standInNoted_ = standInNoted_ || file.utf16TestIsStandIn;
+        return ExitStatusOf(ReportLyricsFile(file, language_, Converter(), report));
+    }
+
+    // A lyrics file named on the command line; a ".txt" with the ".lrc" of the same
+    // name beside it is what the plugin never shows.
+    int CheckFile(const std::string& path, std::string* report) {
+        std::vector<char> bytes;
+        const FileOutcome outcome = ReadLyricsCandidate(path.c_str(), &bytes);
+        if (outcome != FileOutcome::Read) {
+            ReportFileFailure(ArgumentToUtf8(path.c_str()), outcome, language_, report);
+            return ExitStatusOf(outcome);
+        }
+        std::string twin;
+        bool fromName;
+        if (LyricsKindOfName(path, &fromName) == LyricsKind::Plain) {
+            const std::string timed = path.substr(0, path.size() - 3) + "lrc";
+            std::vector<char> ignored;
+            if (ReadLyricsCandidate(timed.c_str(), &ignored) == FileOutcome::Read)
+                twin = ArgumentToUtf8(timed.c_str());
+        }
+        return ReportLines(path, std::move(bytes), twin, report);
+    }
+
+    // A track, looked up as the plugin looks it up.
+    int CheckTrack(const std::string& trackPath, const LookupSettings& settings, std::string* report) {
+        LyricsLookup lookup;
+        std::vector<char> bytes;
+        LookUpLyricsFile(trackPath.c_str(), settings.lyricsPath.c_str(), settings.lyricsPathIsAbsolute,
+                         LeadByte(), ReadCandidateInto, &bytes, &lookup);
+        ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
+                     report);
+        if (lookup.used < 0) return ExitStatusOf(lookup);
+        return ReportLines(lookup.candidates[lookup.used], std::move(bytes), "", report);
+    }
+
+  private:
+    ReportLanguage language_;
+    bool standInNoted_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    ReportLanguage language = DefaultLanguage();
-    std::vector<const char*> files;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
-            language = LanguageOfLocale(argv[++i]);
-        } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            WriteOutput(kUsage);
-            return 0;
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
-    if (files.empty()) {
-        WriteOutput(kUsage);
-        return kExitUsage;
-    }
-    int status = kExitLinesShown;
-    for (const char* name : files) {
+    Options options;
+    const int parsed = ParseArguments(argc, argv, &options);
+    if (parsed >= 0) return parsed;
+    const bool hasTrack = std::any_of(options.arguments.begin(), options.arguments.end(),
+                                      [](const Argument& argument) { return argument.isTrack; });
+    LookupSettings settings;
+    if (hasTrack && !LoadLookupSettings(options, &settings)) return kExitUsage;
+
+    Checker checker(options.language);
+    int status = -1;
+    for (const Argument& argument : options.arguments) {
         std::string report;
-        std::vector<char> bytes;
-        if (!ReadFileBytes(name, &bytes)) {
-            ReportUnreadableFile(ArgumentToUtf8(name), language, &report);
-            status = kExitUnreadable;
-        } else {
-            const ReportCounts counts =
-                ReportLyricsFile(TakeFile(name, std::move(bytes)), language, Converter(), &report);
-            status = std::max(status, ExitStatusOf(counts));
-        }
+        const int result = argument.isTrack
+                               ? checker.CheckTrack(FullTrackPath(argument.path), settings, &report)
+                               : checker.CheckFile(argument.path, &report);
+        if (status <= kExitLinesShown) status = result;
         WriteOutput(report);
     }
     return status;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lyrics/lyrics_path.h"
 #include "lyrics/lyrics_report.h"
 
 // What the system's UTF-16 test says of the bytes; *isStandIn is true where that test
@@ -20,3 +21,17 @@ std::string ArgumentToUtf8(const char* argument);
 ReportLanguage DefaultLanguage();
 // Writes UTF-8 text in the console's encoding.
 void WriteOutput(const std::string& utf8);
+
+// Reads a lyrics file as the plugin does: for exclusive reading, whole, at most
+// kMaxLyricsFileBytes; or says why not.
+FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes);
+// The lead bytes of the ANSI code page, as the plugin splits paths.
+LeadBytePredicate LeadByte();
+// A track path as the player hands it to the plugin: in full.
+std::string FullTrackPath(const std::string& path);
+// The files a command-line argument names: its wildcards expanded where the shell does
+// not (cmd), in name order; the argument itself when nothing matches.
+std::vector<std::string> ExpandWildcards(const char* argument);
+bool IsFolder(const std::string& path);
+// The folder of lyrics-check's own executable, with its final separator.
+std::string ToolFolder();

@@ -1,6 +1,8 @@
 // lyrics-check on Linux: iconv in place of the Windows conversion, a simple stand-in
 // for the Windows UTF-16 test, UTF-8 output.
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "lyrics/lyrics_text.h"
 #include "platform.h"
 
 namespace {
@@ -49,16 +52,17 @@ const char* LocaleName() {
 }  // namespace
 
 // Windows takes text with the UTF-16 mark FF FE for UTF-16, and UTF-16 text of ASCII
-// characters without it; its statistics on other text are not at hand here.
+// characters without it; its statistics on other text are not at hand here. They can
+// differ only for an even number of bytes without the mark: Windows takes no text of
+// an odd length for UTF-16.
 bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
     const size_t size = bytes.size();
+    *isStandIn = false;
     if (size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        *isStandIn = false;
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
         return true;
-    }
-    *isStandIn = true;
     if (size < 2 || size % 2 != 0) return false;
+    *isStandIn = true;
     for (size_t i = 0; i < size; i += 2)
         if (bytes[i] == '\0' || bytes[i + 1] != '\0' || static_cast<unsigned char>(bytes[i]) >= 0x80)
             return false;
@@ -74,4 +78,58 @@ ReportLanguage DefaultLanguage() { return LanguageOfLocale(LocaleName()); }
 void WriteOutput(const std::string& utf8) {
     fwrite(utf8.data(), 1, utf8.size(), stdout);
     fflush(stdout);
+}
+
+namespace {
+
+// Paths written the Windows way (the lyrics folder ".\\") name the same files here.
+std::string PosixName(const std::string& path) {
+    std::string name = path;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+}  // namespace
+
+FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
+    const std::string name = PosixName(path);
+    struct stat status;
+    if (stat(name.c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileOutcome::Missing : FileOutcome::CannotOpen;
+    if (S_ISDIR(status.st_mode)) return FileOutcome::Folder;
+    if (static_cast<unsigned long long>(status.st_size) > kMaxLyricsFileBytes) return FileOutcome::TooLarge;
+    FILE* file = fopen(name.c_str(), "rb");
+    if (file == nullptr) return FileOutcome::CannotOpen;
+    bytes->clear();
+    char buffer[65536];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + count);
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    if (bytes->size() > kMaxLyricsFileBytes) return FileOutcome::TooLarge;
+    return failed ? FileOutcome::CannotOpen : FileOutcome::Read;
+}
+
+LeadBytePredicate LeadByte() { return IsCp932LeadByte; }
+
+std::string FullTrackPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char folder[4096];
+    return getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
+}
+
+// The shell has expanded them already.
+std::vector<std::string> ExpandWildcards(const char* argument) { return {argument}; }
+
+bool IsFolder(const std::string& path) {
+    struct stat status;
+    return stat(PosixName(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string ToolFolder() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    std::string folder(path, length > 0 && static_cast<size_t>(length) < sizeof path ? length : 0);
+    return folder.substr(0, folder.find_last_of('/') + 1);
 }

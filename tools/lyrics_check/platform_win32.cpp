@@ -2,12 +2,15 @@
 // console's code page for the output.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "lyrics/ansi_conversion.h"
+#include "lyrics/lyrics_text.h"
 #include "platform.h"
+#include "plugin/file_io.h"
 
 namespace {
 
@@ -48,4 +51,50 @@ void WriteOutput(const std::string& utf8) {
     const std::string text = Narrow(codePage, Widen(CP_UTF8, utf8.data(), utf8.size()));
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
+}
+
+FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
+    FileOutcome outcome;
+    ReadWholeFile(path, 0, kMaxLyricsFileBytes, bytes, &outcome);
+    return outcome;
+}
+
+LeadBytePredicate LeadByte() { return IsAnsiLeadByte; }
+
+std::string FullTrackPath(const std::string& path) {
+    char full[4096];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::vector<std::string> ExpandWildcards(const char* argument) {
+    const std::string pattern = argument;
+    if (pattern.find_first_of("*?") == std::string::npos) return {pattern};
+    // The folder part as written, so that the names come back as the user typed them.
+    const size_t separator = pattern.find_last_of("\\/:");
+    const std::string folder = separator == std::string::npos ? "" : pattern.substr(0, separator + 1);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(argument, &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(folder + entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    if (names.empty()) return {pattern};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ToolFolder() {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, length < sizeof path ? length : 0);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
 }

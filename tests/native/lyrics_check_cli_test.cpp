@@ -1,0 +1,182 @@
+// lyrics-check as a user runs it: each case makes its files in a folder of its own,
+// runs the program there and compares every line printed and the exit status.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct CliCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name in the folder, bytes
+    std::string arguments;
+    std::string output;  // "@" stands for the case's folder
+    int status;
+};
+
+void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Runs lyrics-check in the folder; returns what it printed, *status its exit status.
+std::string RunLyricsCheck(const std::string& folder, const std::string& arguments, int* status) {
+    const std::string command =
+        "cd '" + folder + "' && LANG=C '" POMERY_LYRICS_CHECK "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    size_t count;
+    while (pipe && (count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    const int result = pipe ? pclose(pipe) : -1;
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+class LyricsCheckCli : public testing::TestWithParam<CliCase> {};
+
+TEST_P(LyricsCheckCli, PrintsTheseLinesAndEndsWithThisStatus) {
+    const CliCase& c = GetParam();
+    char pattern[] = "/tmp/lyrics-check-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    for (const auto& file : c.files) {
+        const std::string path = folder + "/" + file.first;
+        if (file.first.back() == '/') {
+            ASSERT_EQ(0, mkdir(path.c_str(), 0755)) << path;
+        } else if (file.second == "<65 MiB>") {
+            std::ofstream{path};
+            ASSERT_EQ(0, truncate(path.c_str(), (64 << 20) + 1)) << path;
+        } else {
+            std::ofstream(path, std::ios::binary) << file.second;
+        }
+    }
+    int status = -1;
+    const std::string output = RunLyricsCheck(folder, Replace(c.arguments, "@", folder), &status);
+    EXPECT_EQ(Replace(c.output, "@", folder), output);
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
+}
+
+const std::string kAnsi = "  encoding: code page 932 (Shift_JIS) or ASCII, read as it is\n";
+const std::string kTimed =
+    "  read as: timed lyrics (.lrc): each line needs a time tag at its first byte\n";
+const std::string kPlain =
+    "  read as: plain lyrics (.txt): every line shows as it is, none is highlighted\n";
+const std::string kLinuxNote =
+    "  note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); for "
+    "a file without a UTF-16 byte-order mark Windows may decide otherwise\n";
+const std::string kDefaults = "  settings: the defaults (lyrics folder .\\)\n";
+const std::string kSeeHelp = "  lyrics-check --help\n";
+// In the case's folder (/tmp/lyrics-check-XXXXXX, 24 characters) the track
+// FOLDER/NAME/song.mp3 is then 258 characters and its ".lrc" candidate, with ".\\", 260.
+const std::string kLongName(224, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LyricsCheckCli,
+    testing::Values(
+        CliCase{"Version", {}, "--version", "lyrics-check (pomery lyrics) 0.920\n", 0},
+        CliCase{"UnknownLanguageIsAnError", {}, "--lang fr a.lrc",
+                "lyrics-check: --lang の値 fr は使えない（ja か en）\n" + kSeeHelp, 2},
+        CliCase{"TrailingLangIsAnError", {{"a.lrc", "[00:01.00]x\n"}}, "--lang en a.lrc --lang",
+                "lyrics-check: --lang needs a value\n" + kSeeHelp, 2},
+        CliCase{"UnknownOptionIsAnError", {}, "--lang en --colour a.lrc",
+                "lyrics-check: unknown option --colour\n" + kSeeHelp, 2},
+        CliCase{"EachFailureItsOwnMessage",
+                {{"folder.lrc/", ""}, {"large.lrc", "<65 MiB>"}},
+                "--lang en none.lrc folder.lrc large.lrc",
+                "none.lrc\n  no such file\n"
+                "folder.lrc\n  a folder, not a file\n"
+                "large.lrc\n  over the plugin's size limit of 64 MiB (67108864 bytes): not read, as "
+                "if there were no lyrics\n",
+                3},
+        CliCase{"JapaneseByDefault", {{"album/", ""}}, "none.lrc album song.mp3",
+                "none.lrc\n  ファイルがない\nalbum\n  フォルダで、ファイルではない\n"
+                "曲のファイル: @/song.mp3\n  設定: 最初の値（歌詞フォルダ .\\）\n"
+                "  @/.\\song.lrc: ファイルがない\n  @/.\\song.txt: ファイルがない\n"
+                "  この曲でプラグインが使う歌詞ファイルはない\n",
+                3},
+        CliCase{"AFolderIsNoTrack", {{"album/", ""}}, "--lang en album", "album\n  a folder, not a file\n", 4},
+        CliCase{"TooLargeAlone", {{"large.txt", "<65 MiB>"}}, "--lang en large.txt",
+                "large.txt\n  over the plugin's size limit of 64 MiB (67108864 bytes): not read, as "
+                "if there were no lyrics\n",
+                5},
+        CliCase{"TrackWithAnEmptyLrcBesideTheTxt",
+                {{"both.lrc", ""}, {"both.txt", "one\r\ntwo\r\n"}},
+                "--lang en both.mp3",
+                "track: @/both.mp3\n" + kDefaults +
+                    "  @/.\\both.lrc: used\n"
+                    "  @/.\\both.txt: not tried: the .lrc is used\n"
+                    "  the plugin uses: @/.\\both.lrc\n"
+                    "@/.\\both.lrc\n" + kAnsi + kTimed + "  summary: 0 shown, 0 dropped, 0 warnings\n",
+                1},
+        CliCase{"TxtHiddenByTheLrcSaysSo",
+                {{"both.lrc", ""}, {"both.txt", "one\r\n"}},
+                "--lang en both.txt",
+                "both.txt\n" + kAnsi + kPlain +
+                    "  note: both.lrc lies beside it: the plugin uses that file, not this .txt\n"
+                    "  line 1: shown #1: one\n  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0},
+        CliCase{"TrackOfAnyNameThroughTrack",
+                {{"song.txt", "la\n"}},
+                "--lang en --track song.lrc",
+                "track: @/song.lrc\n" + kDefaults +
+                    "  @/.\\song.lrc: no such file\n"
+                    "  @/.\\song.txt: used\n"
+                    "  the plugin uses: @/.\\song.txt\n"
+                    "@/.\\song.txt\n" + kAnsi + kPlain + "  line 1: shown #1: la\n"
+                    "  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0},
+        CliCase{"NoLyricsForTheTrack", {}, "--lang en song.mp3",
+                "track: @/song.mp3\n" + kDefaults +
+                    "  @/.\\song.lrc: no such file\n"
+                    "  @/.\\song.txt: no such file\n"
+                    "  the plugin finds no lyrics file for this track\n",
+                3},
+        CliCase{"TheSettingsFileGivesTheFolder",
+                {{"lyrics/", ""}, {"lyrics/song.lrc", "[00:01.00]la\n"},
+                 {"my.cfg", "x1 = 1\r\ny1 = 2\r\nx2 = 3\r\ny2 = 4\r\nTopMost = 1\r\nTaskBar = 1\r\n"
+                            "ModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\nFontColor = 0,0,0\r\n"
+                            "FontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\nExStyle = 0\r\n"
+                            "LyricsPath = .\\lyrics\\\r\n"}},
+                "--lang en --settings my.cfg music/song.mp3",
+                "track: @/music/song.mp3\n  settings: my.cfg (lyrics folder .\\lyrics\\)\n"
+                "  @/music/.\\lyrics\\song.lrc: no such file\n"
+                "  @/music/.\\lyrics\\song.txt: no such file\n"
+                "  the plugin finds no lyrics file for this track\n",
+                3},
+        CliCase{"ASettingsFileThatCannotBeRead", {}, "--lang en --settings none.cfg song.mp3",
+                "lyrics-check: cannot read the settings file none.cfg\n" + kSeeHelp, 2},
+        CliCase{"TheDotFolderCountsTowardsThePathLimit",
+                {{kLongName + "/", ""}, {kLongName + "/song.lrc", "[00:01.00]la\n"}},
+                "--lang en " + kLongName + "/song.mp3",
+                "track: @/" + kLongName + "/song.mp3\n" + kDefaults + "  @/" + kLongName +
+                    "/.\\song.lrc: the path is too long (260 characters; at most 259)\n"
+                    "  @/" + kLongName + "/.\\song.txt: the path is too long (260 characters; at most 259)\n"
+                    "  the plugin finds no lyrics file for this track\n",
+                7},
+        // 13, 12 and 12 bytes: Windows takes no text of an odd length for UTF-16.
+        CliCase{"TheLinuxNoteOnceAndOnlyWhereWindowsMayDiffer",
+                {{"odd.lrc", "[00:01.00]ab\n"}, {"even1.lrc", "[00:01.00]x\n"}, {"even2.lrc", "[00:01.00]y\n"}},
+                "--lang en odd.lrc even1.lrc even2.lrc",
+                "odd.lrc\n" + kAnsi + kTimed + "  line 1: shown #1 at 00:01.00: ab\n"
+                "  summary: 1 shown, 0 dropped, 0 warnings\n"
+                "even1.lrc\n" + kAnsi + kLinuxNote + kTimed + "  line 1: shown #1 at 00:01.00: x\n"
+                "  summary: 1 shown, 0 dropped, 0 warnings\n"
+                "even2.lrc\n" + kAnsi + kTimed + "  line 1: shown #1 at 00:01.00: y\n"
+                "  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0}),
+    [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,32 @@
+@echo off
+rem Runs every test program of this pack on this machine and ends with one line:
+rem "N passed, N failed". Nothing needs to be installed; run it from any folder.
+rem Each program writes what it passed and failed to its own tally file; a program
+rem that ends without one (it crashed or hung up) counts as one failure.
+setlocal
+cd /d "%~dp0"
+set passed=0
+set failed=0
+for %%p in (plugin_tests.exe paint_tests.exe) do call :run %%p
+echo %passed% passed, %failed% failed
+if not "%failed%"=="0" exit /b 1
+exit /b 0
+
+:run
+set tally=%~dp0%~n1.tally
+if exist "%tally%" del "%tally%"
+set POMERY_TEST_TALLY=%tally%
+echo === %1
+"%~dp0%1"
+set POMERY_TEST_TALLY=
+if not exist "%tally%" (
+    echo %1 ended without its results
+    set /a failed+=1
+    goto :eof
+)
+for /f "usebackq tokens=1,2" %%a in ("%tally%") do (
+    set /a passed+=%%a
+    set /a failed+=%%b
+)
+del "%tally%"
+goto :eof
