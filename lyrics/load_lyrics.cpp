@@ -18,45 +18,17 @@
 
 namespace {
 
-// Opens a candidate for exclusive reading and reads it whole into the bytes given as
-// the context; a file too large for any real lyrics is not read.
-FileOutcome ReadLyricsCandidate(const char16_t* candidate, void* bytes) {
-    FileOutcome outcome;
-    ReadWholeFile(AsWide(candidate), 0, kMaxLyricsFileBytes, static_cast<std::vector<char>*>(bytes),
-                  &outcome);
-    return outcome;
-}
-
-void LookUpNamedAfter(const wchar_t* trackPath, const wchar_t* folderSetting, std::vector<char>* bytes,
-                      WideLyricsLookup* lookup) {
-    LookUpLyricsFile(AsUtf16(trackPath), AsUtf16(folderSetting), lyricsPathIsAbsolute != 0,
-                     ReadLyricsCandidate, bytes, lookup);
-}
-
-// Looks up the track's lyrics file in UTF-16 and records the track and the folder looked
-// in. The files are named after the track's real file (FindRealTrackPath), but the path
-// as given is looked up first: when its ".lrc" file is read, the common case needs no
-// query of the track itself. Not so for a path with a short-form name, whose ".lrc"
-// name may be the short name of another track's lyrics. There is no file when there is
-// no path, or it (259 bytes as the host gives it, 259 characters in UTF-16) or a path
-// built from it does not fit; a path that does not fit is never cut into another one,
-// and is not recorded. The ".lrc" and ".txt" are each opened for exclusive reading; a
-// file too large for any real lyrics is not read and counts as none.
+// Looks up the track's lyrics file as LookUpTrackLyrics does and records the track and
+// the folder looked in. There is no file when there is no path, or it or a path built
+// from it does not fit; a path that does not fit is never cut into another one, and is
+// not recorded.
 LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     LookupPaths paths = {};
     WideLyricsLookup lookup;
-    char ansiSetting[kSettingsPathSize];
-    ReadTextSetting(LyricsPath, ansiSetting, sizeof ansiSetting);
-    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], folderSetting[MAX_PATH];
-    if (trackPath && *trackPath && strnlen(trackPath, MAX_PATH) < MAX_PATH &&
-        WidenAnsiPath(trackPath, givenPath) && WidenAnsiPath(ansiSetting, folderSetting)) {
-        const bool givenFirst = wcschr(givenPath, L'~') == nullptr;
-        if (givenFirst) LookUpNamedAfter(givenPath, folderSetting, bytes, &lookup);
-        if (lookup.used != 0) {
-            const wchar_t* realOrGiven = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
-            if (!givenFirst || wcscmp(realOrGiven, givenPath) != 0)
-                LookUpNamedAfter(realOrGiven, folderSetting, bytes, &lookup);
-        }
+    if (trackPath && *trackPath) {
+        char folderSetting[kSettingsPathSize];
+        ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
+        LookUpTrackLyrics(trackPath, folderSetting, lyricsPathIsAbsolute != 0, bytes, &lookup);
         if (lookup.trackPathFits) {
             lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
             wcscpy(paths.trackBaseName, AsWide(lookup.parts.baseName));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../plugin/file_io.h"
+#include "lyrics_text.h"
 #include "path_components.h"
 
 namespace {
@@ -117,4 +118,33 @@ bool FindRealTrackPath(const char* ansiPath, wchar_t (&realPath)[MAX_PATH]) {
     }
     wmemcpy(realPath, path.text, path.length + 1);
     return true;
+}
+
+namespace {
+
+FileOutcome ReadLyricsCandidate(const char16_t* candidate, void* bytes) {
+    FileOutcome outcome;
+    ReadWholeFile(AsWide(candidate), 0, kMaxLyricsFileBytes, static_cast<std::vector<char>*>(bytes),
+                  &outcome);
+    return outcome;
+}
+
+}  // namespace
+
+void LookUpTrackLyrics(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
+                       std::vector<char>* bytes, WideLyricsLookup* lookup) {
+    *lookup = WideLyricsLookup();
+    lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
+    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], folder[MAX_PATH];
+    if (strnlen(trackPath, MAX_PATH) == MAX_PATH || !WidenAnsiPath(trackPath, givenPath) ||
+        !WidenAnsiPath(lyricsPath, folder))
+        return;
+    const bool givenFirst = wcschr(givenPath, L'~') == nullptr;
+    if (givenFirst) {
+        LookUpLyricsFile(AsUtf16(givenPath), AsUtf16(folder), lyricsPathIsAbsolute, ReadLyricsCandidate, bytes, lookup);
+        if (lookup->used == 0) return;
+    }
+    const wchar_t* realOrGiven = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
+    if (!givenFirst || wcscmp(realOrGiven, givenPath) != 0)
+        LookUpLyricsFile(AsUtf16(realOrGiven), AsUtf16(folder), lyricsPathIsAbsolute, ReadLyricsCandidate, bytes, lookup);
 }

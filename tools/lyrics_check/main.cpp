@@ -171,10 +171,11 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
 
 // The file as the plugin takes it: the encoding its choice gives, and the text its
 // builder cuts.
-CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
+// The file's name, in UTF-8, also gives its kind.
+CheckedFile TakeFile(const std::string& displayName, std::vector<char> bytes) {
     CheckedFile file;
-    file.displayName = ArgumentToUtf8(path.c_str());
-    file.kind = LyricsKindOfName(path, &file.kindFromName);
+    file.displayName = displayName;
+    file.kind = LyricsKindOfName(displayName, &file.kindFromName);
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
@@ -183,19 +184,15 @@ CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
     return file;
 }
 
-FileOutcome ReadCandidateInto(const char* candidate, void* bytes) {
-    return ReadLyricsCandidate(candidate, static_cast<std::vector<char>*>(bytes));
-}
-
 // Reports the lines of a file read whole; the note on the stand-in UTF-16 test is
 // given once a run.
 class Checker {
   public:
     explicit Checker(ReportLanguage language) : language_(language) {}
 
-    int ReportLines(const std::string& path, std::vector<char> bytes, const std::string& timedTwin,
+    int ReportLines(const std::string& displayName, std::vector<char> bytes, const std::string& timedTwin,
                     std::string* report) {
-        CheckedFile file = TakeFile(path, std::move(bytes));
+        CheckedFile file = TakeFile(displayName, std::move(bytes));
         file.timedTwinName = timedTwin;
         if (standInNoted_) file.utf16TestIsStandIn = false;
         standInNoted_ = standInNoted_ || file.utf16TestIsStandIn;
@@ -219,19 +216,18 @@ class Checker {
             if (ReadLyricsCandidate(timed.c_str(), &ignored) == FileOutcome::Read)
                 twin = ArgumentToUtf8(timed.c_str());
         }
-        return ReportLines(path, std::move(bytes), twin, report);
+        return ReportLines(ArgumentToUtf8(path.c_str()), std::move(bytes), twin, report);
     }
 
     // A track, looked up as the plugin looks it up.
     int CheckTrack(const std::string& trackPath, const LookupSettings& settings, std::string* report) {
-        LyricsLookup lookup;
+        TrackLookup lookup;
         std::vector<char> bytes;
-        LookUpLyricsFile(trackPath.c_str(), settings.lyricsPath.c_str(), settings.lyricsPathIsAbsolute,
-                         LeadByte(), ReadCandidateInto, &bytes, &lookup);
+        LookUpTrack(trackPath, settings.lyricsPath, settings.lyricsPathIsAbsolute, &bytes, &lookup);
         ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
                      report);
         if (lookup.used < 0) return ExitStatusOf(lookup);
-        return ReportLines(lookup.candidates[lookup.used], std::move(bytes), "", report);
+        return ReportLines(CandidateName(lookup.candidates[lookup.used]), std::move(bytes), "", report);
     }
 
   private:
