@@ -22,26 +22,15 @@ const char kPlain[] = "平文の一行\r\n";
 const Lines kTimedLines = {"一行目", "二行目"};
 const Lines kPlainLines = {"平文の一行"};
 
-std::wstring MusicFolder() { return AnsiToWide(HostFolderPath()) + L"music\\"; }
-
-// A file of the music folder by its real name, with the folders it lies in: ".lrc"
-// files hold timed lyrics, ".txt" files plain ones, others nothing.
+// ".lrc" files hold timed lyrics, ".txt" files plain ones, others nothing.
 void WriteRealFile(const std::wstring& name) {
-    for (size_t at = name.find(L'\\'); at != std::wstring::npos; at = name.find(L'\\', at + 1))
-        CreateDirectoryW((MusicFolder() + name.substr(0, at)).c_str(), nullptr);
     const std::wstring extension = name.substr(name.size() - 4);
-    const std::string bytes = extension == L".lrc" ? kTimed : extension == L".txt" ? kPlain : "";
-    HANDLE file = CreateFileW((MusicFolder() + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "cannot create " << PlayerAnsiPath(name);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteRealMusicFile(name, extension == L".lrc" ? kTimed : extension == L".txt" ? kPlain : "");
 }
 
 std::string ReadRealFile(const std::wstring& name) {
     std::string bytes = "(missing)";
-    HANDLE file = CreateFileW((MusicFolder() + name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW((WideMusicFolder() + name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return bytes;
     char buffer[4096];
@@ -87,9 +76,8 @@ class RealTrackNames : public ::testing::TestWithParam<RealNameCase> {};
 TEST_P(RealTrackNames, ShowTheLyricsBesideTheRealTrack) {
     RUN_IN_FRESH_HOST_FOLDER();
     const RealNameCase& c = GetParam();
-    CreateDirectoryW(MusicFolder().c_str(), nullptr);
     for (const std::wstring& file : c.files) ASSERT_NO_FATAL_FAILURE(WriteRealFile(file));
-    std::wstring track = MusicFolder() + c.track;
+    std::wstring track = WideMusicFolder() + c.track;
     if (c.shortForm) {
         wchar_t shortPath[MAX_PATH];
         ASSERT_NE(0u, GetShortPathNameW(track.c_str(), shortPath, MAX_PATH));
