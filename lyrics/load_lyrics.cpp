@@ -106,7 +106,7 @@ LoadedTimes LoadLyrics(const char* trackPath) {
         ShowLyricsWindow(window);
     } else {
         HideLyricsWindow(window);
-        if (LyricsMasterAutoRun == 1) StartLyricsSearch();
+        if (LyricsMasterAutoRun == 1) StartAutomaticLyricsSearch();
     }
     return loaded;
 }

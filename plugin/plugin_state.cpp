@@ -48,6 +48,9 @@ namespace {
 SRWLOCK settingsTextLock = SRWLOCK_INIT;
 SRWLOCK lookupPathsLock = SRWLOCK_INIT;
 LookupPaths lookupPaths;
+SRWLOCK restoredRectLock = SRWLOCK_INIT;
+bool haveRestoredRect = false;
+ScreenRect restoredRect;
 
 void CopyText(char* target, size_t targetSize, const char* source) {
     size_t length = strnlen(source, targetSize - 1);
@@ -79,6 +82,27 @@ void WriteLookupPaths(const LookupPaths& paths) {
     AcquireSRWLockExclusive(&lookupPathsLock);
     lookupPaths = paths;
     ReleaseSRWLockExclusive(&lookupPathsLock);
+}
+
+void RecordRestoredRect(ScreenRect rect) {
+    AcquireSRWLockExclusive(&restoredRectLock);
+    restoredRect = rect;
+    haveRestoredRect = true;
+    ReleaseSRWLockExclusive(&restoredRectLock);
+}
+
+void ForgetRestoredRect() {
+    AcquireSRWLockExclusive(&restoredRectLock);
+    haveRestoredRect = false;
+    ReleaseSRWLockExclusive(&restoredRectLock);
+}
+
+bool LastRestoredRect(ScreenRect* rect) {
+    AcquireSRWLockShared(&restoredRectLock);
+    bool have = haveRestoredRect;
+    *rect = restoredRect;
+    ReleaseSRWLockShared(&restoredRectLock);
+    return have;
 }
 
 uint32_t PackColor(SettingsColor color) { return RGB(color.red, color.green, color.blue); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../window/window_placement.h"
 #include "settings_text.h"
 
 // --- Host threads, under stateLock ---------------------------------------------------
@@ -107,6 +108,14 @@ struct LookupPaths {
 };
 LookupPaths ReadLookupPaths();
 void WriteLookupPaths(const LookupPaths& paths);
+
+// The lyrics window's last restored rectangle (window_placement.h), in the coordinates of
+// GetWindowPlacement: recorded by the window thread whenever the window moves or changes
+// size while restored, forgotten by LoadSettings, read by SaveSettings; copied in and out
+// under a small lock of its own.
+void RecordRestoredRect(ScreenRect rect);
+void ForgetRestoredRect();
+bool LastRestoredRect(ScreenRect* rect);
 
 // A stop that came before the window was published (docs/threads.md).
 extern std::atomic<bool> quitRequested;

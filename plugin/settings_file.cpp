@@ -46,6 +46,7 @@ DWORD ApplyToggleMarks() {
 WindowPlacementSettings LoadSettings() {
     const WindowPlacementSettings firstRun = {kDefaultPosition, kDefaultPosition, 0, 0, 0};
     settingsFileState = {false, firstRun.x1, firstRun.y1, firstRun.x2, firstRun.y2, 0};
+    ForgetRestoredRect();
     char path[MAX_PATH];
     if (!SettingsFilePath(path)) return firstRun;
     SettingsRecord settings = CurrentSettings();
@@ -58,6 +59,13 @@ WindowPlacementSettings LoadSettings() {
     }
 
     int entriesRead = ParseSettingsText(text.data(), text.size(), &settings);
+    // A minimised window's rectangle, saved by an older version, is no place to open at.
+    if (IsIconicRect({settings.x1, settings.y1, settings.x2, settings.y2})) {
+        settings.x1 = firstRun.x1;
+        settings.y1 = firstRun.y1;
+        settings.x2 = firstRun.x2;
+        settings.y2 = firstRun.y2;
+    }
     ApplySettings(settings);
     if (entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(settings.LyricsPath))
         lyricsPathIsAbsolute = 1;
@@ -71,21 +79,23 @@ void SaveSettings() {
     if (!settingsFileState.writeBack || !SettingsFilePath(path)) return;
     SettingsRecord settings = CurrentSettings();
     // Without a window (a stop before it was made) the file's own values go back.
-    settings.x1 = settingsFileState.x1;
-    settings.y1 = settingsFileState.y1;
-    settings.x2 = settingsFileState.x2;
-    settings.y2 = settingsFileState.y2;
+    const ScreenRect readAtStart = {settingsFileState.x1, settingsFileState.y1, settingsFileState.x2,
+                                    settingsFileState.y2};
     settings.ExStyle = settingsFileState.exStyle;
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
-    if (window && GetWindowPlacement(window, &placement)) {
-        settings.x1 = placement.rcNormalPosition.left;
-        settings.y1 = placement.rcNormalPosition.top;
-        settings.x2 = placement.rcNormalPosition.right;
-        settings.y2 = placement.rcNormalPosition.bottom;
-        settings.ExStyle = GetWindowLongA(window, GWL_EXSTYLE);
-    }
+    const bool haveNormal = window && GetWindowPlacement(window, &placement);
+    if (window) settings.ExStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    const RECT& normal = placement.rcNormalPosition;
+    ScreenRect lastRestored;
+    const bool haveLastRestored = LastRestoredRect(&lastRestored);
+    const ScreenRect saved = RectToSave(haveNormal, {normal.left, normal.top, normal.right, normal.bottom},
+                                        haveLastRestored, lastRestored, readAtStart);
+    settings.x1 = saved.left;
+    settings.y1 = saved.top;
+    settings.x2 = saved.right;
+    settings.y2 = saved.bottom;
     std::string text = FormatSettingsText(settings);
     WriteWholeFile(path, text.data(), static_cast<DWORD>(text.size()));
 }

@@ -1,10 +1,13 @@
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "../plugin/file_io.h"
+#include "../plugin/guard.h"
 #include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
+#include "../window/window_thread.h"
 #include "search.h"
 #include "search_command.h"
 #include "track_info_query.h"
@@ -14,6 +17,19 @@ namespace {
 static_assert(sizeof(STARTUPINFOA) == 68, "cb is 68 on the 32-bit interface");
 
 HWND MessageOwner() { return lyricsWindow.load(std::memory_order_acquire); }
+
+// At most one search error box is open at a time: a failure while one is open is not
+// shown again (with the automatic search on, each track without lyrics would add one).
+std::atomic<bool> searchErrorBoxOpen{false};
+// At most one automatic search runs at a time: a track's automatic search while one runs
+// is skipped; the one running asks for the track that is current when it asks.
+std::atomic<bool> automaticSearchRunning{false};
+
+void ShowSearchError(const char* text) {
+    if (searchErrorBoxOpen.exchange(true)) return;
+    ShowErrorBox(MessageOwner(), text);
+    searchErrorBoxOpen = false;
+}
 
 // The system folder's wscript.exe: a bare name would be looked for in the player's
 // folder and the current folder first. The command line keeps its text.
@@ -55,11 +71,11 @@ void Search() {
     std::string artist, title;
     int result = QueryTrackInfo(&artist, &title);
     if (result == kTrackInfoNoReply) {
-        ShowErrorBox(MessageOwner(), kNoReplyFromClientText);
+        ShowSearchError(kNoReplyFromClientText);
         return;
     }
     if (result == kTrackInfoClientFailed) {
-        ShowErrorBox(MessageOwner(), kClientNotStartedText);
+        ShowSearchError(kClientNotStartedText);
         return;
     }
     char scriptPath[kSettingsPathSize];
@@ -70,27 +86,43 @@ void Search() {
         !BuildSearchCommandLine(scriptPath, title.c_str(), artist.c_str(), IsAnsiLeadByte,
                                 commandLine) ||
         !RunScript(commandLine))
-        ShowErrorBox(MessageOwner(), kScriptNotStartedText);
+        ShowSearchError(kScriptNotStartedText);
 }
 
 // The thread holds a reference to this module, taken before it started, and gives it
 // back as it ends: the host may unload the plugin while a script runs or a box is open.
-DWORD WINAPI SearchThreadMain(void*) {
-    Search();
+// A non-null parameter marks the automatic search.
+DWORD WINAPI SearchThreadMain(void* automatic) {
+    RunGuarded(Search, [] {});
+    if (automatic) automaticSearchRunning = false;
     FreeLibraryAndExitThread(moduleInstance, 0);
+}
+
+// A thread that cannot be started is reported by the window thread: the caller may be a
+// host thread holding stateLock, which must never wait for a box.
+bool StartSearchThread(bool automatic) {
+    HMODULE self;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(&SearchThreadMain), &self))
+        return false;
+    void* parameter = automatic ? &automaticSearchRunning : nullptr;
+    HANDLE thread = CreateThread(nullptr, 0, SearchThreadMain, parameter, 0, nullptr);
+    if (!thread) {
+        FreeLibrary(self);
+        if (HWND window = MessageOwner()) PostMessageA(window, kSearchNotStartedMessage, 0, 0);
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
 }
 
 }  // namespace
 
-void StartLyricsSearch() {
-    HMODULE self;
-    bool referenced = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                         reinterpret_cast<LPCSTR>(&SearchThreadMain), &self) != FALSE;
-    HANDLE thread = referenced ? CreateThread(nullptr, 0, SearchThreadMain, nullptr, 0, nullptr) : nullptr;
-    if (!thread) {
-        if (referenced) FreeLibrary(self);
-        ShowErrorBox(MessageOwner(), kThreadNotStartedText);
-        return;
-    }
-    CloseHandle(thread);
+void StartLyricsSearch() { StartSearchThread(false); }
+
+void StartAutomaticLyricsSearch() {
+    if (automaticSearchRunning.exchange(true)) return;
+    if (!StartSearchThread(true)) automaticSearchRunning = false;
 }
+
+void ShowSearchNotStarted() { ShowSearchError(kThreadNotStartedText); }

@@ -1,11 +1,20 @@
 // The outside lyrics search and the clipboard capture.
 #pragma once
 
-// The window thread (command 105, or LoadLyrics after a reload), or a host thread under
-// stateLock (LoadLyrics in TrackOpen). Starts a lyrics search for the current track on
-// a thread of its own and returns at once; failures are shown in message boxes. The
-// search thread takes no lock and shares nothing with other searches.
+// The window thread (command 105). Starts a lyrics search for the current track on a
+// thread of its own and returns at once; failures are shown in message boxes, at most
+// one open at a time. The search thread takes no lock and shares nothing with other
+// searches.
 void StartLyricsSearch();
+
+// A host thread under stateLock, or the window thread (LoadLyrics, for a track without
+// lyrics). The same, but at most one automatic search runs at a time: while one runs,
+// this one is skipped.
+void StartAutomaticLyricsSearch();
+
+// Window thread (kSearchNotStartedMessage): a search thread could not be started. The
+// starting thread never shows the box itself: it may hold stateLock.
+void ShowSearchNotStarted();
 
 // Window thread only (command 106). Saves the clipboard's lyrics as the track's lyrics
 // file and shows them, reloading through ReloadLyrics without waiting for stateLock.

@@ -36,14 +36,33 @@ bool StartClient(const char* command, HANDLE writeEnd, PROCESS_INFORMATION* proc
     return started;
 }
 
-// Reads until every write end is closed: the whole reply, however long.
-std::string ReadReply(HANDLE readEnd) {
-    std::string reply;
-    char buffer[256];
-    DWORD read;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        reply.append(buffer, read);
-    return reply;
+// A client that writes more than this, or has not finished within this time, gives no
+// usable reply: an artist or a title is a few hundred bytes, asked of a player on the
+// same machine.
+constexpr size_t kMaxReplyBytes = 64 * 1024;
+constexpr DWORD kReplyTimeoutMs = 5000;
+
+// Reads until every write end is closed: the whole reply. False, with part of it read,
+// when it grows past kMaxReplyBytes or is not over within kReplyTimeoutMs. An anonymous
+// pipe has no timed read, so the loop reads only what is there and otherwise waits a
+// little for the client to end.
+bool ReadReply(HANDLE readEnd, HANDLE client, std::string* reply) {
+    const DWORD start = GetTickCount();
+    char buffer[4096];
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return true;
+        if (available == 0) {
+            if (GetTickCount() - start >= kReplyTimeoutMs) return false;
+            if (WaitForSingleObject(client, 10) == WAIT_OBJECT_0) Sleep(1);
+            continue;
+        }
+        DWORD read = 0;
+        if (!ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &read, nullptr))
+            return true;
+        if (reply->size() + read > kMaxReplyBytes) return false;
+        reply->append(buffer, read);
+    }
 }
 
 bool TakeValue(const std::string& reply, std::string* value) {
@@ -61,11 +80,14 @@ int RunClient(const char* command, std::string* value) {
     if (CreatePipe(&readEnd, &writeEnd, &attributes, 0)) {
         PROCESS_INFORMATION process;
         if (StartClient(command, writeEnd, &process)) {
-            std::string reply = ReadReply(readEnd);
-            WaitForSingleObject(process.hProcess, INFINITE);
+            std::string reply;
+            bool whole = ReadReply(readEnd, process.hProcess, &reply);
+            // A client past its limits is not waited for: it is ended, so that none is
+            // left writing or waiting.
+            if (!whole) TerminateProcess(process.hProcess, 1);
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
-            result = TakeValue(reply, value) ? 0 : kTrackInfoNoReply;
+            result = whole && TakeValue(reply, value) ? 0 : kTrackInfoNoReply;
         } else {
             result = kTrackInfoClientFailed;
         }

@@ -10,12 +10,19 @@
 // prepared for it:
 //   N.reply   the exact bytes to write instead of asking over DDE (empty: nothing)
 //   N.sleep   milliseconds to wait before writing
+//   N.size    write a reply of exactly this many bytes: filler, then the marker and
+//             the value "sized" at its end
+//   N.flood   write filler without end (until the pipe is closed)
+//   N.hang    after writing, never end
 //   N.vanish  after writing, rename this program away, so the next start fails
+// A file named "every" with one of these extensions applies to every run that has no
+// file of its own with that extension.
 #include <windows.h>
 
 #include <ddeml.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -110,16 +117,50 @@ int AskHost(const char* topic, const char* item) {
     return 0;
 }
 
-int PlayPreparedRun(const std::string& stem, const char* topic, const char* item) {
+// A reply of `size` bytes, written in pieces of 64 KiB; its last bytes are a value when
+// there is room for one.
+void WriteSizedReply(size_t size) {
+    const std::string value = std::string(kMarker) + "\r\nsized\r\n";
+    const size_t filler = size >= value.size() ? size - value.size() : size;
+    const std::string piece(64 * 1024, 'x');
+    for (size_t written = 0; written < filler; written += piece.size())
+        WriteError(piece.substr(0, std::min(piece.size(), filler - written)));
+    if (size >= value.size()) WriteError(value);
+}
+
+// Ends only when the pipe is closed.
+void WriteFlood() {
+    const std::string piece(64 * 1024, 'x');
+    DWORD written;
+    while (WriteFile(GetStdHandle(STD_ERROR_HANDLE), piece.data(), static_cast<DWORD>(piece.size()), &written,
+                     nullptr)) {
+    }
+}
+
+// The file of this run with the extension, else the one for every run
+// ("every.EXT"); empty when neither is there.
+std::string PreparedFile(const std::string& stem, const std::string& runs, const char* extension) {
+    for (const std::string& path : {stem + extension, runs + "every" + extension})
+        if (Exists(path)) return path;
+    return "";
+}
+
+int PlayPreparedRun(const std::string& stem, const std::string& runs, const char* topic, const char* item) {
+    auto prepared = [&](const char* extension) { return PreparedFile(stem, runs, extension); };
     std::string text;
-    if (ReadFileText(stem + ".sleep", &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
+    if (ReadFileText(prepared(".sleep"), &text)) Sleep(static_cast<DWORD>(atol(text.c_str())));
     int exitCode = 0;
     std::string reply;
-    if (ReadFileText(stem + ".reply", &reply))
+    if (ReadFileText(prepared(".reply"), &reply))
         WriteError(reply);
+    else if (ReadFileText(prepared(".size"), &text))
+        WriteSizedReply(strtoul(text.c_str(), nullptr, 10));
+    else if (!prepared(".flood").empty())
+        WriteFlood();
     else
         exitCode = AskHost(topic, item);
-    if (Exists(stem + ".vanish")) {
+    if (!prepared(".hang").empty()) Sleep(INFINITE);
+    if (!prepared(".vanish").empty()) {
         char path[MAX_PATH] = "";
         GetModuleFileNameA(nullptr, path, sizeof path);
         MoveFileA(path, (ExecutableFolder() + "DDEClientC.gone").c_str());
@@ -140,5 +181,5 @@ int main(int argc, char** argv) {
     }
     const char* topic = argv[2] + 1;
     const char* item = argv[3];
-    return stem.empty() ? AskHost(topic, item) : PlayPreparedRun(stem, topic, item);
+    return stem.empty() ? AskHost(topic, item) : PlayPreparedRun(stem, runs, topic, item);
 }

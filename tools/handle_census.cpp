@@ -1,5 +1,7 @@
 #include "handle_census.h"
 
+#include <tlhelp32.h>
+
 namespace {
 
 std::string NarrowObjectText(HANDLE handle, ULONG informationClass) {
@@ -38,4 +40,16 @@ DWORD CountHandles(const HandleKinds& kinds) {
     DWORD total = 0;
     for (const auto& kind : kinds) total += kind.second;
     return total;
+}
+
+int CountThreadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int threads = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        threads += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return threads;
 }

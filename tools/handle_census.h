@@ -13,3 +13,6 @@ using HandleKinds = std::map<std::string, int>;
 
 HandleKinds TakeHandleCensus();
 DWORD CountHandles(const HandleKinds& kinds);
+
+// The threads of this process, as Toolhelp lists them.
+int CountThreadsOfThisProcess();

@@ -10,6 +10,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,9 @@ struct Usage {
     double privateMb;
     DWORD handles, gdiObjects, userObjects;
     HandleKinds handleKinds;
+    int threads;
 };
+
 
 Usage MeasureUsage() {
     // PagefileUsage is the process's private committed memory.
@@ -78,7 +81,7 @@ Usage MeasureUsage() {
     }
     return {memory.PagefileUsage / 1048576.0, handles,
             GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), kinds};
+            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), kinds, CountThreadsOfThisProcess()};
 }
 
 Usage usageAtStart, usageAfterBusyPhase;
@@ -311,7 +314,8 @@ void SaveFromClipboard(HWND window, HWND clipboardOwner, bool confirm) {
     if (confirm) ++capturesMade;
 }
 
-void RunUser(HWND window, const std::atomic<bool>* stop) {
+// With the automatic search kept on, the user leaves commands 104 and 105 alone.
+void RunUser(HWND window, bool autoSearchKeptOn, const std::atomic<bool>* stop) {
     constexpr int kSlot = 5;
     std::mt19937 random(GetTickCount());
     // Message-only: this thread pumps no messages, and a top-level window of its own
@@ -325,9 +329,13 @@ void RunUser(HWND window, const std::atomic<bool>* stop) {
             else if (choice < 6) SendMessageA(window, WM_HOTKEY, 0, MAKELPARAM(MOD_CONTROL, VK_RETURN));
             else if (choice < 10) SendMessageA(window, WM_COMMAND, 101 + choice % 3, 0);
             else if (choice < 12) UseSettingsDialog(window, choice == 11);
-            else if (choice == 12) {
+            else if (choice < 14 && autoSearchKeptOn) {
+                // The failing phase's searches are the automatic ones: searches of the
+                // menu may run side by side, each up to 10 s on a client that never ends.
+                SendMessageA(window, WM_HOTKEY, 0, MAKELPARAM(MOD_CONTROL, VK_RETURN));
+            } else if (choice == 12) {
                 // The automatic search on and off again: the host threads open tracks
-                // without lyrics so often that left on it would start hundreds of searches.
+                // without lyrics so often that left on it would search all the time.
                 SendMessageA(window, WM_COMMAND, 104, 0);
                 Sleep(20);
                 SendMessageA(window, WM_COMMAND, 104, 0);
@@ -346,30 +354,86 @@ void RunUser(HWND window, const std::atomic<bool>* stop) {
     DestroyWindow(clipboardOwner);
 }
 
-bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks) {
+// A line a minute, counted from the start of the first phase, shows whether memory,
+// handles or threads grow with the time run.
+DWORD phasesStart = 0;
+int nextMinuteLine = 1;
+int maxThreadsInPhase = 0;
+
+void PrintMinuteLine(const char* phase) {
+    const Usage now = MeasureUsage();
+    printf("stress: after %lu s (%s): calls %lld, searches %d, clipboard saves %d, error boxes %d, "
+           "threads %d, handles %s, memory %.1f MB\n",
+           static_cast<unsigned long>((GetTickCount() - phasesStart) / 1000), phase, callsMade.load(),
+           searchesStarted.load(), capturesMade.load(), errorBoxesClosed.load(), now.threads,
+           Count(now.handles).c_str(), now.privateMb);
+    fflush(stdout);
+}
+
+// The stand-in client's runs all fail while the failing phase lasts: a flood without
+// end, or a reply and then no end, in turns (tools/dde_client.cpp).
+const char* const kFailingClientModes[] = {"every.flood", "every.hang"};
+
+std::string ClientRuns() { return folder + "client-runs\\"; }
+
+void ClearFolder(const std::string& path) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((path + entry.cFileName).c_str());
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
+void MakeClientFail(int turn) {
+    CreateDirectoryA(ClientRuns().c_str(), nullptr);
+    ClearFolder(ClientRuns());
+    WriteFileText(ClientRuns() + kFailingClientModes[turn % 2], "");
+}
+
+void MakeClientAnswer() {
+    ClearFolder(ClientRuns());
+    RemoveDirectoryA(ClientRuns().c_str());
+}
+
+// Four host threads and a user for the given time. In the failing phase the automatic
+// search stays on while the client fails, and the host threads open tracks without
+// lyrics all the time: one automatic search and one error box at a time keep the
+// threads few.
+bool RunBusyPhase(const Options& options, const std::vector<std::string>& tracks, int seconds,
+                  bool failingClient) {
+    const char* phase = failingClient ? "automatic search, failing client" : "busy";
     LoadedPlugin plugin;
     if (!LoadPlugin(options.dll.c_str(), &plugin)) return false;
     Watched(0, "PluginInit", [&] { return HostInit(plugin); });
     HWND window = Watched(0, "the first window", [] { return WaitForLyricsWindow(20000); });
     if (!window) return false;
+    if (failingClient) {
+        MakeClientFail(0);
+        Watched(0, "the automatic search on", [&] { return SendMessageA(window, WM_COMMAND, 104, 0); });
+    }
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int slot = 1; slot <= 4; ++slot)
         threads.emplace_back(RunHostThread, slot, std::cref(plugin), std::cref(tracks), &stop);
-    threads.emplace_back(RunUser, window, &stop);
-    // A line a minute shows whether memory or handles grow with the time run.
-    for (int second = 1; second <= options.seconds; ++second) {
+    threads.emplace_back(RunUser, window, failingClient, &stop);
+    maxThreadsInPhase = 0;
+    for (int second = 1; second <= seconds; ++second) {
         Sleep(1000);
-        if (second % 60 == 0) {
-            const Usage now = MeasureUsage();
-            printf("stress: after %d s: calls %lld, searches %d, clipboard saves %d, handles %s, "
-                   "memory %.1f MB\n", second, callsMade.load(), searchesStarted.load(),
-                   capturesMade.load(), Count(now.handles).c_str(), now.privateMb);
-            fflush(stdout);
+        maxThreadsInPhase = std::max(maxThreadsInPhase, CountThreadsOfThisProcess());
+        if (failingClient && second % 20 == 0) MakeClientFail(second / 20);
+        if (GetTickCount() - phasesStart >= nextMinuteLine * 60000u) {
+            PrintMinuteLine(phase);
+            ++nextMinuteLine;
         }
     }
     stop = true;
     for (std::thread& thread : threads) thread.join();
+    if (failingClient) {
+        Watched(0, "the automatic search off", [&] { return SendMessageA(window, WM_COMMAND, 104, 0); });
+        MakeClientAnswer();
+    }
     Watched(0, "PluginQuit after the busy phase", [&] { return HostQuit(plugin); });
     UnloadPlugin(&plugin);
     return true;
@@ -432,6 +496,36 @@ bool RunCycles(const Options& options, const std::vector<std::string>& tracks) {
     return true;
 }
 
+// Another program holds the settings file open at the stop, sharing reading and writing
+// but not deletion: the plugin cannot replace the file and writes it in place. The
+// change (TopMost) must be saved; a second start and stop takes it back, which must
+// give the file of before again.
+bool SettingsSavedWhileHeld(const Options& options) {
+    std::string before, whileHeld, after;
+    if (!ReadSettingsFile(&before)) return false;
+    for (int round = 0; round < 2; ++round) {
+        LoadedPlugin plugin;
+        if (!LoadPlugin(options.dll.c_str(), &plugin)) return false;
+        Watched(0, "PluginInit of the held settings file", [&] { return HostInit(plugin); });
+        HWND window = Watched(0, "its window", [] { return WaitForLyricsWindow(20000); });
+        if (window) SendMessageA(window, WM_COMMAND, 101, 0);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (round == 0)
+            held = CreateFileA((folder + kSettingsFile).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        Watched(0, "PluginQuit with the settings file held", [&] { return HostQuit(plugin); });
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        UnloadPlugin(&plugin);
+        if (!ReadSettingsFile(round == 0 ? &whileHeld : &after)) return false;
+    }
+    const bool saved = whileHeld != before && after == before;
+    if (!saved)
+        printf("stress: settings before:\n%s\nwhile held:\n%s\nafter:\n%s\n", before.c_str(), whileHeld.c_str(),
+               after.c_str());
+    return saved;
+}
+
 // Each search thread holds the module until it ends, so the module is gone once the
 // last search has ended. The process must not end before that: a thread that the
 // process's end cuts off inside CreateProcess leaves its child suspended for ever
@@ -473,11 +567,24 @@ int RunInHostFolder(const Options& options) {
           PointSearchAtTheStandIn() &&
           Watched(0, "the start and stop that reads the script path", [&] { return WarmUp(options); });
     usageAtStart = MeasureUsage();
-    ran = ran && RunBusyPhase(options, tracks);
+    // Two thirds of the time busy, one third with the automatic search and a failing client.
+    phasesStart = GetTickCount();
+    const int failingSeconds = options.seconds / 3;
+    ran = ran && RunBusyPhase(options, tracks, options.seconds - failingSeconds, false);
+    const int busyThreads = maxThreadsInPhase;
+    ran = ran && RunBusyPhase(options, tracks, failingSeconds, true);
+    const int failingThreads = maxThreadsInPhase;
+    // Searches pile up when each failure keeps a thread: hundreds within minutes.
+    const bool threadsBounded = failingThreads <= busyThreads + 16;
+    printf("stress: threads at most %d in the busy phase, %d with the failing client\n", busyThreads,
+           failingThreads);
     usageAfterBusyPhase = MeasureUsage();
     // The cycles compare with a file written by a quiet start and stop, not by the busy
     // phase's stop, which came amid the user's actions.
     ran = ran && Watched(0, "the start and stop before the cycles", [&] { return WarmUp(options); });
+    // From a file of a quiet stop too: it must come back the same.
+    const bool savedWhileHeld = ran && SettingsSavedWhileHeld(options);
+    printf("stress: settings saved while another program held the file: %s\n", savedWhileHeld ? "yes" : "no");
     std::string before, after;
     ran = ran && ReadSettingsFile(&before) && RunCycles(options, tracks) && ReadSettingsFile(&after);
     // The search scripts wait a minute at most; error boxes are closed meanwhile.
@@ -494,7 +601,7 @@ int RunInHostFolder(const Options& options) {
     PrintSummary(searchesEnded ? 0 : 1, unchanged ? "yes" : "no", end);
     PrintHandleChanges(usageAtStart.handleKinds, end.handleKinds);
     if (!unchanged) printf("stress: settings before the cycles:\n%s\nafter:\n%s\n", before.c_str(), after.c_str());
-    return unchanged && searchesEnded && unbalancedCalls == 0 ? 0 : 1;
+    return unchanged && searchesEnded && threadsBounded && savedWhileHeld && unbalancedCalls == 0 ? 0 : 1;
 }
 
 // --- The parent: a fresh host folder, and the report of a crash ---------------------------

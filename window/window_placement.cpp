@@ -29,3 +29,18 @@ ScreenRect MoveIntoArea(ScreenRect rect, ScreenRect area) {
 int32_t BoundedFontPoints(int32_t points) {
     return std::clamp(points, -kMaxFontPoints, kMaxFontPoints);
 }
+
+bool IsIconicRect(ScreenRect rect) {
+    return rect.left == kIconicCoordinate && rect.top == kIconicCoordinate;
+}
+
+bool IsRestoredRect(ScreenRect rect) {
+    return !IsIconicRect(rect) && rect.right > rect.left && rect.bottom > rect.top;
+}
+
+ScreenRect RectToSave(bool haveNormal, ScreenRect normal, bool haveLastRestored, ScreenRect lastRestored,
+                      ScreenRect readAtStart) {
+    if (haveNormal && IsRestoredRect(normal)) return normal;
+    if (haveLastRestored) return lastRestored;
+    return readAtStart;
+}

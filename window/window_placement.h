@@ -8,6 +8,21 @@ struct ScreenRect {
     int32_t left, top, right, bottom;
 };
 
+// Where the system puts a minimised window; a rectangle there is no place to open at.
+constexpr int32_t kIconicCoordinate = -32000;
+
+// The top left corner at the iconic place: the rectangle of a minimised window.
+bool IsIconicRect(ScreenRect rect);
+
+// A rectangle of a restored window: not iconic, with a width and a height.
+bool IsRestoredRect(ScreenRect rect);
+
+// The rectangle a stop saves: the window's normal rectangle when it is a restored one
+// (a window minimised while boxes it owns are open may report the iconic one), else the
+// last restored rectangle the window had (when there was one), else the one read at start.
+ScreenRect RectToSave(bool haveNormal, ScreenRect normal, bool haveLastRestored, ScreenRect lastRestored,
+                      ScreenRect readAtStart);
+
 // The rectangle with its corners ordered, moved by the least amount that brings it
 // inside the area; a side longer than the area's becomes the area's.
 ScreenRect MoveIntoArea(ScreenRect rect, ScreenRect area);

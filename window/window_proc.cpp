@@ -88,16 +88,43 @@ void ToggleAutoSearch() {
     LyricsMasterAutoRun = autoSearch ? 1 : 0;
 }
 
+// The normal rectangle while the window is restored, for the save at the stop: a window
+// minimised while boxes it owns are open may later report the iconic one as its normal
+// rectangle.
+void RememberRestoredRect(HWND window) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (IsIconic(window) || !GetWindowPlacement(window, &placement)) return;
+    const RECT& normal = placement.rcNormalPosition;
+    const ScreenRect rect = {normal.left, normal.top, normal.right, normal.bottom};
+    if (IsRestoredRect(rect)) RecordRestoredRect(rect);
+}
+
+// The settings dialog and the clipboard capture run modal loops of their own, in which
+// this procedure still gets posted commands: while one is open, a further modal
+// command brings the open one to the front instead of opening another inside it.
+bool modalCommandOpen = false;
+
+void RunModalCommand(HWND window, void (*command)(HWND)) {
+    if (modalCommandOpen) {
+        SetForegroundWindow(GetLastActivePopup(window));
+        return;
+    }
+    modalCommandOpen = true;
+    RunGuarded([&] { command(window); }, [] {});
+    modalCommandOpen = false;
+}
+
 // Only the command in the low word counts; other commands do nothing.
 void CarryOutCommand(HWND window, WPARAM wParam) {
     switch (LOWORD(wParam)) {
-    case IDM_SETTINGS: RunSettingsDialog(window); break;
+    case IDM_SETTINGS: RunModalCommand(window, RunSettingsDialog); break;
     case IDM_TOPMOST: ToggleTopMost(window); break;
     case IDM_TASKBAR: ToggleTaskbarButton(window); break;
     case IDM_MINIMIZE: MinimizeWithTaskbarButton(); break;
     case IDM_AUTOSEARCH: ToggleAutoSearch(); break;
     case IDM_SEARCH: StartLyricsSearch(); break;
-    case IDM_SAVECLIPBOARD: SaveClipboardLyrics(); break;
+    case IDM_SAVECLIPBOARD: RunModalCommand(window, [](HWND) { SaveClipboardLyrics(); }); break;
     }
 }
 
@@ -111,6 +138,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORLISTBOX:
         return reinterpret_cast<LRESULT>(SetListColors(reinterpret_cast<HDC>(wParam)));
     case WM_DESTROY: EndWindowThread(window); return 0;
+    case WM_WINDOWPOSCHANGED:
+        RememberRestoredRect(window);
+        return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kFillListMessage: return FillList(window, *reinterpret_cast<const LyricsText*>(lParam));
     case kHighlightLineMessage:
         HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
@@ -119,6 +149,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETCURSEL:
     case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
     case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
+    case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
     default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }

@@ -9,6 +9,10 @@
 // it at start and unregisters it when the window is destroyed.
 constexpr int kHotkeyId = 0;
 
+// Posted to the lyrics window when a search thread could not be started: the window
+// thread shows the box (search.h). Numbered apart from lyrics_list.h's messages.
+constexpr UINT kSearchNotStartedMessage = WM_APP + 16;
+
 // Window thread. Builds the lyrics window, publishes it in lyricsWindow and runs the
 // thread's message loop; returns the exit code of the WM_QUIT that ended it.
 DWORD WindowThreadMain();

@@ -4,8 +4,9 @@
 //   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, against one bare
 //     cross-thread round trip, reading the file (CreateFile, ReadFile) and the same
 //     lines inserted into a bare list box by its own thread with redraw off;
-//   - TrackOpen of the 100 lines into a minimised window (the tail restores it),
-//     against the same floor;
+//   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
+//     bare round trip, and of the 100 lines into the minimised window (the tail restores
+//     it), against the same floor as above;
 //   - a TrackProgress report that highlights a line and scrolls it, against one bare
 //     cross-thread round trip to the lyrics window; and the lyrics window thread's own
 //     work (its CPU time) per such report, against the CPU time of a bare list box's
@@ -321,35 +322,40 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
     return true;
 }
 
-// Opens a track without lyrics (untimed), which minimises the window, then times the
-// open of the track, which restores it.
-bool CompareTrackOpenRestoring(const Session& session, const TimingTrack& track, int repetitions,
-                               Comparison* comparison) {
+// Times the open of a track without lyrics, which minimises the window, against one
+// bare round trip (its empty fill), then the open of the track, which restores it,
+// against the open's floor.
+bool CompareTrackOpenMinimisingAndRestoring(const Session& session, const TimingTrack& track,
+                                           int repetitions, Comparison* minimising,
+                                           Comparison* restoring) {
     const std::string missing = ExecutableFolder() + "timing-without-lyrics.mp3";
-    std::vector<double> opens, floors;
+    std::vector<double> minimisingOpens, roundTrips, restoringOpens, floors;
     HWND bare = session.bare.window;
     for (int i = 0; i < repetitions; ++i) {
-        HostTrackOpen(session.plugin, kStreamId, missing.c_str());
-        Settle(session.window);
+        minimisingOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, missing.c_str()); }));
         if (!IsIconic(session.window)) return false;
-        opens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
+        roundTrips.push_back(TimeOnce(session.window, [&] { SendMessageA(session.window, WM_NULL, 0, 0); }));
+        restoringOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
         if (IsIconic(session.window)) return false;
         floors.push_back(TimeOnce(bare, [&] {
             ReadWholeFile(track.lyricsPath);
             SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
         }));
     }
-    // For information: the restore runs inside ShowWindow on the window thread, drawing
-    // included, and its state (IsIconic) is the system's, read without the plugin.
-    *comparison = {"TrackOpen restoring, 100 lines", Median(opens), Median(floors), kNoGoal};
+    // For information: minimising and restoring run inside CloseWindow and ShowWindow on
+    // the window thread, drawing included, and their state (IsIconic) is the system's,
+    // read without the plugin.
+    *minimising = {"TrackOpen minimising, no lyrics", Median(minimisingOpens), Median(roundTrips), kNoGoal};
+    *restoring = {"TrackOpen restoring, 100 lines", Median(restoringOpens), Median(floors), kNoGoal};
     return true;
 }
 
 // Each timed report highlights the next line (and scrolls it to the top); after the
-// last line, an untimed report at 0 walks back to the first. The selection and the top
-// line must be in place when the report returns. The bare list box gets the same
-// selection and top line from this thread, the way the window thread used to get them
-// from the host: its thread's CPU time is what a line change cost the window thread.
+// last line, an untimed report at 0 walks back to the first. The selection must be in
+// place when the report returns. The bare list box gets the same selection and top line
+// from this thread, the way the window thread used to get them from the host: its
+// thread's CPU time is what a line change cost the window thread. Both are then asked
+// for the selection and sent the posted mark, and both threads' times include that.
 bool CompareHighlightReport(const Session& session, const TimingTrack& track, int repetitions,
                             Comparison* hostWait, Comparison* windowWork, Comparison* drawnAfter) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
@@ -380,6 +386,8 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
         barePairs.push_back(TimeOnce(bare, [&] {
             SendMessageA(bare, LB_SETCURSEL, line, 0);
             SendMessageA(bare, LB_SETTOPINDEX, line, 0);
+            ListSelection(bare);
+            WaitForPostedMessages(bare);
         }));
         bareCpu += ThreadCpuMicroseconds(bareThread) - cpuBefore;
     }
@@ -467,13 +475,14 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
                     UnchangedReport* unchanged) {
     TimingTrack shortTrack, longTrack;
     if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack)) return false;
-    Comparison shortOpen, longOpen, restoringOpen, report, windowWork, drawnAfter;
+    Comparison shortOpen, longOpen, minimisingOpen, restoringOpen, report, windowWork, drawnAfter;
     bool measured = CompareTrackOpen(session, shortTrack, 200, &shortOpen) &&
                     CompareTrackOpen(session, longTrack, 40, &longOpen) &&
-                    CompareTrackOpenRestoring(session, shortTrack, 100, &restoringOpen) &&
+                    CompareTrackOpenMinimisingAndRestoring(session, shortTrack, 100, &minimisingOpen,
+                                                           &restoringOpen) &&
                     CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
                     MeasureUnchangedReport(session, shortTrack, unchanged);
-    *comparisons = {shortOpen, longOpen, restoringOpen, report, windowWork, drawnAfter};
+    *comparisons = {shortOpen, longOpen, minimisingOpen, restoringOpen, report, windowWork, drawnAfter};
     return measured;
 }
 
@@ -660,6 +669,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     PrintComparisons(comparisons);
-    PrintUnchangedReport(unchanged, comparisons[3].floorUs);
+    PrintUnchangedReport(unchanged, comparisons[4].floorUs);
     return AllMet(comparisons) && unchanged.allocations == 0 ? 0 : 1;
 }

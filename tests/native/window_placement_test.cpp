@@ -41,4 +41,28 @@ TEST(BoundedFontPoints, LimitsBothSignsAndKeepsOrdinarySizes) {
     for (const auto& c : cases) EXPECT_EQ(c[1], BoundedFontPoints(c[0])) << c[0];
 }
 
+struct SaveCase {
+    const char* name;
+    bool haveNormal;
+    ScreenRect normal;
+    bool haveLastRestored;
+    ScreenRect lastRestored, readAtStart, expected;
+};
+
+TEST(RectToSave, TheNormalOneWhenRestoredElseTheLastRestoredElseTheOneRead) {
+    const ScreenRect normal = {10, 20, 410, 320}, last = {30, 40, 230, 140}, read = {1, 2, 3, 4};
+    const ScreenRect iconic = {-32000, -32000, -31840, -31976};
+    const SaveCase cases[] = {
+        {"restored normal", true, normal, true, last, read, normal},
+        {"iconic normal", true, iconic, true, last, read, last},
+        {"empty normal", true, {10, 20, 10, 320}, true, last, read, last},
+        {"no window", false, normal, true, last, read, last},
+        {"iconic normal, never restored", true, iconic, false, last, read, read},
+        {"off to the left, not iconic", true, {-32000, 5, 100, 200}, true, last, read, {-32000, 5, 100, 200}},
+    };
+    for (const SaveCase& c : cases)
+        ExpectRect(c.expected, RectToSave(c.haveNormal, c.normal, c.haveLastRestored, c.lastRestored, c.readAtStart),
+                   c.name);
+}
+
 }  // namespace

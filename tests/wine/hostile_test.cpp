@@ -330,7 +330,8 @@ uint64_t FileIdentity(const std::string& name) {
     return uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
 }
 
-const std::string kTemporaryFile = std::string(kSettingsFile) + ".tmp";
+// The name of the settings file's temporary twin in earlier versions.
+const std::string kOldTemporaryName = std::string(kSettingsFile) + ".tmp";
 
 std::wstring OwnFolderWide() {
     wchar_t path[1024] = L"";
@@ -358,12 +359,13 @@ TEST(SettingsWrite, ANewFileReplacesTheOldOneWhole) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteHostFile(kSettingsFile, UsersSettingsFile());
     const uint64_t before = FileIdentity(kSettingsFile);
+    const std::set<std::string> files = FilesIn(OwnFolderWide());
     PluginSession session;
     ASSERT_TRUE(StartPlugin(&session));
     StopPlugin(&session);
     EXPECT_NE(before, FileIdentity(kSettingsFile)) << "the old file was written over in place";
     EXPECT_EQ("Users Face", SettingsValue(SettingsBytes(), "FontFace"));
-    EXPECT_FALSE(HostFileExists(kTemporaryFile));
+    EXPECT_EQ(files, FilesIn(OwnFolderWide())) << "a temporary file was left";
 }
 
 // Something of another program's at the settings file's place while the plugin stops.
@@ -379,7 +381,7 @@ void StopWhileHeldSharingReadAndWrite(PluginSession* session) { StopWhileHeld("-
 
 // What an older version left behind, under the name its temporary file had.
 void StopBesideAFolderNamedLikeTheOldTemporaryFile(PluginSession* session) {
-    ASSERT_TRUE(CreateDirectoryA((HostFolderPath() + kTemporaryFile).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((HostFolderPath() + kOldTemporaryName).c_str(), nullptr));
     EXPECT_EQ(0, HostQuit(session->plugin));
 }
 

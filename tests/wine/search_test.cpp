@@ -1,6 +1,9 @@
 // The outside lyrics search through the real DLL: the player's DDE client (our
 // stand-in, replaying what each case prepares, or asking this host over DDE) and
 // Wine's real wscript.exe running a script that records its arguments.
+#include <windows.h>
+
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -401,6 +404,99 @@ TEST(Search, StartsByItselfOnlyForATrackWithoutLyricsAndWithTheSettingOn) {
     Sleep(500);
     EXPECT_EQ(1, ScriptRuns());
     EXPECT_FALSE(Exists(kClientRuns + std::string("3.txt"))) << "more than one search asked the host";
+    StopPlugin(&session);
+}
+
+// --- Hostile clients and failing automatic searches -------------------------------------
+
+// Toolhelp's count of the processes with this name.
+int ProcessesNamed(const char* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int processes = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        processes += lstrcmpiA(entry.szExeFile, name) == 0;
+    CloseHandle(snapshot);
+    return processes;
+}
+
+BOOL CALLBACK CountErrorBox(HWND window, LPARAM parameter) {
+    char caption[16] = "";
+    GetWindowTextA(window, caption, sizeof caption);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && strcmp(caption, "エラー") == 0)
+        ++*reinterpret_cast<int*>(parameter);
+    return TRUE;
+}
+
+int ErrorBoxesOpen() {
+    int boxes = 0;
+    EnumWindows(CountErrorBox, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+struct HostileClientCase {
+    const char* name;
+    const char* mode;  // the file each run gets: N.<mode>
+    const char* content;
+};
+
+void PrintTo(const HostileClientCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileClient : public ::testing::TestWithParam<HostileClientCase> {};
+
+// A client that writes too much, or never ends, gives no usable reply within a few
+// seconds: the inter-process message, no script, and no client left running.
+TEST_P(HostileClient, GivesNoReplyWithinItsLimitsAndIsEnded) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    InstallSearchPrograms();
+    for (int run = 1; run <= 2; ++run)
+        WriteHostFile(kClientRuns + std::to_string(run) + "." + GetParam().mode, GetParam().content);
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SearchSettings(), &session));
+    PressSearch(session);
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, kNoReply, &box));
+    EXPECT_EQ(0, ProcessesNamed("DDEClientC.exe")) << "a client was left running";
+    if (box) CloseBox(box);
+    EXPECT_EQ(0, ScriptRuns());
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, HostileClient,
+                         ::testing::Values(HostileClientCase{"ReplyOfOneMegabyte", "size", "1048576"},
+                                           HostileClientCase{"FloodThatNeverEnds", "flood", ""},
+                                           HostileClientCase{"NeverEnds", "hang", ""}),
+                         CaseName());
+
+// With the automatic search on and the client missing, every track without lyrics would
+// start a search that fails: one search runs at a time, one box is open at a time, and
+// it is never shown on the host's thread.
+TEST(AutomaticSearch, FailingForManyTracksKeepsOneSearchAndOneBox) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    InstallSearchPrograms(false);
+    SettingsText settings = SearchSettings();
+    settings.autoRun = "1";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    const int threadsBefore = CountThreadsOfThisProcess();
+    const std::string track = HostPath("music\\Missing.mp3");
+    for (int open = 0; open < 30; ++open) EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    HWND box = nullptr;
+    ASSERT_TRUE(ErrorBoxIsShown(session.window, kNoClient, &box));
+    EXPECT_NE(GetCurrentThreadId(), GetWindowThreadProcessId(box, nullptr)) << "the box is on the host's thread";
+    for (int open = 0; open < 30; ++open) EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    PressSearch(session);
+    Sleep(500);
+    EXPECT_EQ(1, ErrorBoxesOpen());
+    EXPECT_LE(CountThreadsOfThisProcess(), threadsBefore + 1) << "searches pile up";
+    CloseBox(box);
+    // Once the box is closed, the next track's search may report again.
+    EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    ASSERT_TRUE(ErrorBoxIsShown(session.window, kNoClient, &box));
+    CloseBox(box);
     StopPlugin(&session);
 }
 

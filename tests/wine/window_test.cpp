@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host_folder.h"
+#include "settings_dialog.h"
 
 namespace {
 
@@ -265,5 +266,129 @@ TEST(ListColours, EachRequestSetsTheColoursAndGivesTheSameBrush) {
     ReleaseDC(session.window, deviceContext);
     StopPlugin(&session);
 }
+
+}  // namespace
+
+namespace {
+
+std::string SavedRect() {
+    return SavedSetting("x1") + "," + SavedSetting("y1") + "," + SavedSetting("x2") + "," + SavedSetting("y2");
+}
+
+struct RectangleCase {
+    const char* name;
+    const char *x1, *y1, *x2, *y2;  // in the settings file at the start
+    void (*whileShown)(HWND window);
+    const char* saved;  // null: the system's default place and size at the start
+};
+
+void PrintTo(const RectangleCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowRectangle : public ::testing::TestWithParam<RectangleCase> {};
+
+// A window that a minimise left at the iconic place (-32000,-32000, 160x24) reports
+// that as its normal rectangle even when it is not minimised any more.
+void LeftAtTheIconicPlace(HWND window) {
+    SetWindowPos(window, nullptr, -32000, -32000, 160, 24, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MovedThenLeftAtTheIconicPlace(HWND window) {
+    SetWindowPos(window, nullptr, 200, 220, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    LeftAtTheIconicPlace(window);
+}
+
+// The settings file never gets a minimised window's rectangle, and one read from it
+// counts as none.
+TEST_P(WindowRectangle, NeverTheIconicOne) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const RectangleCase& c = GetParam();
+    SettingsText settings;
+    settings.x1 = c.x1, settings.y1 = c.y1, settings.x2 = c.x2, settings.y2 = c.y2;
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    if (!c.saved) {
+        HWND reference = CreateWindowExA(0, "LISTBOX", "reference", 0x00A40003, CW_USEDEFAULT, CW_USEDEFAULT,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        RECT expected, rect;
+        GetWindowRect(reference, &expected);
+        DestroyWindow(reference);
+        GetWindowRect(session.window, &rect);
+        EXPECT_EQ(expected.right - expected.left, rect.right - rect.left) << "not the default width";
+    }
+    if (c.whileShown) c.whileShown(session.window);
+    StopPlugin(&session);
+    if (c.saved) {
+        EXPECT_EQ(c.saved, SavedRect());
+    } else {
+        EXPECT_NE("-32000", SavedSetting("x1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, WindowRectangle,
+    ::testing::Values(
+        RectangleCase{"LeftAtTheIconicPlaceSavesTheRestoredOne", "100", "120", "500", "420",
+                      LeftAtTheIconicPlace, "100,120,500,420"},
+        RectangleCase{"MovedThenLeftAtTheIconicPlaceSavesTheLastRestoredOne", "100", "120", "500", "420",
+                      MovedThenLeftAtTheIconicPlace, "200,220,600,520"},
+        RectangleCase{"IconicOneReadAtStartOpensAtTheDefaultPlace", "-32000", "-32000", "-31840", "-31976",
+                      nullptr, nullptr}),
+    CaseName());
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK CountOwnedDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<std::pair<HWND, int>*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (GetWindow(window, GW_OWNER) == search->first && strcmp(className, "#32770") == 0) ++search->second;
+    return TRUE;
+}
+
+int OwnedDialogs(HWND owner) {
+    std::pair<HWND, int> search = {owner, 0};
+    EnumWindows(CountOwnedDialog, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+struct ModalCase {
+    const char* name;
+    UINT command;
+    int cancelButton;
+};
+
+void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
+
+class ModalCommand : public ::testing::TestWithParam<ModalCase> {};
+
+// The command posted again and again while its dialog is open opens no dialog inside it:
+// the one open comes to the front, and once it is closed no other is waiting.
+TEST_P(ModalCommand, PostedAgainBringsTheOpenDialogToTheFront) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    HWND clipboardOwner =
+        CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(PutTextOnClipboard(clipboardOwner, "lyrics\r\n"));
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    PostMessageA(session.window, WM_COMMAND, GetParam().command, 0);
+    HWND dialog = WaitForOwnedDialog(session.window, kWait);
+    ASSERT_NE(nullptr, dialog);
+    for (int post = 0; post < 50; ++post) PostMessageA(session.window, WM_COMMAND, GetParam().command, 0);
+    Sleep(500);
+    EXPECT_EQ(1, OwnedDialogs(session.window));
+    EXPECT_EQ(dialog, GetForegroundWindow());
+    PostMessageA(dialog, WM_COMMAND, GetParam().cancelButton, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, kWait));
+    EXPECT_EQ(nullptr, WaitForOwnedDialog(session.window, 500)) << "another dialog was waiting";
+    StopPlugin(&session);
+    DestroyWindow(clipboardOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ModalCommand,
+                         ::testing::Values(ModalCase{"Settings", 100, kCancelButton},
+                                           ModalCase{"SaveFromTheClipboard", 106, IDCANCEL}),
+                         CaseName());
 
 }  // namespace
