@@ -1,9 +1,11 @@
 // Times the plugin's two callbacks that talk to the lyrics window, under Wine and with
 // the window shown, each against the least its work must cost, measured alternately in
 // the same run:
-//   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, against one bare
-//     cross-thread round trip, reading the file (CreateFile, ReadFile) and the same
-//     lines inserted into a bare list box by its own thread with redraw off;
+//   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, the 5,000 lines in code
+//     page 932 and in UTF-8, each in the strict and in the wide reading of time tags,
+//     against reading the file (CreateFile, ReadFile) and one bare cross-thread round
+//     trip to a bare Unicode list box, which inserts the same lines, already in UTF-16,
+//     on its own thread with redraw off;
 //   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
 //     bare round trip, and of the 100 lines into the minimised window (the tail restores
 //     it), against the same floor as above;
@@ -114,12 +116,32 @@ std::string TimedLine(int i) {
     return line;
 }
 
+std::wstring Widen(const std::string& cp932) {
+    const int size = static_cast<int>(cp932.size());
+    const int units = MultiByteToWideChar(932, 0, cp932.data(), size, nullptr, 0);
+    std::wstring wide(units, L'\0');
+    MultiByteToWideChar(932, 0, cp932.data(), size, &wide[0], units);
+    return wide;
+}
+
+std::string Utf8Of(const std::string& cp932) {
+    const std::wstring wide = Widen(cp932);
+    const int units = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
 // Written line by line with CR LF ends, so that making the file never holds it whole.
-bool WriteTimedLyrics(const std::string& path, int lineCount) {
+bool WriteTimedLyrics(const std::string& path, int lineCount, bool utf8) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     bool written = true;
-    for (int i = 0; i < lineCount && written; ++i) written = fprintf(file, "%s\r\n", TimedLine(i).c_str()) > 0;
+    for (int i = 0; i < lineCount && written; ++i) {
+        const std::string line = utf8 ? Utf8Of(TimedLine(i)) : TimedLine(i);
+        written = fprintf(file, "%s\r\n", line.c_str()) > 0;
+    }
     return fclose(file) == 0 && written;
 }
 
@@ -189,10 +211,11 @@ bool CountPluginAllocations(HMODULE module) {
     return redirected == 3;
 }
 
-// The lines a timed file shows, as the floor's list box gets them: one text holding
-// each line with its terminating zero, and where each starts, as the plugin keeps them.
+// The lines a timed file shows, as the floor's list box gets them: one UTF-16 text
+// holding each line with its terminating zero, and where each starts, as the plugin
+// keeps them.
 struct ShownText {
-    std::string text;
+    std::wstring text;
     std::vector<size_t> starts;
 };
 
@@ -201,8 +224,8 @@ ShownText ShownLines(int lineCount) {
     shown.starts.reserve(lineCount);
     for (int i = 0; i < lineCount; ++i) {
         shown.starts.push_back(shown.text.size());
-        shown.text += TimedLine(i).substr(kTagLength);
-        shown.text.push_back('\0');
+        shown.text += Widen(TimedLine(i).substr(kTagLength));
+        shown.text.push_back(L'\0');
     }
     return shown;
 }
@@ -212,7 +235,7 @@ constexpr UINT kFillBareList = WM_APP + 20;  // lParam: const ShownText*
 WNDPROC bareListProc;
 
 LRESULT CallBareList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallWindowProcA(bareListProc, window, message, wParam, lParam);
+    return CallWindowProcW(bareListProc, window, message, wParam, lParam);
 }
 
 // The least a fill on the list's own thread does: redraw off, the lines in at their
@@ -244,19 +267,19 @@ DWORD WINAPI BareListThread(void* parameter) {
     BareList* bare = static_cast<BareList*>(parameter);
     RECT place;
     GetWindowRect(bare->lyricsWindow, &place);
-    HWND window = CreateWindowExA(GetWindowLongA(bare->lyricsWindow, GWL_EXSTYLE), "LISTBOX",
-                                  "floor", 0x00A40003, place.left, place.top,
+    HWND window = CreateWindowExW(GetWindowLongW(bare->lyricsWindow, GWL_EXSTYLE), L"LISTBOX",
+                                  L"floor", 0x00A40003, place.left, place.top,
                                   place.right - place.left, place.bottom - place.top, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongA(window, GWL_STYLE, kListStyle);
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongW(window, GWL_STYLE, kListStyle);
     bareListProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BareListProc)));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BareListProc)));
     SendMessageA(window, WM_SETFONT, SendMessageA(bare->lyricsWindow, WM_GETFONT, 0, 0), 0);
     ShowWindow(window, SW_SHOWNA);
     bare->window = window;
     SetEvent(bare->ready);
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     return 0;
 }
 
@@ -291,11 +314,11 @@ struct TimingTrack {
 };
 
 // Without the shown lines when only the plugin reads the file.
-bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track) {
-    std::string base = ExecutableFolder() + "timing-" + std::to_string(lineCount);
+bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track, bool utf8 = false) {
+    std::string base = ExecutableFolder() + "timing-" + std::to_string(lineCount) + (utf8 ? "-utf8" : "");
     *track = {lineCount, base + ".mp3", base + ".lrc", {}};
     if (withShownLines) track->lines = ShownLines(lineCount);
-    return WriteTimedLyrics(track->lyricsPath, lineCount);
+    return WriteTimedLyrics(track->lyricsPath, lineCount, utf8);
 }
 
 bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
@@ -305,7 +328,7 @@ bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
 
 // Measurement and floor alternate, so both see the same state of the machine.
 bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repetitions,
-                      Comparison* comparison) {
+                      const std::string& what, Comparison* comparison) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
     std::vector<double> opens, floors;
     HWND bare = session.bare.window;
@@ -317,7 +340,7 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
         }));
     }
     if (static_cast<int>(SendMessageA(bare, LB_GETCOUNT, 0, 0)) != track.lineCount) return false;
-    *comparison = {"TrackOpen, " + std::to_string(track.lineCount) + " lines", Median(opens),
+    *comparison = {"TrackOpen, " + std::to_string(track.lineCount) + " lines" + what, Median(opens),
                    Median(floors), kOpenGoal};
     return true;
 }
@@ -401,13 +424,13 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
 }
 
 void PrintComparisons(const std::vector<Comparison>& comparisons) {
-    printf("%-32s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
+    printf("%-36s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
     for (const Comparison& c : comparisons) {
         if (c.goal == kNoGoal) {
-            printf("%-32s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
+            printf("%-36s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
             continue;
         }
-        printf("%-32s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
+        printf("%-36s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
                c.Ratio(), c.goal, c.MeetsGoal() ? "met" : "MISSED");
     }
 }
@@ -471,18 +494,34 @@ bool StartSession(Session* session) {
     return StartPluginOnly(PluginDll(), session) && StartBareList(session->window, &session->bare);
 }
 
+// Popup command 107 flips the wide reading of time tags (it reads the current track
+// again, untimed here).
+void FlipWideReading(const Session& session) {
+    SendMessageA(session.window, WM_COMMAND, 107, 0);
+}
+
 bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons,
                     UnchangedReport* unchanged) {
-    TimingTrack shortTrack, longTrack;
-    if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack)) return false;
-    Comparison shortOpen, longOpen, minimisingOpen, restoringOpen, report, windowWork, drawnAfter;
-    bool measured = CompareTrackOpen(session, shortTrack, 200, &shortOpen) &&
-                    CompareTrackOpen(session, longTrack, 40, &longOpen) &&
-                    CompareTrackOpenMinimisingAndRestoring(session, shortTrack, 100, &minimisingOpen,
-                                                           &restoringOpen) &&
-                    CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
-                    MeasureUnchangedReport(session, shortTrack, unchanged);
-    *comparisons = {shortOpen, longOpen, minimisingOpen, restoringOpen, report, windowWork, drawnAfter};
+    TimingTrack shortTrack, longTrack, longUtf8Track;
+    if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack) ||
+        !MakeTrack(5000, true, &longUtf8Track, true))
+        return false;
+    Comparison shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
+        restoringOpen, report, windowWork, drawnAfter;
+    bool measured = CompareTrackOpen(session, shortTrack, 200, "", &shortOpen) &&
+                    CompareTrackOpen(session, longTrack, 40, ", cp932", &longOpen) &&
+                    CompareTrackOpen(session, longUtf8Track, 40, ", UTF-8", &longUtf8Open);
+    FlipWideReading(session);
+    measured = measured && CompareTrackOpen(session, longTrack, 40, ", cp932, wide", &wideOpen) &&
+               CompareTrackOpen(session, longUtf8Track, 40, ", UTF-8, wide", &wideUtf8Open);
+    FlipWideReading(session);
+    measured = measured &&
+               CompareTrackOpenMinimisingAndRestoring(session, shortTrack, 100, &minimisingOpen,
+                                                      &restoringOpen) &&
+               CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
+               MeasureUnchangedReport(session, shortTrack, unchanged);
+    *comparisons = {shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
+                    restoringOpen, report, windowWork, drawnAfter};
     return measured;
 }
 
@@ -496,7 +535,7 @@ bool CreateEmptyFile(const std::wstring& path) {
 // Under a name that code page 932 may not hold: written by an ANSI name, then renamed.
 bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
     const std::string ansiName = ExecutableFolder() + "lyrics.tmp";
-    return WriteTimedLyrics(ansiName, lineCount) &&
+    return WriteTimedLyrics(ansiName, lineCount, false) &&
            MoveFileExW(AnsiToWide(ansiName).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
@@ -613,7 +652,7 @@ bool MeasureMillionLinesFloor(const Session& session) {
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
     const LRESULT count = SendMessageA(session.bare.window, LB_GETCOUNT, 0, 0);
     printf("bare list box, 1,000,000 lines from one %.1f MB text: working set before %.1f MB, "
-           "after %.1f MB, peak %.1f MB\n", MegaBytes(lines.text.size()), MegaBytes(before.WorkingSetSize),
+           "after %.1f MB, peak %.1f MB\n", MegaBytes(lines.text.size() * sizeof(wchar_t)), MegaBytes(before.WorkingSetSize),
            MegaBytes(after.WorkingSetSize), MegaBytes(after.PeakWorkingSetSize));
     printf("the list keeps %.1f MB; while filling, the list box went %.1f MB above that\n",
            MegaBytes(after.WorkingSetSize - before.WorkingSetSize),
