@@ -14,6 +14,7 @@ include(GoogleTest)
 set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/timed_line_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_text_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/wide_tags_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp

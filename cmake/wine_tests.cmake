@@ -9,6 +9,7 @@ add_executable(plugin_tests
     tests/wine/host_folder.cpp
     tests/wine/spine_test.cpp
     tests/wine/lyrics_test.cpp
+    tests/wine/wide_tags_test.cpp
     tests/wine/highlight_test.cpp
     tests/wine/window_test.cpp
     tests/wine/settings_dialog.cpp

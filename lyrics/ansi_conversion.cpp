@@ -4,14 +4,17 @@
 
 #include <vector>
 
+#include "text_kind.h"
+
 namespace {
 
+// One conversion into room for the most it can give: no unit takes more than two bytes
+// of the ANSI code page.
 bool WideToAnsi(const wchar_t* units, int count, std::vector<char>* ansi) {
-    int size = WideCharToMultiByte(CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
+    ansi->resize(static_cast<size_t>(count) * 2);
+    int size = WideCharToMultiByte(CP_ACP, 0, units, count, ansi->data(), count * 2, nullptr, nullptr);
     if (size <= 0) return false;
-    ansi->reserve(static_cast<size_t>(size) + 1);  // room for the zero of a last line
     ansi->resize(size);
-    WideCharToMultiByte(CP_ACP, 0, units, count, ansi->data(), size, nullptr, nullptr);
     return true;
 }
 
@@ -22,29 +25,44 @@ bool Utf16ToAnsi(const char* units, size_t unitCount, std::vector<char>* ansi) {
 }
 
 bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
-    const int byteCount = static_cast<int>(size);
-    int unitCount = MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, nullptr, 0);
-    if (unitCount <= 0) return false;
-    std::vector<wchar_t> units(unitCount);
-    MultiByteToWideChar(CP_UTF8, 0, bytes, byteCount, units.data(), unitCount);
-    return WideToAnsi(units.data(), unitCount, ansi);
+    std::vector<wchar_t> units(size);
+    const int unitCount = static_cast<int>(
+        DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes), size,
+                   reinterpret_cast<char16_t*>(units.data())));
+    return unitCount > 0 && WideToAnsi(units.data(), unitCount, ansi);
 }
+
+constexpr UINT kGbkCodePage = 936;
 
 UINT CodePageOf(ByteEncoding encoding) {
-    return encoding == ByteEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+    switch (encoding) {
+    case ByteEncoding::Utf8: return CP_UTF8;
+    case ByteEncoding::Gbk: return kGbkCodePage;
+    case ByteEncoding::Ansi: break;
+    }
+    return CP_ACP;
 }
 
+// UTF-8 by the plugin's own rule (a call into the system per line costs more than the
+// decoding), the code pages by the system's tables.
 size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
+    if (encoding == ByteEncoding::Utf8)
+        return DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes), size, units);
     const int count = static_cast<int>(size);
     const int written = MultiByteToWideChar(CodePageOf(encoding), 0, bytes, count,
                                             reinterpret_cast<wchar_t*>(units), count);
     return written > 0 ? static_cast<size_t>(written) : 0;
 }
 
+bool IsValid(ByteEncoding encoding, const char* bytes, size_t size) {
+    return size == 0 || MultiByteToWideChar(CodePageOf(encoding), MB_ERR_INVALID_CHARS, bytes,
+                                            static_cast<int>(size), nullptr, 0) > 0;
+}
+
 }  // namespace
 
 const AnsiConverters kSystemAnsiConverters = {Utf16ToAnsi, Utf8ToAnsi};
-const WideConverter kSystemWideConverter = {ToUtf16};
+const WideConverter kSystemWideConverter = {ToUtf16, IsValid};
 
 bool SystemSaysUtf16(const std::vector<char>& bytes) {
     return IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;

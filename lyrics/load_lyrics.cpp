@@ -52,10 +52,11 @@ LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
 // UTF-16 and UTF-8 text is kept in the scratch file; the lines come from the text in
 // memory, so a scratch file that cannot be written never brings back an older song's
 // lyrics.
-SourceText ReadSourceText(std::vector<char> bytes) {
+SourceText ReadSourceText(std::vector<char> bytes, TagReading reading) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes));
-    if (encoding != TextEncoding::Ansi) {
+    TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
+                                               kSystemWideConverter);
+    if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk) {
         std::vector<char> ansi = ConvertToAnsiText(bytes, encoding, kSystemAnsiConverters);
         WriteScratchFile(tempTextPath, ansi.data(), static_cast<DWORD>(ansi.size()));
     }
@@ -75,9 +76,12 @@ void ReadLyrics(const char* trackPath, LyricsText* lyrics) {
     try {
         std::vector<char> bytes;
         LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
+        // The setting is read once per load; a .txt file is read the same either way.
+        const TagReading reading = kind == LyricsKind::Timed && WideTimeTags == 1
+                                       ? TagReading::Wide : TagReading::Strict;
         SourceText source;
-        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes));
-        BuildLyricsText(kind, std::move(source), kSystemWideConverter, lyrics);
+        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading);
+        BuildLyricsText(kind, reading, std::move(source), lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
     }

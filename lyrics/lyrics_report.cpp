@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "timed_line.h"
+#include "wide_tags.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ static_assert(sizeof kDropReasons / sizeof kDropReasons[0] ==
 
 const Message kEncodingAnsi = {"文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む",
                                "encoding: code page 932 (Shift_JIS) or ASCII, read as it is"};
+const Message kEncodingGbk = {"文字コード: GBK（コードページ 936、中国語）。コードページ 932 では読めない",
+                              "encoding: GBK (code page 936, Chinese): not valid code page 932"};
 const Message kEncodingUtf16 = {"文字コード: UTF-16 LE、Unicodeのまま表示",
                                 "encoding: UTF-16 LE, shown in Unicode"};
 const Message kEncodingUtf16BigEndian = {"文字コード: UTF-16 BE、Unicodeのまま表示",
@@ -87,6 +90,18 @@ const Message kSummary = {"結果: 表示 %zu行、表示しない %zu行、警�
                           "summary: %zu shown, %zu dropped, %zu warnings"};
 const Message kSummaryOneWarning = {"結果: 表示 %zu行、表示しない %zu行、警告 %zu件",
                                     "summary: %zu shown, %zu dropped, %zu warning"};
+const Message kKindWide = {
+    "読み方: 時刻つき歌詞（.lrc）、時刻タグを広く読む（--wide）",
+    "read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)"};
+const Message kOffsetUsed = {"オフセット: すべての時刻を %s ミリ秒ずらす",
+                             "offset: every time moves by %s ms"};
+const Message kOffsetIgnored = {"最初のオフセットの行だけが効く", "only the first offset line counts"};
+const Message kNoWideTag = {"行頭に時刻タグがない", "no time tag at the start"};
+const Message kWideMore = {"時刻タグを広く読む設定なら、あと %zu 行表示されます",
+                           "with the wide reading of time tags, %zu more lines would show"};
+const Message kLostInOutput = {
+    "この出力（コードページ 932）に表せない文字が %zu 文字ある。「?」で示す（--utf8 なら UTF-8 で出力）",
+    "%zu characters cannot show in this code page 932 output and print as ? (--utf8 prints UTF-8)"};
 
 // Why a file is not read, in the order of FileOutcome (Read and NotTried say what
 // happened to a track's candidate instead).
@@ -123,6 +138,14 @@ std::string Format(ReportLanguage language, const Message& message, Values... va
     return buffer;
 }
 
+// Milliseconds, as the wide reading's three fraction digits give them.
+std::string WideTimeText(int32_t timeMs) {
+    char buffer[24];
+    snprintf(buffer, sizeof buffer, "%02d:%02d.%03d", timeMs / 60000, timeMs / 1000 % 60,
+             timeMs % 1000);
+    return buffer;
+}
+
 std::string TimeText(int32_t timeMs) {
     char buffer[16];
     snprintf(buffer, sizeof buffer, "%02d:%02d.%02d", timeMs / 60000, timeMs / 1000 % 60,
@@ -155,6 +178,7 @@ bool EndsWithCaseless(const std::string& name, const char* suffix) {
 std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
     switch (file.encoding) {
         case TextEncoding::Ansi: return In(language, kEncodingAnsi);
+        case TextEncoding::Gbk: return In(language, kEncodingGbk);
         case TextEncoding::Utf16: return In(language, kEncodingUtf16);
         case TextEncoding::Utf16BigEndian: return In(language, kEncodingUtf16BigEndian);
         case TextEncoding::Utf8: break;
@@ -169,8 +193,10 @@ struct Reporter {
     ReportLanguage language;
     const WideConverter& converter;
     ByteEncoding encoding;
+    LostInOutput lostInOutput;
     std::string* out;
     ReportCounts counts;
+    size_t lostCharacters = 0;
 
     void Put(const std::string& line) { *out += "  " + line + "\n"; }
     // Bytes of the source text, as the list would show them.
@@ -182,10 +208,16 @@ struct Reporter {
     std::string Shown(const char16_t* units, size_t count) {
         std::vector<char> utf8;
         AppendUtf8(units, count, &utf8);
-        return Visible(std::string(utf8.begin(), utf8.end()));
+        const std::string text(utf8.begin(), utf8.end());
+        if (lostInOutput) lostCharacters += lostInOutput(text);
+        return Visible(text);
     }
     void Warn(size_t lineNumber, const std::string& what) {
         Put(Format(language, kLine, lineNumber) + In(language, kWarning) + what);
+        ++counts.warnings;
+    }
+    void WarnAboutFile(const std::string& what) {
+        Put(In(language, kWarning) + what);
         ++counts.warnings;
     }
 };
@@ -239,22 +271,14 @@ LyricsKind LyricsKindOfName(const std::string& name, bool* fromName) {
     return LyricsKind::Timed;
 }
 
-ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              const WideConverter& converter, std::string* out) {
-    Reporter report{language, converter, file.source.encoding, out, {}};
-    *out += file.displayName + "\n";
-    report.Put(EncodingLine(file, language));
-    if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
-    const bool timed = file.kind == LyricsKind::Timed;
-    report.Put(In(language, timed ? kKindTimed : kKindPlain));
-    if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
-    if (!file.timedTwinName.empty())
-        report.Put(Format(language, kTimedTwin, file.timedTwinName.c_str()));
+namespace {
 
-    // The shown lines are the builder's; the file's own lines give their numbers and
-    // the dropped ones.
-    LyricsText lyrics;
-    BuildLyricsText(file.kind, file.source, converter, &lyrics);
+// The strict reading, line by line: the shown lines are the builder's; the file's own
+// lines give their numbers and the dropped ones.
+void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics,
+                       const std::vector<std::u16string>& shownLines, Reporter& report) {
+    const ReportLanguage language = report.language;
+    const bool timed = file.kind == LyricsKind::Timed;
     const char* data = file.source.bytes.data();
     const size_t size = file.source.bytes.size();
     size_t offset = 0, lineNumber = 0, shown = 0;
@@ -281,9 +305,8 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
                 report.Warn(lineNumber, In(language, kLoneCarriageReturn));
             continue;
         }
-        const char16_t* text = lyrics.text.data() + lyrics.lineStarts.at(shown);
-        const std::string shownText =
-            report.Shown(text, std::char_traits<char16_t>::length(text));
+        const std::u16string& text = shownLines.at(shown);
+        const std::string shownText = report.Shown(text.data(), text.size());
         if (timed) {
             const int32_t time = lyrics.times.at(shown);
             report.Put(number + Format(language, kShownTimed, shown + 1, TimeText(time).c_str()) +
@@ -304,8 +327,100 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
         ++shown;
     }
     report.counts.shown = shown;
+}
+
+// The shown lines as the list gets them.
+void CollectLine(void* lines, size_t, const char16_t* line) {
+    static_cast<std::vector<std::u16string>*>(lines)->push_back(line);
+}
+
+// The wide reading, line by line in file order; each shown line carries its place in
+// the list, which is in the order of the times.
+void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
+                     const std::vector<std::u16string>& shownLines, Reporter& report) {
+    const ReportLanguage language = report.language;
+    std::vector<char> bytes = file.source.bytes;
+    WideTimedLines timed;
+    ReadWideTimedLines(file.source.encoding, &bytes, &timed);
+    // For each line of the file that shows, its places in the list.
+    std::vector<std::vector<size_t>> places;
+    for (size_t place = 0; place < timed.entries.size(); ++place) {
+        const uint32_t number = timed.lines[timed.entries[place].line].number;
+        if (places.size() <= number) places.resize(number + 1);
+        places[number].push_back(place);
+    }
+    const char* data = file.source.bytes.data();
+    const size_t size = file.source.bytes.size();
+    WideLineCursor cursor;
+    size_t start, length, lineNumber = 0;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        ++lineNumber;
+        const char* line = data + start;
+        const std::string number = Format(language, kLine, lineNumber);
+        if (lineNumber == timed.offsetLineNumber) {
+            char shift[32];
+            snprintf(shift, sizeof shift, "%+lld", -static_cast<long long>(timed.offsetMs));
+            report.Put(number + Format(language, kOffsetUsed, shift));
+            continue;
+        }
+        if (lineNumber < places.size() && !places[lineNumber].empty()) {
+            for (size_t place : places[lineNumber]) {
+                const std::u16string& text = shownLines.at(place);
+                const int32_t time = lyrics.times.at(place);
+                report.Put(number + Format(language, kShownTimed, place + 1, WideTimeText(time).c_str()) +
+                           report.Shown(text.data(), text.size()));
+                if (time >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
+            }
+            if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
+            continue;
+        }
+        ++report.counts.dropped;
+        int64_t ignoredOffset;
+        if (length > 0 && ParseOffsetLine(line, length, file.source.encoding, &ignoredOffset)) {
+            report.Put(number + Format(language, kDropped, In(language, kOffsetIgnored)) +
+                       report.Text(line, length));
+        } else if (IsInformationTag(line, length)) {
+            report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
+        } else {
+            const Message& reason =
+                IsBlankLine(line, length) ? kDropReasons[static_cast<size_t>(TimedLineVerdict::EmptyLine)]
+                                          : kNoWideTag;
+            report.Put(number + Format(language, kDropped, In(language, reason)) + report.Text(line, length));
+        }
+    }
+    report.counts.shown = timed.entries.size();
+}
+
+}  // namespace
+
+ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
+                              const WideConverter& converter, LostInOutput lostInOutput,
+                              std::string* out) {
+    Reporter report{language, converter, file.source.encoding, lostInOutput, out, {}};
+    *out += file.displayName + "\n";
+    report.Put(EncodingLine(file, language));
+    if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
+    const bool timed = file.kind == LyricsKind::Timed;
+    const bool wide = timed && file.reading == TagReading::Wide;
+    report.Put(In(language, wide ? kKindWide : timed ? kKindTimed : kKindPlain));
+    if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
+    if (!file.timedTwinName.empty())
+        report.Put(Format(language, kTimedTwin, file.timedTwinName.c_str()));
+
+    LyricsText lyrics;
+    BuildLyricsText(file.kind, file.reading, file.source, &lyrics);
+    std::vector<std::u16string> shownLines;
+    HandOverLines(lyrics, converter, CollectLine, &shownLines);
+    if (wide)
+        ReportWideLines(file, lyrics, shownLines, report);
+    else
+        ReportStrictLines(file, lyrics, shownLines, report);
+    if (report.lostCharacters > 0)
+        report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
     report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,
                       report.counts.shown, report.counts.dropped, report.counts.warnings));
+    if (timed && !wide && file.wideShown > report.counts.shown)
+        report.Put(Format(language, kWideMore, file.wideShown - report.counts.shown));
     return report.counts;
 }
 
@@ -318,7 +433,7 @@ void ReportFileFailure(const std::string& displayName, FileOutcome outcome, Repo
 void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   const std::string& lyricsPath, const LyricsLookup& lookup,
                   ReportLanguage language, const WideConverter& converter, std::string* out) {
-    Reporter report{language, converter, ByteEncoding::Ansi, out, {}};
+    Reporter report{language, converter, ByteEncoding::Ansi, nullptr, out, {}};
     auto utf8 = [&report](const std::string& ansi) { return report.Text(ansi.data(), ansi.size()); };
     const std::string folder = utf8(lyricsPath);
     *out += Format(language, kTrack, utf8(trackPath).c_str()) + "\n";

@@ -22,6 +22,9 @@ struct CheckedFile {
                                        // the system's own might decide otherwise
     SourceText source;                 // what the lyrics builder gets
     std::string timedTwinName;         // UTF-8: the ".lrc" beside a ".txt" that the plugin reads instead
+    TagReading reading = TagReading::Strict;
+    // The strict reading of a timed file: how many lines the wide reading would show.
+    size_t wideShown = 0;
 };
 
 struct ReportCounts {
@@ -32,10 +35,16 @@ struct ReportCounts {
 // plain (letter case aside, as Windows file names); *fromName is false for others.
 LyricsKind LyricsKindOfName(const std::string& name, bool* fromName);
 
+// How many characters of the UTF-8 text the output cannot show (it prints "?" for
+// each); null when the output shows every character.
+using LostInOutput = size_t (*)(const std::string& utf8);
+
 // Appends the report of one file to *out (UTF-8) and returns its counts. The lines'
-// text reaches UTF-8 through the converter the plugin's list uses.
+// text reaches UTF-8 through the converter the plugin's list uses; a warning says how
+// many of the file's characters the output loses.
 ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
-                              const WideConverter& converter, std::string* out);
+                              const WideConverter& converter, LostInOutput lostInOutput,
+                              std::string* out);
 
 // Appends why a file named on the command line is not reported (not Read, NotTried).
 void ReportFileFailure(const std::string& displayName, FileOutcome outcome, ReportLanguage language,

@@ -6,6 +6,7 @@
 
 #include "text_kind.h"
 #include "timed_line.h"
+#include "wide_tags.h"
 
 namespace {
 
@@ -17,86 +18,56 @@ bool StartsWithUtf16Mark(const unsigned char* data, size_t size) {
     return firstUnit == 0xFEFF || firstUnit == 0xFFFE;
 }
 
-// The line feeds of the text. Sixteen byte-wide counters, emptied before they can
-// overflow, let the compiler compare sixteen bytes at a time.
-size_t CountLineFeeds(const char* data, size_t size) {
-    constexpr size_t kLanes = 16, kRoundsBeforeOverflow = 255;
-    size_t total = 0, at = 0;
-    while (size - at >= kLanes) {
-        const size_t rounds = std::min((size - at) / kLanes, kRoundsBeforeOverflow);
-        unsigned char lanes[kLanes] = {};
-        for (size_t round = 0; round < rounds; ++round, at += kLanes)
-            for (size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += data[at + lane] == '\n';
-        for (unsigned char lane : lanes) total += lane;
-    }
-    for (; at < size; ++at) total += data[at] == '\n';
-    return total;
-}
-
-// The shown lines as byte ranges of the source text, before the hand-off.
-struct ByteLines {
-    std::vector<uint32_t> starts, lengths;
-};
-
-// Keeps the line at [start, end) when the lyrics show it.
-void TakeLine(LyricsKind kind, const char* text, size_t start, size_t end, ByteLines* lines,
-              std::vector<int32_t>* times) {
-    if (kind == LyricsKind::Plain) {
-        lines->starts.push_back(static_cast<uint32_t>(start));
-        lines->lengths.push_back(static_cast<uint32_t>(strnlen(text + start, end - start)));
-        return;
-    }
-    int32_t timeMs;
-    const char* lineText;
-    size_t textLength;
-    if (!ParseTimedLine(text + start, end - start, &timeMs, &lineText, &textLength)) return;
-    lines->starts.push_back(static_cast<uint32_t>(lineText - text));
-    // The list box reads a line up to its first zero.
-    lines->lengths.push_back(static_cast<uint32_t>(strnlen(lineText, textLength)));
-    times->push_back(timeMs);
-}
-
-// Cuts the text at its line feeds, a CR before a LF going with the line end.
-void CutStreamLines(LyricsKind kind, const std::vector<char>& text, ByteLines* lines,
-                    std::vector<int32_t>* times) {
-    const char* data = text.data();
+// Cuts the text at its line feeds, a CR before a LF going with the line end; each line
+// end becomes a zero in place.
+void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
+    std::vector<char>& text = lyrics->text;
     const size_t size = text.size();
     // Room for every line once: no array grows while the lines are read.
-    const size_t lineEnds = CountLineFeeds(data, size);
-    lines->starts.reserve(lineEnds + 1);
-    lines->lengths.reserve(lineEnds + 1);
-    if (kind == LyricsKind::Timed) times->reserve(lineEnds + 2);
+    const size_t lineEnds = CountLineFeeds(text.data(), size);
+    lyrics->lineStarts.reserve(lineEnds + 1);
+    if (kind == LyricsKind::Timed) lyrics->times.reserve(lineEnds + 2);
+    // The zero that ends a last line without a line feed.
+    text.push_back('\0');
+    char* data = text.data();
     size_t start = 0;
     while (start < size) {
-        const char* lineFeed = static_cast<const char*>(memchr(data + start, '\n', size - start));
+        char* lineFeed = static_cast<char*>(memchr(data + start, '\n', size - start));
         const size_t next = lineFeed ? static_cast<size_t>(lineFeed - data) : size;
         size_t end = next;
         // A lone CR in a last line is text.
         if (lineFeed && end > start && data[end - 1] == '\r') --end;
-        TakeLine(kind, data, start, end, lines, times);
+        data[end] = '\0';
+        if (kind == LyricsKind::Plain) {
+            lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
+        } else {
+            int32_t timeMs;
+            const char* lineText;
+            size_t textLength;
+            if (ParseTimedLine(data + start, end - start, &timeMs, &lineText, &textLength)) {
+                lyrics->lineStarts.push_back(static_cast<uint32_t>(lineText - data));
+                lyrics->times.push_back(timeMs);
+            }
+        }
         start = next + 1;
     }
 }
 
-// The hand-off: each shown line once in UTF-16, ended by a zero. No encoding takes
-// more units than bytes, so the room is known before the first line.
-void ConvertShownLines(const SourceText& source, const ByteLines& lines,
-                       const WideConverter& converter, LyricsText* lyrics) {
-    size_t room = lines.starts.size();
-    for (uint32_t length : lines.lengths) room += length;
-    lyrics->text.resize(room);
-    lyrics->lineStarts.resize(lines.starts.size());
-    char16_t* units = lyrics->text.data();
-    size_t used = 0;
-    for (size_t i = 0; i < lines.starts.size(); ++i) {
-        lyrics->lineStarts[i] = static_cast<uint32_t>(used);
-        const size_t length = lines.lengths[i];
-        if (length > 0)
-            used += converter.toUtf16(source.encoding, source.bytes.data() + lines.starts[i], length,
-                                      units + used);
-        units[used++] = u'\0';
+// The wide reading: a shown line per tag in the order of the times, each the text of
+// its line ended by a zero in place.
+void CutWideLines(LyricsText* lyrics) {
+    WideTimedLines timed;
+    ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed);
+    // The zero that ends a last line without a line end.
+    lyrics->text.push_back('\0');
+    char* data = lyrics->text.data();
+    for (const WideTimedLines::Line& line : timed.lines) data[line.start + line.length] = '\0';
+    lyrics->lineStarts.reserve(timed.entries.size());
+    lyrics->times.reserve(timed.entries.size() + 1);
+    for (const WideTimedLines::Entry& entry : timed.entries) {
+        lyrics->lineStarts.push_back(timed.lines[entry.line].start);
+        lyrics->times.push_back(entry.time);
     }
-    lyrics->text.resize(used);
 }
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -136,17 +107,35 @@ std::vector<char16_t> Utf16Units(const std::vector<char>& bytes, bool bigEndian)
 
 }  // namespace
 
-void BuildLyricsText(LyricsKind kind, SourceText source, const WideConverter& converter,
-                     LyricsText* lyrics) {
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics) {
     lyrics->kind = kind;
-    lyrics->text.clear();
+    lyrics->encoding = source.encoding;
     lyrics->lineStarts.clear();
     lyrics->times.clear();
-    if (kind == LyricsKind::None) return;
-    ByteLines lines;
-    CutStreamLines(kind, source.bytes, &lines, &lyrics->times);
+    lyrics->text = std::move(source.bytes);
+    if (kind == LyricsKind::None) {
+        lyrics->text.clear();
+        return;
+    }
+    if (kind == LyricsKind::Timed && reading == TagReading::Wide)
+        CutWideLines(lyrics);
+    else
+        CutStreamLines(kind, lyrics);
     if (kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
-    ConvertShownLines(source, lines, converter, lyrics);
+}
+
+void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
+                   void* context) {
+    // One buffer for every line, grown to the longest.
+    std::vector<char16_t> units;
+    for (size_t index = 0; index < lyrics.lineStarts.size(); ++index) {
+        const char* line = lyrics.text.data() + lyrics.lineStarts[index];
+        const size_t length = strlen(line);
+        if (units.size() < length + 1) units.resize(length + 1);
+        const size_t written = length > 0 ? converter.toUtf16(lyrics.encoding, line, length, units.data()) : 0;
+        units[written] = u'\0';
+        take(context, index, units.data());
+    }
 }
 
 void AppendUtf8(const char16_t* units, size_t count, std::vector<char>* utf8) {
@@ -166,6 +155,8 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     SourceText source;
     switch (encoding) {
     case TextEncoding::Ansi:
+    case TextEncoding::Gbk:
+        source.encoding = encoding == TextEncoding::Gbk ? ByteEncoding::Gbk : ByteEncoding::Ansi;
         source.bytes = std::move(bytes);
         break;
     case TextEncoding::Utf16:
@@ -187,16 +178,21 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     return source;
 }
 
-TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode) {
+TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
+                                TagReading reading, const WideConverter& converter) {
     if (size >= kUtf16MarkSize && data[0] == 0xFE && data[1] == 0xFF) return TextEncoding::Utf16BigEndian;
     if (isTextUnicode) return TextEncoding::Utf16;
     if (IsUtf8Text(data, size)) return TextEncoding::Utf8;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (reading == TagReading::Wide && !converter.isValid(ByteEncoding::Ansi, bytes, size) &&
+        converter.isValid(ByteEncoding::Gbk, bytes, size))
+        return TextEncoding::Gbk;
     return TextEncoding::Ansi;
 }
 
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters) {
-    if (encoding == TextEncoding::Ansi) return bytes;
+    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk) return bytes;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::vector<char> ansi;
     bool converted;

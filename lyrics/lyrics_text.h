@@ -4,9 +4,11 @@
 // The road of the bytes: the file's encoding is chosen (ChooseTextEncoding); UTF-16
 // is turned into UTF-8 without loss and a UTF-8 mark is dropped (DecodeLyricsBytes),
 // so that the builder always cuts bytes in which ASCII stays ASCII (code page 932,
-// GBK or UTF-8): tags, blanks and line ends are all found on bytes. The builder's
-// last step, its hand-off, converts each shown line once to UTF-16 through the
-// caller's converter; the value then holds UTF-16 only, as the list box takes it.
+// GBK or UTF-8): tags, blanks and line ends are all found on bytes. The builder cuts
+// the lines in place, each shown line ended by a zero, and the value keeps them in the
+// file's encoding. Its hand-off to the list (HandOverLines) converts each shown line
+// once to UTF-16 through the caller's converter as the line goes in, so that the text
+// is never held twice.
 #pragma once
 
 #include <cstddef>
@@ -21,51 +23,71 @@ constexpr size_t kMaxLyricsFileBytes = 64u << 20;
 // What the lookup found: a timed ".lrc" file, a plain ".txt" file, or nothing.
 enum class LyricsKind { None, Timed, Plain };
 
-// The bytes the builder cuts: ANSI (code page 932, the system's) or UTF-8.
-enum class ByteEncoding { Ansi, Utf8 };
+// How the time tags of a timed file are read: the strict rule of every release, or
+// the wide one that the setting WideTimeTags turns on (lyrics/wide_tags.h).
+enum class TagReading { Strict, Wide };
+
+// The bytes the builder cuts: ANSI (code page 932, the system's), GBK (code page 936)
+// or UTF-8.
+enum class ByteEncoding { Ansi, Gbk, Utf8 };
 
 struct SourceText {
     ByteEncoding encoding = ByteEncoding::Ansi;
     std::vector<char> bytes;
 };
 
-// The system's conversion of bytes to UTF-16, given by the caller: Win32 in the
-// plugin, a stand-in in native tests.
+// The conversion of bytes to UTF-16, given by the caller: in the plugin the system's
+// code page tables and its own UTF-8 decoder (lyrics/ansi_conversion.h), a stand-in in
+// native tests.
 struct WideConverter {
     // Writes the UTF-16 form of the bytes to `units`, which has room for `size` units
     // (no encoding here takes more units than bytes), and returns how many it wrote;
     // what cannot be converted becomes a replacement character.
     size_t (*toUtf16)(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units);
+    // True when every byte belongs to a character of the encoding.
+    bool (*isValid)(ByteEncoding encoding, const char* bytes, size_t size);
 };
 
 struct LyricsText {
     LyricsKind kind = LyricsKind::None;
-    // The shown lines in UTF-16, each ended by a zero.
-    std::vector<char16_t> text;
-    // Where each shown line begins in `text`, in the order of the list.
+    ByteEncoding encoding = ByteEncoding::Ansi;
+    // The source text, each shown line ended by a zero in place.
+    std::vector<char> text;
+    // Where each shown line begins in `text`, in the order of the list; the lines of a
+    // wide line's tags share its text.
     std::vector<uint32_t> lineStarts;
     // Timed lyrics: each shown line's start time, then the end marker; else empty.
     std::vector<int32_t> times;
 };
 
-// Takes the source text over and cuts it into lines the way a text-mode stream reads
-// them (see NextTextLine). Timed: only the lines with a time tag at their first byte
-// are shown, with the text after the tag, and the times are closed by the end marker.
-// Plain: every line is shown as it is. None: nothing is shown.
-void BuildLyricsText(LyricsKind kind, SourceText source, const WideConverter& converter,
-                     LyricsText* lyrics);
+// Takes the source text over and cuts it into lines. Strict: lines end at LF (a CR
+// just before it goes with it), as a text-mode stream reads them (see NextTextLine),
+// and only the lines with a time tag at their first byte are shown, with the text
+// after the tag, in file order. Wide (timed files only): the rules of
+// lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
+// in file order. Timed times are closed by the end marker. Plain: every line is shown
+// as it is. None: nothing is shown. A line shows up to its first zero byte.
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics);
+
+// The hand-off: each shown line, in the order of the list, converted once to UTF-16
+// (ended by a zero, valid until the next call) and given to `take` with its index.
+using TakeLine = void (*)(void* context, size_t index, const char16_t* line);
+void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
+                   void* context);
 
 // How the bytes of a lyrics file are taken.
-enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8 };
+enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };
 
 // UTF-16 big-endian when the file begins with its mark FE FF; UTF-16 (little-endian)
 // when the system's statistical test (IsTextUnicode) said so; else UTF-8 when the
-// bytes are UTF-8 text (see IsUtf8Text); else ANSI.
-TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode);
+// bytes are UTF-8 text (see IsUtf8Text); else ANSI. The wide reading takes ANSI bytes
+// that are not valid code page 932 but are valid GBK as GBK.
+TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
+                                TagReading reading, const WideConverter& converter);
 
 // The bytes the builder cuts: UTF-16 (a leading mark FF FE or FE FF and an odd last
 // byte dropped) as UTF-8, each unpaired surrogate as U+FFFD; UTF-8 without its mark;
-// ANSI as it is.
+// ANSI and GBK as they are.
 SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding);
 
 // UTF-16 units as UTF-8, each unpaired surrogate as U+FFFD.
@@ -80,6 +102,6 @@ struct AnsiConverters {
 
 // The ANSI form of a UTF-16 or UTF-8 file, for the scratch file: its text without a
 // leading byte-order mark and an odd last byte, big-endian units in their order; ANSI
-// bytes as they are. A conversion that fails gives an empty text.
+// and GBK bytes as they are. A conversion that fails gives an empty text.
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters);

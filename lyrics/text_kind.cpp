@@ -1,5 +1,7 @@
 #include "text_kind.h"
 
+#include <cstring>
+
 namespace {
 
 // What a lead byte allows: the sequence's length and the range of its second byte,
@@ -35,6 +37,40 @@ size_t MultiByteSequenceLength(const unsigned char* data, size_t size) {
 }
 
 }  // namespace
+
+size_t DecodeUtf8(const unsigned char* data, size_t size, char16_t* units) {
+    size_t at = 0, written = 0;
+    while (at < size) {
+        // ASCII eight bytes at a time, as most of a lyrics file's tags and blanks are.
+        uint64_t eight;
+        if (size - at >= 8 && (memcpy(&eight, data + at, 8), (eight & 0x8080808080808080u) == 0)) {
+            for (size_t i = 0; i < 8; ++i) units[written++] = data[at++];
+            continue;
+        }
+        if (data[at] < 0x80) {
+            units[written++] = data[at++];
+            continue;
+        }
+        const size_t length = MultiByteSequenceLength(data + at, size - at);
+        if (length == 0) {
+            units[written++] = 0xFFFD;
+            ++at;
+            continue;
+        }
+        // The lead byte's own bits, then six from each continuation byte.
+        uint32_t codePoint = data[at] & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (data[at + i] & 0x3F);
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            units[written++] = static_cast<char16_t>(0xD800 | codePoint >> 10);
+            units[written++] = static_cast<char16_t>(0xDC00 | (codePoint & 0x3FF));
+        } else {
+            units[written++] = static_cast<char16_t>(codePoint);
+        }
+        at += length;
+    }
+    return written;
+}
 
 bool HasUtf8Mark(const unsigned char* data, size_t size) {
     return size >= kUtf8MarkSize && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;

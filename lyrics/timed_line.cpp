@@ -1,5 +1,6 @@
 #include "timed_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -149,4 +150,20 @@ bool NextTextLine(const char* data, size_t size, size_t* offset,
     *line = start;
     *length = lineLength;
     return true;
+}
+
+// Sixteen byte-wide counters, emptied before they can overflow, let the compiler
+// compare sixteen bytes at a time.
+size_t CountLineFeeds(const char* data, size_t size) {
+    constexpr size_t kLanes = 16, kRoundsBeforeOverflow = 255;
+    size_t total = 0, at = 0;
+    while (size - at >= kLanes) {
+        const size_t rounds = std::min((size - at) / kLanes, kRoundsBeforeOverflow);
+        unsigned char lanes[kLanes] = {};
+        for (size_t round = 0; round < rounds; ++round, at += kLanes)
+            for (size_t lane = 0; lane < kLanes; ++lane) lanes[lane] += data[at + lane] == '\n';
+        for (unsigned char lane : lanes) total += lane;
+    }
+    for (; at < size; ++at) total += data[at] == '\n';
+    return total;
 }

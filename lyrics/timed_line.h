@@ -37,6 +37,9 @@ TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs
 bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
                     const char** text, size_t* textLength);
 
+// The count of line feeds in the text, for reserving room for its lines.
+size_t CountLineFeeds(const char* data, size_t size);
+
 // Reads the next line of text starting at *offset, the way a text-mode stream does:
 // a line ends at LF, a CR directly before that LF is dropped, a last line without
 // LF counts, and a LF at the very end adds no further line. Returns false at the end.

@@ -8,6 +8,7 @@ std::atomic<int32_t> ModKey{MOD_CONTROL};
 std::atomic<int32_t> VirKey{VK_RETURN};
 std::atomic<int32_t> FontSize{0};
 std::atomic<int32_t> LyricsMasterAutoRun{0};
+std::atomic<int32_t> WideTimeTags{0};
 std::atomic<int32_t> lyricsPathIsAbsolute{0};
 std::atomic<uint32_t> FontColor{0};
 std::atomic<uint32_t> BGColor{0};
@@ -125,6 +126,7 @@ SettingsRecord CurrentSettings() {
     ReadTextSetting(LyricsPath, settings.LyricsPath, sizeof settings.LyricsPath);
     ReadTextSetting(LyricsMasterPath, settings.LyricsMasterPath, sizeof settings.LyricsMasterPath);
     settings.LyricsMasterAutoRun = LyricsMasterAutoRun;
+    settings.WideTimeTags = WideTimeTags;
     return settings;
 }
 
@@ -140,4 +142,5 @@ void ApplySettings(const SettingsRecord& settings) {
     WriteTextSetting(LyricsPath, sizeof LyricsPath, settings.LyricsPath);
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, settings.LyricsMasterPath);
     LyricsMasterAutoRun = settings.LyricsMasterAutoRun;
+    WideTimeTags = settings.WideTimeTags;
 }

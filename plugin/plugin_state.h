@@ -81,6 +81,7 @@ extern std::atomic<int32_t> ModKey;
 extern std::atomic<int32_t> VirKey;
 extern std::atomic<int32_t> FontSize;
 extern std::atomic<int32_t> LyricsMasterAutoRun;
+extern std::atomic<int32_t> WideTimeTags;
 extern std::atomic<int32_t> lyricsPathIsAbsolute;
 // Colours as the COLORREF red + green * 256 + blue * 65536, written whole.
 extern std::atomic<uint32_t> FontColor;

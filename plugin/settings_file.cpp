@@ -38,6 +38,7 @@ DWORD ApplyToggleMarks() {
         SetTaskbarButton(nullptr, false);
     }
     if (LyricsMasterAutoRun == 1) CheckMenuItem(popupMenu, IDM_AUTOSEARCH, MF_BYCOMMAND | MF_CHECKED);
+    if (WideTimeTags == 1) CheckMenuItem(popupMenu, IDM_WIDETIMETAGS, MF_BYCOMMAND | MF_CHECKED);
     return extendedStyle;
 }
 

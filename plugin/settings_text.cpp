@@ -122,6 +122,9 @@ const SettingsEntry kEntries[] = {
     NUMBER_ENTRY("LyricsMasterAutoRun", LyricsMasterAutoRun),
 };
 
+// After the sixteen, only when it is there (reading) or is 1 (writing).
+const SettingsEntry kWideTimeTagsEntry = NUMBER_ENTRY("WideTimeTags", WideTimeTags);
+
 constexpr int kRectangleEntries = 4;
 
 char* FieldOf(SettingsRecord* settings, const SettingsEntry& entry) {
@@ -198,11 +201,16 @@ int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
         ++entriesRead;
     }
     if (entriesRead < kRectangleEntries) SetDefaultRectangle(settings);
+    settings->WideTimeTags = 0;
+    constexpr int kFixedEntries = sizeof kEntries / sizeof kEntries[0];
+    if (entriesRead == kFixedEntries && ReadEntry(&cursor, kWideTimeTagsEntry, settings))
+        ++entriesRead;
     return entriesRead;
 }
 
 std::string FormatSettingsText(const SettingsRecord& settings) {
     std::string text;
     for (const SettingsEntry& entry : kEntries) AppendEntry(&text, settings, entry);
+    if (settings.WideTimeTags == 1) AppendEntry(&text, settings, kWideTimeTagsEntry);
     return text;
 }

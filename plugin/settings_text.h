@@ -1,5 +1,5 @@
 // The text of the settings file "pomery_lyrics.cfg": sixteen "key = value" lines in a
-// fixed order. Pure rules: no Win32 here, so they build and are tested natively too.
+// fixed order, and a seventeenth, "WideTimeTags = 1", only when that setting is 1. Pure rules: no Win32 here, so they build and are tested natively too.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,7 @@ struct SettingsRecord {
     char LyricsPath[kSettingsPathSize];
     char LyricsMasterPath[kSettingsPathSize];
     int32_t LyricsMasterAutoRun;
+    int32_t WideTimeTags;  // 1: the wide reading of time tags (lyrics/wide_tags.h)
 };
 
 // The rectangle that lets the system choose position and size.
@@ -35,7 +36,9 @@ void SetDefaultRectangle(SettingsRecord* settings);
 // line without its key, or whose value cannot be read, ends the reading: that setting
 // and all after it keep the values they had. A rectangle not read in full is the
 // default one. Text values are cut at 31 or 259 characters, colour components keep
-// their low 8 bits. Returns the number of entries read (0 to 16).
+// their low 8 bits. After the sixteen, a WideTimeTags line is read by the same rules
+// when it is there; without it WideTimeTags is 0. Returns the number of entries read
+// (0 to 17).
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
 
 // True when a LyricsPath names a folder of its own (it does not begin with a dot).
@@ -44,5 +47,7 @@ bool IsAbsoluteLyricsPath(const char* lyricsPath);
 // The entry count at which LyricsPath has been read, for the rule above.
 constexpr int kEntriesThroughLyricsPath = 14;
 
-// The sixteen lines with CR LF line ends, exactly as the file holds them.
+// The sixteen lines with CR LF line ends, exactly as the file holds them; the
+// seventeenth only when WideTimeTags is 1, so that a user who never turns the wide
+// reading on keeps the file the sixteen lines give.
 std::string FormatSettingsText(const SettingsRecord& settings);

@@ -9,6 +9,7 @@
 #define IDM_AUTOSEARCH 104
 #define IDM_SEARCH 105
 #define IDM_SAVECLIPBOARD 106
+#define IDM_WIDETIMETAGS 107
 
 // Controls of the dialog IDD_CONFIG (a named resource, so the name has no number).
 #define IDC_FONT 200

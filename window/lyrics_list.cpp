@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../lyrics/ansi_conversion.h"
 #include "../plugin/plugin_state.h"
 
 namespace {
@@ -19,6 +20,10 @@ LRESULT CallList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 uint32_t StartNewGeneration() {
     if (++listGeneration == 0) ++listGeneration;
     return listGeneration;
+}
+
+void InsertLine(void* window, size_t index, const char16_t* line) {
+    CallList(static_cast<HWND>(window), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line));
 }
 
 // A highlight waits for the posted step only while its list is still the one shown.
@@ -57,7 +62,7 @@ void ShowFirstLine(HWND window) {
 }
 
 // Lines go in at explicit indexes: the list box sorts only what LB_ADDSTRING adds.
-// The list is a Unicode one and takes the UTF-16 lines as they are.
+// The list is a Unicode one: each line is converted to UTF-16 as it goes in.
 // A shown list box repaints at every change; with its redraw held off there is one
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
@@ -67,10 +72,7 @@ LRESULT FillList(HWND window, const LyricsText& lyrics) {
     const size_t lineCount = lyrics.lineStarts.size();
     CallList(window, LB_INITSTORAGE, lineCount,
              static_cast<LPARAM>(lyrics.text.size() * sizeof(char16_t)));
-    const wchar_t* text = reinterpret_cast<const wchar_t*>(lyrics.text.data());
-    for (size_t index = 0; index < lineCount; ++index)
-        CallList(window, LB_INSERTSTRING, index,
-                 reinterpret_cast<LPARAM>(text + lyrics.lineStarts[index]));
+    HandOverLines(lyrics, kSystemWideConverter, InsertLine, window);
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
     return StartNewGeneration();

@@ -88,6 +88,16 @@ void ToggleAutoSearch() {
     LyricsMasterAutoRun = autoSearch ? 1 : 0;
 }
 
+// The current track's lyrics are read again at once in the new way, through the same
+// door as the clipboard capture's reload; before any track there is nothing to read.
+void ToggleWideTimeTags() {
+    bool wide = !WasMenuItemChecked(IDM_WIDETIMETAGS);
+    SetMark(IDM_WIDETIMETAGS, wide);
+    WideTimeTags = wide ? 1 : 0;
+    const LookupPaths paths = ReadLookupPaths();
+    if (*paths.lastLoadedTrackPath) ReloadLyrics(paths.lastLoadedTrackPath);
+}
+
 // The normal rectangle while the window is restored, for the save at the stop: a window
 // minimised while boxes it owns are open may later report the iconic one as its normal
 // rectangle.
@@ -125,6 +135,7 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_AUTOSEARCH: ToggleAutoSearch(); break;
     case IDM_SEARCH: StartLyricsSearch(); break;
     case IDM_SAVECLIPBOARD: RunModalCommand(window, [](HWND) { SaveClipboardLyrics(); }); break;
+    case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
     }
 }
 

@@ -1,11 +1,14 @@
 // Times the plugin's two callbacks that talk to the lyrics window, under Wine and with
 // the window shown, each against the least its work must cost, measured alternately in
 // the same run:
-//   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, against one bare
-//     cross-thread round trip, reading the file (CreateFile, ReadFile) and the same
-//     lines inserted into a bare list box by its own thread with redraw off;
-//   - TrackOpen of the 100 lines into a minimised window (the tail restores it),
-//     against the same floor;
+//   - TrackOpen of a timed lyrics file of 100 and of 5,000 lines, the 5,000 lines in code
+//     page 932 and in UTF-8, each in the strict and in the wide reading of time tags,
+//     against reading the file (CreateFile, ReadFile) and one bare cross-thread round
+//     trip to a bare Unicode list box, which inserts the same lines, already in UTF-16,
+//     on its own thread with redraw off;
+//   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
+//     bare round trip, and of the 100 lines into the minimised window (the tail restores
+//     it), against the same floor as above;
 //   - a TrackProgress report that highlights a line and scrolls it, against one bare
 //     cross-thread round trip to the lyrics window; and the lyrics window thread's own
 //     work (its CPU time) per such report, against the CPU time of a bare list box's
@@ -103,12 +106,32 @@ std::string TimedLine(int i) {
     return line;
 }
 
+std::wstring Widen(const std::string& cp932) {
+    const int size = static_cast<int>(cp932.size());
+    const int units = MultiByteToWideChar(932, 0, cp932.data(), size, nullptr, 0);
+    std::wstring wide(units, L'\0');
+    MultiByteToWideChar(932, 0, cp932.data(), size, &wide[0], units);
+    return wide;
+}
+
+std::string Utf8Of(const std::string& cp932) {
+    const std::wstring wide = Widen(cp932);
+    const int units = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
 // Written line by line with CR LF ends, so that making the file never holds it whole.
-bool WriteTimedLyrics(const std::string& path, int lineCount) {
+bool WriteTimedLyrics(const std::string& path, int lineCount, bool utf8) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     bool written = true;
-    for (int i = 0; i < lineCount && written; ++i) written = fprintf(file, "%s\r\n", TimedLine(i).c_str()) > 0;
+    for (int i = 0; i < lineCount && written; ++i) {
+        const std::string line = utf8 ? Utf8Of(TimedLine(i)) : TimedLine(i);
+        written = fprintf(file, "%s\r\n", line.c_str()) > 0;
+    }
     return fclose(file) == 0 && written;
 }
 
@@ -178,10 +201,11 @@ bool CountPluginAllocations(HMODULE module) {
     return redirected == 3;
 }
 
-// The lines a timed file shows, as the floor's list box gets them: one text holding
-// each line with its terminating zero, and where each starts, as the plugin keeps them.
+// The lines a timed file shows, as the floor's list box gets them: one UTF-16 text
+// holding each line with its terminating zero, and where each starts, as the plugin
+// keeps them.
 struct ShownText {
-    std::string text;
+    std::wstring text;
     std::vector<size_t> starts;
 };
 
@@ -190,8 +214,8 @@ ShownText ShownLines(int lineCount) {
     shown.starts.reserve(lineCount);
     for (int i = 0; i < lineCount; ++i) {
         shown.starts.push_back(shown.text.size());
-        shown.text += TimedLine(i).substr(kTagLength);
-        shown.text.push_back('\0');
+        shown.text += Widen(TimedLine(i).substr(kTagLength));
+        shown.text.push_back(L'\0');
     }
     return shown;
 }
@@ -201,7 +225,7 @@ constexpr UINT kFillBareList = WM_APP + 20;  // lParam: const ShownText*
 WNDPROC bareListProc;
 
 LRESULT CallBareList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallWindowProcA(bareListProc, window, message, wParam, lParam);
+    return CallWindowProcW(bareListProc, window, message, wParam, lParam);
 }
 
 // The least a fill on the list's own thread does: redraw off, the lines in at their
@@ -233,19 +257,19 @@ DWORD WINAPI BareListThread(void* parameter) {
     BareList* bare = static_cast<BareList*>(parameter);
     RECT place;
     GetWindowRect(bare->lyricsWindow, &place);
-    HWND window = CreateWindowExA(GetWindowLongA(bare->lyricsWindow, GWL_EXSTYLE), "LISTBOX",
-                                  "floor", 0x00A40003, place.left, place.top,
+    HWND window = CreateWindowExW(GetWindowLongW(bare->lyricsWindow, GWL_EXSTYLE), L"LISTBOX",
+                                  L"floor", 0x00A40003, place.left, place.top,
                                   place.right - place.left, place.bottom - place.top, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongA(window, GWL_STYLE, kListStyle);
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongW(window, GWL_STYLE, kListStyle);
     bareListProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BareListProc)));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BareListProc)));
     SendMessageA(window, WM_SETFONT, SendMessageA(bare->lyricsWindow, WM_GETFONT, 0, 0), 0);
     ShowWindow(window, SW_SHOWNA);
     bare->window = window;
     SetEvent(bare->ready);
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     return 0;
 }
 
@@ -279,11 +303,11 @@ struct TimingTrack {
 };
 
 // Without the shown lines when only the plugin reads the file.
-bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track) {
-    std::string base = ExecutableFolder() + "timing-" + std::to_string(lineCount);
+bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track, bool utf8 = false) {
+    std::string base = ExecutableFolder() + "timing-" + std::to_string(lineCount) + (utf8 ? "-utf8" : "");
     *track = {lineCount, base + ".mp3", base + ".lrc", {}};
     if (withShownLines) track->lines = ShownLines(lineCount);
-    return WriteTimedLyrics(track->lyricsPath, lineCount);
+    return WriteTimedLyrics(track->lyricsPath, lineCount, utf8);
 }
 
 bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
@@ -293,7 +317,7 @@ bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
 
 // Measurement and floor alternate, so both see the same state of the machine.
 bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repetitions,
-                      Comparison* comparison) {
+                      const std::string& what, Comparison* comparison) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
     std::vector<double> opens, floors;
     HWND bare = session.bare.window;
@@ -305,40 +329,45 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
         }));
     }
     if (static_cast<int>(SendMessageA(bare, LB_GETCOUNT, 0, 0)) != track.lineCount) return false;
-    *comparison = {"TrackOpen, " + std::to_string(track.lineCount) + " lines", Median(opens),
+    *comparison = {"TrackOpen, " + std::to_string(track.lineCount) + " lines" + what, Median(opens),
                    Median(floors), kOpenGoal};
     return true;
 }
 
-// Opens a track without lyrics (untimed), which minimises the window, then times the
-// open of the track, which restores it.
-bool CompareTrackOpenRestoring(const Session& session, const TimingTrack& track, int repetitions,
-                               Comparison* comparison) {
+// Times the open of a track without lyrics, which minimises the window, against one
+// bare round trip (its empty fill), then the open of the track, which restores it,
+// against the open's floor.
+bool CompareTrackOpenMinimisingAndRestoring(const Session& session, const TimingTrack& track,
+                                           int repetitions, Comparison* minimising,
+                                           Comparison* restoring) {
     const std::string missing = ExecutableFolder() + "timing-without-lyrics.mp3";
-    std::vector<double> opens, floors;
+    std::vector<double> minimisingOpens, roundTrips, restoringOpens, floors;
     HWND bare = session.bare.window;
     for (int i = 0; i < repetitions; ++i) {
-        HostTrackOpen(session.plugin, kStreamId, missing.c_str());
-        Settle(session.window);
+        minimisingOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, missing.c_str()); }));
         if (!IsIconic(session.window)) return false;
-        opens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
+        roundTrips.push_back(TimeOnce(session.window, [&] { SendMessageA(session.window, WM_NULL, 0, 0); }));
+        restoringOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
         if (IsIconic(session.window)) return false;
         floors.push_back(TimeOnce(bare, [&] {
             ReadWholeFile(track.lyricsPath);
             SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
         }));
     }
-    // For information: the restore runs inside ShowWindow on the window thread, drawing
-    // included, and its state (IsIconic) is the system's, read without the plugin.
-    *comparison = {"TrackOpen restoring, 100 lines", Median(opens), Median(floors), kNoGoal};
+    // For information: minimising and restoring run inside CloseWindow and ShowWindow on
+    // the window thread, drawing included, and their state (IsIconic) is the system's,
+    // read without the plugin.
+    *minimising = {"TrackOpen minimising, no lyrics", Median(minimisingOpens), Median(roundTrips), kNoGoal};
+    *restoring = {"TrackOpen restoring, 100 lines", Median(restoringOpens), Median(floors), kNoGoal};
     return true;
 }
 
 // Each timed report highlights the next line (and scrolls it to the top); after the
-// last line, an untimed report at 0 walks back to the first. The selection and the top
-// line must be in place when the report returns. The bare list box gets the same
-// selection and top line from this thread, the way the window thread used to get them
-// from the host: its thread's CPU time is what a line change cost the window thread.
+// last line, an untimed report at 0 walks back to the first. The selection must be in
+// place when the report returns. The bare list box gets the same selection and top line
+// from this thread, the way the window thread used to get them from the host: its
+// thread's CPU time is what a line change cost the window thread. Both are then asked
+// for the selection and sent the posted mark, and both threads' times include that.
 bool CompareHighlightReport(const Session& session, const TimingTrack& track, int repetitions,
                             Comparison* hostWait, Comparison* windowWork, Comparison* drawnAfter) {
     if (!TrackOpenLoadsAllLines(session, track)) return false;
@@ -369,6 +398,8 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
         barePairs.push_back(TimeOnce(bare, [&] {
             SendMessageA(bare, LB_SETCURSEL, line, 0);
             SendMessageA(bare, LB_SETTOPINDEX, line, 0);
+            ListSelection(bare);
+            WaitForPostedMessages(bare);
         }));
         bareCpu += ThreadCpuMicroseconds(bareThread) - cpuBefore;
     }
@@ -382,13 +413,13 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
 }
 
 void PrintComparisons(const std::vector<Comparison>& comparisons) {
-    printf("%-32s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
+    printf("%-36s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
     for (const Comparison& c : comparisons) {
         if (c.goal == kNoGoal) {
-            printf("%-32s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
+            printf("%-36s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
             continue;
         }
-        printf("%-32s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
+        printf("%-36s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
                c.Ratio(), c.goal, c.MeetsGoal() ? "met" : "MISSED");
     }
 }
@@ -438,17 +469,34 @@ bool StartSession(Session* session) {
     return session->window != nullptr && StartBareList(session->window, &session->bare);
 }
 
+// Popup command 107 flips the wide reading of time tags (it reads the current track
+// again, untimed here).
+void FlipWideReading(const Session& session) {
+    SendMessageA(session.window, WM_COMMAND, 107, 0);
+}
+
 bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons,
                     UnchangedReport* unchanged) {
-    TimingTrack shortTrack, longTrack;
-    if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack)) return false;
-    Comparison shortOpen, longOpen, restoringOpen, report, windowWork, drawnAfter;
-    bool measured = CompareTrackOpen(session, shortTrack, 200, &shortOpen) &&
-                    CompareTrackOpen(session, longTrack, 40, &longOpen) &&
-                    CompareTrackOpenRestoring(session, shortTrack, 100, &restoringOpen) &&
-                    CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
-                    MeasureUnchangedReport(session, shortTrack, unchanged);
-    *comparisons = {shortOpen, longOpen, restoringOpen, report, windowWork, drawnAfter};
+    TimingTrack shortTrack, longTrack, longUtf8Track;
+    if (!MakeTrack(100, true, &shortTrack) || !MakeTrack(5000, true, &longTrack) ||
+        !MakeTrack(5000, true, &longUtf8Track, true))
+        return false;
+    Comparison shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
+        restoringOpen, report, windowWork, drawnAfter;
+    bool measured = CompareTrackOpen(session, shortTrack, 200, "", &shortOpen) &&
+                    CompareTrackOpen(session, longTrack, 40, ", cp932", &longOpen) &&
+                    CompareTrackOpen(session, longUtf8Track, 40, ", UTF-8", &longUtf8Open);
+    FlipWideReading(session);
+    measured = measured && CompareTrackOpen(session, longTrack, 40, ", cp932, wide", &wideOpen) &&
+               CompareTrackOpen(session, longUtf8Track, 40, ", UTF-8, wide", &wideUtf8Open);
+    FlipWideReading(session);
+    measured = measured &&
+               CompareTrackOpenMinimisingAndRestoring(session, shortTrack, 100, &minimisingOpen,
+                                                      &restoringOpen) &&
+               CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
+               MeasureUnchangedReport(session, shortTrack, unchanged);
+    *comparisons = {shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
+                    restoringOpen, report, windowWork, drawnAfter};
     return measured;
 }
 
@@ -490,7 +538,7 @@ bool MeasureMillionLinesFloor(const Session& session) {
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
     const LRESULT count = SendMessageA(session.bare.window, LB_GETCOUNT, 0, 0);
     printf("bare list box, 1,000,000 lines from one %.1f MB text: working set before %.1f MB, "
-           "after %.1f MB, peak %.1f MB\n", MegaBytes(lines.text.size()), MegaBytes(before.WorkingSetSize),
+           "after %.1f MB, peak %.1f MB\n", MegaBytes(lines.text.size() * sizeof(wchar_t)), MegaBytes(before.WorkingSetSize),
            MegaBytes(after.WorkingSetSize), MegaBytes(after.PeakWorkingSetSize));
     printf("the list keeps %.1f MB; while filling, the list box went %.1f MB above that\n",
            MegaBytes(after.WorkingSetSize - before.WorkingSetSize),
@@ -529,7 +577,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     PrintComparisons(comparisons);
-    PrintUnchangedReport(unchanged, comparisons[3].floorUs);
+    PrintUnchangedReport(unchanged, comparisons[4].floorUs);
     bool allMet = std::all_of(comparisons.begin(), comparisons.end(),
                               [](const Comparison& c) { return c.MeetsGoal(); });
     return allMet && unchanged.allocations == 0 ? 0 : 1;

@@ -1,6 +1,6 @@
 // Takes arbitrary bytes as a lyrics file: chooses its encoding, decodes it to the bytes
-// the builder cuts and cuts them into the lines the window shows, checking each step
-// against what its rules promise. Each byte becomes one unit on the way to UTF-16
+// the builder cuts and cuts them into the lines the window shows, in the strict and in
+// the wide reading, checking each step against what its rules promise. Each byte becomes one unit on the way to UTF-16
 // (tests/support/widening_converter.h), so that the shown lines can be read back.
 #include <algorithm>
 #include <cstdint>
@@ -55,13 +55,9 @@ void CheckLines(LyricsKind kind, const std::vector<char>& source, const LyricsTe
     }
     if (kind == LyricsKind::Timed) times.push_back(kEndMarkerMs);
     Require(lyrics.times == times);
-    Require(lyrics.lineStarts.size() == expected.size());
-    Require(lyrics.text.empty() || lyrics.text.back() == u'\0');
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const uint32_t start = lyrics.lineStarts[i];
-        Require(start < lyrics.text.size());
-        Require(expected[i] == NarrowEachUnit(lyrics.text.data() + start));
-    }
+    Require(lyrics.text.empty() || lyrics.text.back() == '\0');
+    for (uint32_t start : lyrics.lineStarts) Require(start < lyrics.text.size());
+    Require(HandedOverLines(lyrics) == expected);
 }
 
 // UTF-8 decoded back to code points must give the file's units again, but for unpaired
@@ -87,34 +83,78 @@ void CheckUtf16Decoding(const std::vector<char>& file, TextEncoding encoding,
     Require(again == utf8);
 }
 
+// The wide reading of a timed file: one shown line per tag, never fewer than the strict
+// reading shows, in the order of their times, none below 0, closed by the end marker.
+void CheckWideLines(LyricsKind kind, const LyricsText& strict, const LyricsText& wide) {
+    Require(wide.kind == kind);
+    if (kind != LyricsKind::Timed) {
+        Require(HandedOverLines(wide) == HandedOverLines(strict) && wide.times == strict.times);
+        return;
+    }
+    Require(wide.times.size() == wide.lineStarts.size() + 1 && wide.times.back() == kEndMarkerMs);
+    Require(wide.lineStarts.size() >= strict.lineStarts.size());
+    const std::vector<std::string> shown = HandedOverLines(wide);
+    for (size_t i = 0; i + 1 < wide.times.size(); ++i) {
+        Require(wide.times[i] >= 0);
+        Require(i == 0 || wide.times[i - 1] <= wide.times[i]);
+        Require(wide.lineStarts[i] < wide.text.size());
+        Require(shown[i].find_first_of("\r\n") == std::string::npos);
+    }
+    Require(wide.text.empty() || wide.text.back() == '\0');
+}
+
 }  // namespace
 
-// The first byte chooses what the system's test said (bit 0) and the kind the file's
-// name gave (bits 1 and 2); the rest is the file.
+// The first byte chooses what the system's test said (bit 0), the kind the file's name
+// gave (bits 1 and 2) and the reading that chooses the encoding (bit 3); the rest is the
+// file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const bool isTextUnicode = data[0] & 1;
     const LyricsKind kind = static_cast<LyricsKind>((data[0] >> 1) % 3);
+    const TagReading reading = data[0] & 8 ? TagReading::Wide : TagReading::Strict;
     std::vector<char> bytes(data + 1, data + size);
     const unsigned char* file = reinterpret_cast<const unsigned char*>(bytes.data());
 
-    const TextEncoding encoding = ChooseTextEncoding(file, bytes.size(), isTextUnicode);
+    const TextEncoding encoding =
+        ChooseTextEncoding(file, bytes.size(), isTextUnicode, reading, kWideningConverter);
     const bool bigEndianMark = bytes.size() >= 2 && file[0] == 0xFE && file[1] == 0xFF;
+    const char* chars = bytes.data();
+    const bool onlyGbk = reading == TagReading::Wide &&
+                         !LacksBytesFrom(ByteEncoding::Ansi, chars, bytes.size()) &&
+                         LacksBytesFrom(ByteEncoding::Gbk, chars, bytes.size());
     const TextEncoding expected = bigEndianMark                        ? TextEncoding::Utf16BigEndian
                                   : isTextUnicode                      ? TextEncoding::Utf16
                                   : IsUtf8Text(file, bytes.size())     ? TextEncoding::Utf8
+                                  : onlyGbk                            ? TextEncoding::Gbk
                                                                        : TextEncoding::Ansi;
     Require(encoding == expected);
 
     const std::vector<char> original = bytes;
     SourceText source = DecodeLyricsBytes(std::move(bytes), encoding);
-    if (encoding == TextEncoding::Ansi) Require(source.bytes == original);
+    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk)
+        Require(source.bytes == original);
     if (encoding == TextEncoding::Utf16 || encoding == TextEncoding::Utf16BigEndian)
         CheckUtf16Decoding(original, encoding, source.bytes);
 
-    const std::vector<char> cut = source.bytes;
+    // Well-formed UTF-8 (IsUtf8Text checks none after a mark) decodes to units that give
+    // the same bytes again.
+    const unsigned char* cutBytes = reinterpret_cast<const unsigned char*>(source.bytes.data());
+    if (encoding == TextEncoding::Utf8 && !HasUtf8Mark(cutBytes, source.bytes.size()) &&
+        IsUtf8Text(cutBytes, source.bytes.size())) {
+        std::vector<char16_t> units(source.bytes.size());
+        units.resize(DecodeUtf8(reinterpret_cast<const unsigned char*>(source.bytes.data()),
+                                source.bytes.size(), units.data()));
+        std::vector<char> again;
+        AppendUtf8(units.data(), units.size(), &again);
+        Require(again == source.bytes);
+    }
+    const SourceText cut = source;
     LyricsText lyrics;
-    BuildLyricsText(kind, std::move(source), kWideningConverter, &lyrics);
-    CheckLines(kind, cut, lyrics);
+    BuildLyricsText(kind, TagReading::Strict, std::move(source), &lyrics);
+    CheckLines(kind, cut.bytes, lyrics);
+    LyricsText wide;
+    BuildLyricsText(kind, TagReading::Wide, cut, &wide);
+    CheckWideLines(kind, lyrics, wide);
     return 0;
 }

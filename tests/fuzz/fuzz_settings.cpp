@@ -43,7 +43,8 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            SameColor(a.BGColor, b.BGColor) && a.ExStyle == b.ExStyle &&
            strcmp(a.LyricsPath, b.LyricsPath) == 0 &&
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
-           a.LyricsMasterAutoRun == b.LyricsMasterAutoRun;
+           a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
+           (a.WideTimeTags == 1) == (b.WideTimeTags == 1);
 }
 
 void RequireTerminatedTexts(const SettingsRecord& settings) {
@@ -58,12 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SettingsRecord start = StartingRecord();
     SettingsRecord first = start;
     const int entries = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
-    Require(entries >= 0 && entries <= 16);
+    Require(entries >= 0 && entries <= 17);
+    Require(entries == 17 || first.WideTimeTags == 0);
     RequireTerminatedTexts(first);
 
     const std::string text = FormatSettingsText(first);
     SettingsRecord second = start;
-    Require(ParseSettingsText(text.data(), text.size(), &second) == 16);
+    Require(ParseSettingsText(text.data(), text.size(), &second) == (first.WideTimeTags == 1 ? 17 : 16));
     RequireTerminatedTexts(second);
     Require(SameRecord(first, second));
     return 0;

@@ -37,7 +37,7 @@ TEST_P(LyricsReport, PrintsEveryLineWithWhatThePluginDoesWithIt) {
     const ReportCase& c = GetParam();
     std::string out;
     const ReportCounts counts =
-        ReportLyricsFile(AnsiFile(c.fileName, c.bytes), ReportLanguage::English, AsIs, &out);
+        ReportLyricsFile(AnsiFile(c.fileName, c.bytes), ReportLanguage::English, AsIs, nullptr, &out);
     EXPECT_EQ(c.report, out);
     EXPECT_EQ(c.counts.shown, counts.shown);
     EXPECT_EQ(c.counts.dropped, counts.dropped);
@@ -137,7 +137,7 @@ TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
     file.hasByteOrderMark = true;
     file.utf16TestIsStandIn = true;
     std::string out;
-    ReportLyricsFile(file, ReportLanguage::English, AsIs, &out);
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
     EXPECT_EQ(
         "s.lrc\n"
         "  encoding: UTF-8, shown in Unicode (its byte-order mark dropped)\n"
@@ -147,10 +147,55 @@ TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
         out);
 }
 
+TEST(LyricsReportWide, ReportsEachLineInFileOrderWithItsPlacesInTheList) {
+    CheckedFile file = AnsiFile("w.lrc", "[offset:-500]\n[00:03.000][00:01.5]a\n\n[ar:x]\n[offset:9]\nb\n"
+                                         "[00:02]<00:02.50>c\r[100:00]d\n");
+    file.reading = TagReading::Wide;
+    std::string out;
+    const ReportCounts counts = ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_EQ(
+        "w.lrc\n"s + kAnsi +
+            "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+            "  line 1: offset: every time moves by +500 ms\n"
+            "  line 2: shown #1 at 00:02.000: a\n"
+            "  line 2: shown #3 at 00:03.500: a\n"
+            "  line 3: dropped (empty line): \n"
+            "  line 4: information tag (title and such): not shown: [ar:x]\n"
+            "  line 5: dropped (only the first offset line counts): [offset:9]\n"
+            "  line 6: dropped (no time tag at the start): b\n"
+            "  line 7: shown #2 at 00:02.500: c\n"
+            "  line 8: shown #4 at 100:00.500: d\n"
+            "  line 8: warning: a time of 100 minutes (100:00.00) or more: it lights up only when the "
+            "track gets there, and every line after it waits until then\n"
+            "  summary: 4 shown, 4 dropped, 1 warning\n",
+        out);
+    EXPECT_EQ(4u, counts.shown);
+}
+
+// What the output cannot show is counted over the lines' texts, once per file; here
+// every character beyond ASCII.
+size_t NonAsciiCharacters(const std::string& utf8) {
+    size_t count = 0;
+    for (char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) == 0xC0;
+    return count;
+}
+
+TEST(LyricsReportOutput, WarnsOfCharactersTheOutputLosesAndCountsTheWideLines) {
+    CheckedFile file = AnsiFile("o.lrc", "[00:01.00]\xE9t\xE9\n[00:02.000]\xE0\n");
+    file.wideShown = 2;
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, NonAsciiCharacters, &out);
+    EXPECT_NE(std::string::npos,
+              out.find("  warning: 3 characters cannot show in this code page 932 output and print as ? "
+                       "(--utf8 prints UTF-8)\n  summary: 1 shown, 1 dropped, 1 warning\n"
+                       "  with the wide reading of time tags, 1 more lines would show\n"))
+        << out;
+}
+
 TEST(LyricsReportLanguage, JapaneseByDefaultEnglishWhenTheLocaleAsks) {
     CheckedFile file = AnsiFile("j.lrc", "[00:01.5]x\n[00:02.00]y\n");
     std::string out;
-    ReportLyricsFile(file, ReportLanguage::Japanese, AsIs, &out);
+    ReportLyricsFile(file, ReportLanguage::Japanese, AsIs, nullptr, &out);
     EXPECT_EQ(
         "j.lrc\n"
         "  文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む\n"

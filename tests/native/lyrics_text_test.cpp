@@ -21,22 +21,13 @@ SourceText Ansi(const std::string& file) { return {ByteEncoding::Ansi, Bytes(fil
 
 LyricsText Build(LyricsKind kind, const std::string& file) {
     LyricsText lyrics;
-    BuildLyricsText(kind, Ansi(file), kWideningConverter, &lyrics);
+    BuildLyricsText(kind, TagReading::Strict, Ansi(file), &lyrics);
     return lyrics;
 }
 
-// Each shown line as the list box takes it: a zero-terminated text, read back as the
-// bytes the stand-in converter widened.
-Lines ShownLines(const LyricsText& lyrics) {
-    Lines lines;
-    for (uint32_t start : lyrics.lineStarts) {
-        EXPECT_LT(start, lyrics.text.size());
-        if (start >= lyrics.text.size()) break;
-        lines.push_back(NarrowEachUnit(lyrics.text.data() + start));
-    }
-    if (!lyrics.text.empty()) EXPECT_EQ(u'\0', lyrics.text.back()) << "the last line ends in a zero";
-    return lines;
-}
+// Each shown line as the list box takes it from the hand-off: a zero-terminated text,
+// read back as the bytes the stand-in converter widened.
+Lines ShownLines(const LyricsText& lyrics) { return HandedOverLines(lyrics); }
 
 TEST(TimedLyrics, KeepsAcceptedLinesInFileOrderWithoutTheirCarriageReturns) {
     const LyricsText lyrics = Build(LyricsKind::Timed,
@@ -106,8 +97,8 @@ TEST(NoLyrics, ShowsNothingAndHasNoTimes) {
 // A value built again starts from nothing.
 TEST(TimedLyrics, BuildingAgainReplacesTheOldValue) {
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, Ansi("[00:01]a\n[00:02]b\n"), kWideningConverter, &lyrics);
-    BuildLyricsText(LyricsKind::Plain, Ansi("c\n"), kWideningConverter, &lyrics);
+    BuildLyricsText(LyricsKind::Timed, TagReading::Strict, Ansi("[00:01]a\n[00:02]b\n"), &lyrics);
+    BuildLyricsText(LyricsKind::Plain, TagReading::Strict, Ansi("c\n"), &lyrics);
     EXPECT_EQ(Lines{"c"}, ShownLines(lyrics));
     EXPECT_TRUE(lyrics.times.empty());
 }
@@ -116,7 +107,7 @@ TEST(TextEncoding, FollowsTheBigEndianMarkThenTheSystemTestThenUtf8ThenAnsi) {
     const std::string utf8 = "\xE3\x81\x82\n", cp932 = "\x82\xA0\n", ascii = "abc\n";
     auto choose = [](const std::string& bytes, bool isTextUnicode) {
         return ChooseTextEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                  isTextUnicode);
+                                  isTextUnicode, TagReading::Strict, kWideningConverter);
     };
     EXPECT_EQ(TextEncoding::Utf16BigEndian, choose("\xFE\xFF\0a"s, false));
     EXPECT_EQ(TextEncoding::Utf16BigEndian, choose("\xFE\xFF\0a"s, true));
@@ -222,18 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xFF\xFE\x3D\xD8" "a\0\x00\xDE"s, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
-// The hand-off gives the converter each shown line alone, without its tag or line end.
+// The hand-off gives the converter each shown line alone, without its tag or line end,
+// once, in the order of the list.
 std::string converterInput;
 size_t RecordAndWiden(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
     converterInput += std::string(encoding == ByteEncoding::Utf8 ? "8:" : "a:") + std::string(bytes, size) + "|";
     return WidenEachByte(encoding, bytes, size, units);
 }
 
+void Ignore(void*, size_t, const char16_t*) {}
+
 TEST(HandOff, ConvertsEachShownLineOnceInItsEncoding) {
-    converterInput.clear();
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, {ByteEncoding::Utf8, Bytes("[00:01]\xE3\x81\x82\r\nx\n[00:02]\n[00:03]b")},
-                    {RecordAndWiden}, &lyrics);
+    BuildLyricsText(LyricsKind::Timed, TagReading::Strict,
+                    {ByteEncoding::Utf8, Bytes("[00:01]\xE3\x81\x82\r\nx\n[00:02]\n[00:03]b")}, &lyrics);
+    converterInput.clear();
+    HandOverLines(lyrics, {RecordAndWiden, LacksBytesFrom}, Ignore, nullptr);
     EXPECT_EQ("8:\xE3\x81\x82|8:b|", converterInput) << "an empty line needs no conversion";
     EXPECT_EQ((Lines{"\xE3\x81\x82", "", "b"}), ShownLines(lyrics));
 }

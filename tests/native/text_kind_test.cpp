@@ -55,4 +55,29 @@ INSTANTIATE_TEST_SUITE_P(
         TextKindCase{"Utf8ThenCp932", "\xE3\x81\x82\x93\xFA", false, false}),
     [](const testing::TestParamInfo<TextKindCase>& info) { return info.param.name; });
 
+// Every well-formed sequence becomes its code point, each byte of a broken one U+FFFD;
+// never more units than bytes.
+TEST(DecodeUtf8, GivesTheCodePointsAndReplacesEachBrokenByte) {
+    struct Row {
+        const char* bytes;
+        std::u16string units;
+    };
+    const Row rows[] = {
+        {"plain ascii, longer than eight", u"plain ascii, longer than eight"},
+        {"\xC3\xA9\xE3\x81\x82\xED\x95\x9C", u"\u00E9\u3042\uD55C"},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"a\x80" "b", u"a\uFFFDb"},
+        {"\xE3\x81", u"\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xC0\xAF\x93\xFA", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Row& row : rows) {
+        const std::string bytes = row.bytes;
+        std::u16string units(bytes.size(), u'#');
+        units.resize(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &units[0]));
+        EXPECT_TRUE(units == row.units) << bytes;
+    }
+}
+
 }  // namespace

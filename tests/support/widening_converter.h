@@ -3,7 +3,9 @@
 // shown lines back byte for byte whatever the encoding.
 #pragma once
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lyrics/lyrics_text.h"
 
@@ -12,11 +14,32 @@ inline size_t WidenEachByte(ByteEncoding, const char* bytes, size_t size, char16
     return size;
 }
 
-constexpr WideConverter kWideningConverter = {WidenEachByte};
+// A stand-in for the system's tables: code page 932 has no bytes FD to FF, GBK no FF.
+inline bool LacksBytesFrom(ByteEncoding encoding, const char* bytes, size_t size) {
+    const unsigned char first = encoding == ByteEncoding::Ansi ? 0xFD : 0xFF;
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= first && encoding != ByteEncoding::Utf8) return false;
+    return true;
+}
+
+constexpr WideConverter kWideningConverter = {WidenEachByte, LacksBytesFrom};
 
 // The units of a line made by kWideningConverter, as the bytes they came from.
 inline std::string NarrowEachUnit(const char16_t* units) {
     std::string bytes;
     for (; *units; ++units) bytes += static_cast<char>(*units);
     return bytes;
+}
+
+inline void CollectNarrowed(void* lines, size_t index, const char16_t* line) {
+    std::vector<std::string>* collected = static_cast<std::vector<std::string>*>(lines);
+    if (collected->size() != index) abort();  // the hand-off goes in the order of the list
+    collected->push_back(NarrowEachUnit(line));
+}
+
+// The shown lines as the hand-off gives them to the list, through kWideningConverter.
+inline std::vector<std::string> HandedOverLines(const LyricsText& lyrics) {
+    std::vector<std::string> lines;
+    HandOverLines(lyrics, kWideningConverter, CollectNarrowed, &lines);
+    return lines;
 }

@@ -324,7 +324,8 @@ std::string SettingsText::Text() const {
            SettingsLine("BGColor", bgColor) + SettingsLine("ExStyle", exStyle) +
            SettingsLine("LyricsPath", lyricsPath) +
            SettingsLine("LyricsMasterPath", lyricsMasterPath) +
-           SettingsLine("LyricsMasterAutoRun", autoRun);
+           SettingsLine("LyricsMasterAutoRun", autoRun) +
+           (wideTimeTags.empty() ? "" : SettingsLine("WideTimeTags", wideTimeTags));
 }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {

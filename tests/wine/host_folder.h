@@ -54,13 +54,14 @@ std::string Number(long value);
 std::string TimedLyrics(int lineCount);
 
 // The sixteen lines of a settings file with the given values; the ones not set are
-// the defaults of a first start.
+// the defaults of a first start. A seventeenth, WideTimeTags, only when it is given.
 struct SettingsText {
     std::string x1 = "100", y1 = "120", x2 = "500", y2 = "420";
     std::string topMost = "1", taskBar = "1", modKey = "2", virKey = "13", fontSize = "14";
     std::string fontColor = "0,0,0", fontFace = "MS UI Gothic", bgColor = "255,255,255";
     std::string exStyle = "0", lyricsPath = ".\\", lyricsMasterPath = "C:\\LyricsMaster\\ExtSupport.js";
     std::string autoRun = "0";
+    std::string wideTimeTags;  // empty: no such line
 
     std::string Text() const;
 };

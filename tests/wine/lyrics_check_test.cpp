@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,15 @@ struct ShownLine {
 };
 
 // The "shown #k [at mm:ss.xx]: text" lines of the report, in order.
+// "mm:ss.xx" or, in the wide reading, "mm:ss.xxx".
+int32_t TimeOf(unsigned minutes, unsigned seconds, const char* fraction) {
+    const size_t digits = strspn(fraction, "0123456789");
+    const int32_t value = static_cast<int32_t>(strtoul(std::string(fraction, digits).c_str(), nullptr, 10));
+    return static_cast<int32_t>(minutes * 60000 + seconds * 1000) + (digits == 3 ? value : value * 10);
+}
+
+// The "shown #k [at mm:ss.xx]: text" lines of the report, in list order (the wide
+// reading reports them in file order); k counts from 1.
 std::vector<ShownLine> ShownLines(const std::string& report) {
     std::vector<ShownLine> lines;
     size_t at = 0;
@@ -64,18 +75,21 @@ std::vector<ShownLine> ShownLines(const std::string& report) {
         const size_t end = report.find('\n', at);
         const std::string line = report.substr(at, end - at);
         at = end;
-        unsigned index, minutes, seconds, hundredths;
+        unsigned index, minutes, seconds;
+        char fraction[8];
         int used = 0;
         ShownLine shown{"", -1};
-        if (sscanf(line.c_str(), "shown #%u at %u:%u.%u: %n", &index, &minutes, &seconds,
-                   &hundredths, &used) == 4 && used > 0) {
-            shown.timeMs = static_cast<int32_t>(minutes * 60000 + seconds * 1000 + hundredths * 10);
+        if (sscanf(line.c_str(), "shown #%u at %u:%u.%7[0-9]: %n", &index, &minutes, &seconds,
+                   fraction, &used) == 4 && used > 0) {
+            shown.timeMs = TimeOf(minutes, seconds, fraction);
         } else if (sscanf(line.c_str(), "shown #%u: %n", &index, &used) != 1 || used == 0) {
             continue;
         }
+        if (index == 0) continue;
         shown.text = line.substr(used);
         if (!shown.text.empty() && shown.text.back() == '\r') shown.text.pop_back();
-        lines.push_back(shown);
+        if (lines.size() < index) lines.resize(index);
+        lines[index - 1] = shown;
     }
     return lines;
 }
@@ -269,6 +283,70 @@ TEST(LyricsCheckFiles, ExpandsWildcardsAndNamesAFileHeldOpen) {
                   "\r\n  cannot be opened (another program holds it open, or it may not be read)\r\n",
               report);
     EXPECT_EQ(0u, StopHolding(&holder));
+}
+
+// A file in a fresh host folder, checked by lyrics-check.exe with the options.
+std::string CheckFile(const std::string& name, const std::string& bytes, const std::string& options) {
+    WriteHostFile(name, bytes);
+    DWORD exitCode;
+    const std::string report = RunLyricsCheck(options + " \"" + HostFolderPath() + name + "\"", &exitCode);
+    EXPECT_EQ(0u, exitCode) << report;
+    return report;
+}
+
+// With --wide it reads as the plugin does with WideTimeTags at 1: the same lines in the
+// list's order, each lighting up at its time.
+TEST(LyricsCheck, WideReadingPrintsWhatTheWindowShowsWithTheWideSetting) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::string file = WideToUtf8(
+        L"[ti:t]\r\n[offset:+100]\r\n[00:05.250][00:01.5]\u526F\u6B4C\r[1:02.34]<00:02.00>\uD55C<00:02.50>x\n"
+        L"\u3000[00:03.00]\u4E09\r\n");
+    const std::string report = CheckFile("Song.lrc", file, "--wide --utf8");
+    const std::vector<ShownLine> shown = ShownLines(report);
+    ASSERT_EQ(4u, shown.size()) << report;
+    EXPECT_NE(std::string::npos, report.find("line 2: offset: every time moves by -100 ms")) << report;
+    EXPECT_NE(std::string::npos, report.find("line 1: information tag (title and such): not shown: [ti:t]"))
+        << report;
+    SettingsText settings;
+    settings.wideTimeTags = "1";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    const std::string track = HostFolderPath() + "Song.mp3";
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    const std::vector<std::wstring> window = ListLinesW(session.window);
+    ASSERT_EQ(shown.size(), window.size());
+    std::vector<Report> reports;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, WideToUtf8(window[i])) << report;
+        reports.push_back({shown[i].timeMs - 1, static_cast<int>(i) - 1});
+        reports.push_back({shown[i].timeMs, static_cast<int>(i)});
+    }
+    EXPECT_EQ((std::vector<int32_t>{1400, 2900, 5150, 62240}),
+              (std::vector<int32_t>{shown[0].timeMs, shown[1].timeMs, shown[2].timeMs, shown[3].timeMs}));
+    ExpectReports(session, kStream, reports);
+    StopPlugin(&session);
+}
+
+// To a pipe: code page 932 by default, one "?" for each character it lacks (a surrogate
+// pair is one character), with a warning; UTF-8 with --utf8. The strict reading says
+// how many lines more the wide one would show.
+TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideLines) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::wstring hangul = L"\uD55C\uAD6D\uC5B4 \U0001F600";
+    const std::string file = WideToUtf8(L"[00:01.00]" + hangul + L" \u685C\n[00:02.500]x\n[1:03.00]y\n");
+    const std::string report = CheckFile("Song.lrc", file, "--lang ja");
+    EXPECT_NE(std::string::npos, report.find("表示 1番 00:01.00: ??? ? 桜")) << Cp932ToUtf8(report);
+    EXPECT_NE(std::string::npos, report.find("表せない文字が 4 文字ある")) << Cp932ToUtf8(report);
+    const std::string closing = "  時刻タグを広く読む設定なら、あと 2 行表示されます\r\n";
+    ASSERT_GE(report.size(), closing.size());
+    EXPECT_EQ(closing, report.substr(report.size() - closing.size())) << Cp932ToUtf8(report);
+
+    const std::string utf8 = CheckFile("Song.lrc", file, "--utf8");
+    EXPECT_NE(std::string::npos, utf8.find("shown #1 at 00:01.00: " + WideToUtf8(hangul + L" \u685C")))
+        << utf8;
+    EXPECT_EQ(std::string::npos, utf8.find("cannot show")) << utf8;
+    EXPECT_NE(std::string::npos, utf8.find("with the wide reading of time tags, 2 more lines would show"))
+        << utf8;
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ TEST(Painting, TheLyricsListIsDrawnInTheSettingsColoursOnWindowsAndTheSystemsUnd
     SettingsText settings;
     settings.fontColor = "200,30,40";
     settings.bgColor = "20,60,120";
+    settings.fontSize = "24";  // strokes wide enough to hold pixels of the exact colour
     WriteMusicFile("song.txt", "one\r\ntwo\r\n");
     PluginSession session;
     ASSERT_TRUE(StartPluginWithSettings(settings, &session));

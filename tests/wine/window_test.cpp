@@ -2,14 +2,17 @@
 // popup menu with its toggles and commands, and the colours of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host_folder.h"
 #include "settings_dialog.h"
 
 namespace {
 
-constexpr UINT kTopMostItem = 101, kTaskBarItem = 102, kMinimizeItem = 103, kAutoSearchItem = 104;
+constexpr UINT kTopMostItem = 101, kTaskBarItem = 102, kMinimizeItem = 103, kAutoSearchItem = 104,
+               kWideTimeTagsItem = 107;
 constexpr DWORD kWait = 20000;
 
 // The popup menu's window while it is open.
@@ -29,7 +32,7 @@ void CloseWithEscape(HWND menuWindow) {
 }
 
 struct Marks {
-    bool topMost, taskBar, autoSearch;
+    bool topMost, taskBar, autoSearch, wideTimeTags;
 };
 
 // The check marks as the open popup menu shows them.
@@ -40,7 +43,8 @@ struct Marks {
     auto checked = [menu](UINT item) {
         return (GetMenuState(menu, item, MF_BYCOMMAND) & MF_CHECKED) != 0;
     };
-    *marks = {checked(kTopMostItem), checked(kTaskBarItem), checked(kAutoSearchItem)};
+    *marks = {checked(kTopMostItem), checked(kTaskBarItem), checked(kAutoSearchItem),
+              checked(kWideTimeTagsItem)};
     CloseWithEscape(menuWindow);
     return ::testing::AssertionSuccess();
 }
@@ -265,6 +269,52 @@ TEST(ListColours, EachRequestSetsTheColoursAndGivesTheSameBrush) {
     EXPECT_EQ(RGB(200, 210, 220), BrushColor(first));
     ReleaseDC(session.window, deviceContext);
     StopPlugin(&session);
+}
+
+// The wide reading: the mark follows the setting read at the start, the command flips
+// both and reads the track again at once, and the settings line is written only for 1.
+TEST(WideTimeTags, TheCommandFlipsTheMarkReloadsAndOnlyTheOnValueIsSaved) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    constexpr uint32_t kStream = 4;
+    WriteMusicFile("Song.lrc", "[00:01.00]one\r\n[00:02.500]two\r\n");
+    const std::string track = TrackPath("Song.mp3");
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));
+    Marks marks;
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_FALSE(marks.wideTimeTags);
+    // Before any track there is nothing to read again.
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWideTimeTagsItem, 0));
+    EXPECT_EQ(std::vector<std::string>{"Pomery lyrics"}, ListLines(session.window));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWideTimeTagsItem, 0));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    EXPECT_EQ(std::vector<std::string>{"one"}, ListLines(session.window));
+
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWideTimeTagsItem, 0));
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_TRUE(marks.wideTimeTags);
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), ListLines(session.window));
+    ExpectReports(session, kStream, {{1000, 0}, {2499, 0}, {2500, 1}});
+    StopPlugin(&session);
+    std::string saved;
+    ASSERT_TRUE(ReadHostFile(kSettingsFile, &saved));
+    const std::string lastLine = "\r\nLyricsMasterAutoRun = 0\r\nWideTimeTags = 1\r\n";
+    EXPECT_EQ(lastLine, saved.substr(saved.size() - std::min(saved.size(), lastLine.size())));
+
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_TRUE(marks.wideTimeTags) << "read from the seventeenth line";
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), ListLines(session.window));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWideTimeTagsItem, 0));
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_FALSE(marks.wideTimeTags);
+    EXPECT_EQ(std::vector<std::string>{"one"}, ListLines(session.window));
+    StopPlugin(&session);
+    ASSERT_TRUE(ReadHostFile(kSettingsFile, &saved));
+    EXPECT_EQ("(missing)", SettingsValue(saved, "WideTimeTags"));
+    const std::string sixteenthLine = "\r\nLyricsMasterAutoRun = 0\r\n";
+    EXPECT_EQ(sixteenthLine, saved.substr(saved.size() - std::min(saved.size(), sixteenthLine.size())));
 }
 
 }  // namespace

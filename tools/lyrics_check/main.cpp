@@ -1,6 +1,8 @@
 // lyrics-check [options] FILE|TRACK...: for a lyrics file, which of its lines the
 // plugin shows, which it drops and why; for a track, which lyrics file the plugin
-// looks for and uses, and why the others are not used, then that file's report.
+// looks for and uses, and why the others are not used, then that file's report. The
+// report is Unicode: on a console as it is, to a pipe or file in code page 932 (or
+// UTF-8 with --utf8); --wide reads as the plugin does with WideTimeTags at 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,10 @@ const char kUsage[] =
     "                    gives the lyrics folder (else pomery_lyrics.cfg beside lyrics-check,\n"
     "                    else the defaults)\n"
     "  --track PATH      PATH を曲のファイルとして調べる / check PATH as a track\n"
+    "  --wide            時刻タグを広く読む設定のとおりに読む / read as with the wide reading of\n"
+    "                    time tags\n"
+    "  --utf8            パイプやファイルへ UTF-8 で出力（既定はコードページ 932）/ write UTF-8\n"
+    "                    to a pipe or file (code page 932 by default)\n"
     "  --version         バージョン / version\n"
     "  -h, /?, --help    この説明 / this help\n"
     "\n"
@@ -54,6 +60,8 @@ struct Argument {
 };
 
 struct Options {
+    OutputForm output = OutputForm::CodePage932;
+    TagReading reading = TagReading::Strict;
     ReportLanguage language = DefaultLanguage();
     std::string settingsFile;  // ANSI; empty: beside the tool, if there is one
     std::vector<Argument> arguments;
@@ -83,9 +91,17 @@ void AddFiles(const char* argument, bool isTrack, Options* options) {
         options->arguments.push_back({path, !IsFolder(path) && (isTrack || !IsLyricsFileName(path))});
 }
 
-void WriteError(ReportLanguage language, const std::string& japanese, const std::string& english) {
-    WriteOutput("lyrics-check: " + (language == ReportLanguage::Japanese ? japanese : english) +
-                "\n  lyrics-check --help\n");
+void WriteError(const Options& options, const std::string& japanese, const std::string& english) {
+    WriteOutput("lyrics-check: " + (options.language == ReportLanguage::Japanese ? japanese : english) +
+                    "\n  lyrics-check --help\n",
+                options.output);
+}
+
+// --utf8 decides the form of everything written, the help and the errors included.
+bool AsksForUtf8(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (IsOption(argv[i], "--utf8")) return true;
+    return false;
 }
 
 // Returns -1 to go on, else the exit status.
@@ -94,17 +110,22 @@ int ParseArguments(int argc, char** argv, Options* options) {
         const char* argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (IsOption(argument, "--help") || IsOption(argument, "-h") || IsOption(argument, "/?")) {
-            WriteOutput(kUsage);
+            WriteOutput(kUsage, options->output);
             return kExitLinesShown;
         }
         if (IsOption(argument, "--version")) {
-            WriteOutput(kVersion);
+            WriteOutput(kVersion, options->output);
             return kExitLinesShown;
         }
+        if (IsOption(argument, "--wide")) {
+            options->reading = TagReading::Wide;
+            continue;
+        }
+        if (IsOption(argument, "--utf8")) continue;
         if (IsOption(argument, "--lang") || IsOption(argument, "--settings") ||
             IsOption(argument, "--track")) {
             if (!hasValue) {
-                WriteError(options->language, std::string(argument) + " の後に値がない",
+                WriteError(*options, std::string(argument) + " の後に値がない",
                            std::string(argument) + " needs a value");
                 return kExitUsage;
             }
@@ -114,13 +135,13 @@ int ParseArguments(int argc, char** argv, Options* options) {
             } else if (IsOption(argument, "--track")) {
                 AddFiles(value, true, options);
             } else if (!ParseLanguage(value, &options->language)) {
-                WriteError(options->language,
+                WriteError(*options,
                            "--lang の値 " + ArgumentToUtf8(value) + " は使えない（ja か en）",
                            "--lang takes ja or en, not " + ArgumentToUtf8(value));
                 return kExitUsage;
             }
         } else if (argument[0] == '-' && argument[1] == '-') {
-            WriteError(options->language, "知らないオプション " + ArgumentToUtf8(argument),
+            WriteError(*options, "知らないオプション " + ArgumentToUtf8(argument),
                        "unknown option " + ArgumentToUtf8(argument));
             return kExitUsage;
         } else {
@@ -128,7 +149,7 @@ int ParseArguments(int argc, char** argv, Options* options) {
         }
     }
     if (options->arguments.empty()) {
-        WriteOutput(kUsage);
+        WriteOutput(kUsage, options->output);
         return kExitUsage;
     }
     return -1;
@@ -153,7 +174,7 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     std::string text;
     const bool read = ReadSmallFile(path, &text);
     if (!read && !options.settingsFile.empty()) {
-        WriteError(options.language, "設定ファイル " + ArgumentToUtf8(path.c_str()) + " を読めない",
+        WriteError(options, "設定ファイル " + ArgumentToUtf8(path.c_str()) + " を読めない",
                    "cannot read the settings file " + ArgumentToUtf8(path.c_str()));
         return false;
     }
@@ -171,14 +192,29 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
 
 // The file as the plugin takes it: the encoding its choice gives, and the text its
 // builder cuts.
-CheckedFile TakeFile(const std::string& path, std::vector<char> bytes) {
+// How many lines the plugin shows of the file in the given reading.
+size_t ShownLineCount(const std::vector<char>& bytes, bool isTextUnicode, TagReading reading) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, reading, Converter());
+    LyricsText lyrics;
+    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(bytes, encoding), &lyrics);
+    return lyrics.lineStarts.size();
+}
+
+// The file as the plugin takes it: the encoding its choice gives, and the text its
+// builder cuts; for the strict reading of a timed file, what the wide one would show.
+CheckedFile TakeFile(const std::string& path, std::vector<char> bytes, TagReading reading) {
     CheckedFile file;
     file.displayName = ArgumentToUtf8(path.c_str());
     file.kind = LyricsKindOfName(path, &file.kindFromName);
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
-    file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode);
+    const bool timed = file.kind == LyricsKind::Timed;
+    file.reading = timed ? reading : TagReading::Strict;
+    file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, file.reading, Converter());
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
+    if (timed && file.reading == TagReading::Strict)
+        file.wideShown = ShownLineCount(bytes, isTextUnicode, TagReading::Wide);
     file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
 }
@@ -191,15 +227,16 @@ FileOutcome ReadCandidateInto(const char* candidate, void* bytes) {
 // given once a run.
 class Checker {
   public:
-    explicit Checker(ReportLanguage language) : language_(language) {}
+    explicit Checker(const Options& options)
+        : language_(options.language), reading_(options.reading), lostInOutput_(LostIn(options.output)) {}
 
     int ReportLines(const std::string& path, std::vector<char> bytes, const std::string& timedTwin,
                     std::string* report) {
-        CheckedFile file = TakeFile(path, std::move(bytes));
+        CheckedFile file = TakeFile(path, std::move(bytes), reading_);
         file.timedTwinName = timedTwin;
         if (standInNoted_) file.utf16TestIsStandIn = false;
         standInNoted_ = standInNoted_ || file.utf16TestIsStandIn;
-        return ExitStatusOf(ReportLyricsFile(file, language_, Converter(), report));
+        return ExitStatusOf(ReportLyricsFile(file, language_, Converter(), lostInOutput_, report));
     }
 
     // A lyrics file named on the command line; a ".txt" with the ".lrc" of the same
@@ -236,6 +273,8 @@ class Checker {
 
   private:
     ReportLanguage language_;
+    TagReading reading_;
+    LostInOutput lostInOutput_;
     bool standInNoted_ = false;
 };
 
@@ -243,6 +282,7 @@ class Checker {
 
 int main(int argc, char** argv) {
     Options options;
+    options.output = ChooseOutputForm(AsksForUtf8(argc, argv));
     const int parsed = ParseArguments(argc, argv, &options);
     if (parsed >= 0) return parsed;
     const bool hasTrack = std::any_of(options.arguments.begin(), options.arguments.end(),
@@ -250,7 +290,7 @@ int main(int argc, char** argv) {
     LookupSettings settings;
     if (hasTrack && !LoadLookupSettings(options, &settings)) return kExitUsage;
 
-    Checker checker(options.language);
+    Checker checker(options);
     int status = -1;
     for (const Argument& argument : options.arguments) {
         std::string report;
@@ -258,7 +298,7 @@ int main(int argc, char** argv) {
                                ? checker.CheckTrack(FullTrackPath(argument.path), settings, &report)
                                : checker.CheckFile(argument.path, &report);
         if (status <= kExitLinesShown) status = result;
-        WriteOutput(report);
+        WriteOutput(report, options.output);
     }
     return status;
 }

@@ -19,8 +19,16 @@ const WideConverter& Converter();
 std::string ArgumentToUtf8(const char* argument);
 
 ReportLanguage DefaultLanguage();
-// Writes UTF-8 text in the console's encoding.
-void WriteOutput(const std::string& utf8);
+
+// Where the report goes: a console, which shows every character; or a pipe or file,
+// in UTF-8 or in code page 932.
+enum class OutputForm { Console, Utf8, CodePage932 };
+OutputForm ChooseOutputForm(bool utf8Asked);
+// What the output cannot show; null when it shows every character.
+LostInOutput LostIn(OutputForm form);
+// Writes UTF-8 text in the output's form; in code page 932 a character without a form
+// there is one "?".
+void WriteOutput(const std::string& utf8, OutputForm form);
 
 // Reads a lyrics file as the plugin does: for exclusive reading, whole, at most
 // kMaxLyricsFileBytes; or says why not.

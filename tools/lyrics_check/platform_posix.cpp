@@ -1,5 +1,5 @@
 // lyrics-check on Linux: iconv in place of the Windows conversion, a simple stand-in
-// for the Windows UTF-16 test, UTF-8 output.
+// for the Windows UTF-16 test, UTF-8 output always.
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,16 +9,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lyrics/lyrics_text.h"
 #include "platform.h"
 
 namespace {
 
+const char* IconvName(ByteEncoding encoding) {
+    switch (encoding) {
+    case ByteEncoding::Utf8: return "UTF-8";
+    case ByteEncoding::Gbk: return "GBK";
+    case ByteEncoding::Ansi: break;
+    }
+    return "CP932";
+}
+
 // Converts to UTF-16LE with iconv, putting U+FFFD for each byte it cannot convert, as
 // Windows puts a replacement character.
 size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
-    iconv_t converter = iconv_open("UTF-16LE", encoding == ByteEncoding::Utf8 ? "UTF-8" : "CP932");
+    iconv_t converter = iconv_open("UTF-16LE", IconvName(encoding));
     if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
     char* in = const_cast<char*>(bytes);
     size_t inLeft = size;
@@ -39,7 +49,20 @@ size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* 
     return static_cast<size_t>(out - reinterpret_cast<char*>(units)) / sizeof(char16_t);
 }
 
-constexpr WideConverter kIconvConverter = {ToUtf16};
+bool IsValid(ByteEncoding encoding, const char* bytes, size_t size) {
+    iconv_t converter = iconv_open("UTF-16LE", IconvName(encoding));
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    std::vector<char16_t> units(size + 1);
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = size;
+    char* out = reinterpret_cast<char*>(units.data());
+    size_t outLeft = units.size() * sizeof(char16_t);
+    const bool valid = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    return valid;
+}
+
+constexpr WideConverter kIconvConverter = {ToUtf16, IsValid};
 
 const char* LocaleName() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -75,7 +98,12 @@ std::string ArgumentToUtf8(const char* argument) { return argument; }
 
 ReportLanguage DefaultLanguage() { return LanguageOfLocale(LocaleName()); }
 
-void WriteOutput(const std::string& utf8) {
+// Linux terminals, pipes and files take UTF-8.
+OutputForm ChooseOutputForm(bool) { return OutputForm::Utf8; }
+
+LostInOutput LostIn(OutputForm) { return nullptr; }
+
+void WriteOutput(const std::string& utf8, OutputForm) {
     fwrite(utf8.data(), 1, utf8.size(), stdout);
     fflush(stdout);
 }

@@ -1,5 +1,5 @@
-// lyrics-check.exe on Windows: the plugin's own UTF-16 test and conversion, and the
-// console's code page for the output.
+// lyrics-check.exe on Windows: the plugin's own UTF-16 test and conversion; the report
+// through WriteConsoleW on a console, else as UTF-8 or code page 932 bytes.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr UINT kOutputCodePage = 932;
+
 std::wstring Widen(UINT codePage, const char* text, size_t size) {
     const int count = static_cast<int>(size);
     const int units = MultiByteToWideChar(codePage, 0, text, count, nullptr, 0);
@@ -22,12 +24,64 @@ std::wstring Widen(UINT codePage, const char* text, size_t size) {
     return wide;
 }
 
-std::string Narrow(UINT codePage, const std::wstring& wide) {
-    const int count = static_cast<int>(wide.size());
-    const int size = WideCharToMultiByte(codePage, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+// With `lost`, a character that the code page lacks (best-fit look-alikes count as
+// lacking) sets it.
+std::string Narrow(UINT codePage, const wchar_t* units, size_t count, BOOL* lost = nullptr) {
+    const DWORD flags = lost ? WC_NO_BEST_FIT_CHARS : 0;
+    const int size = WideCharToMultiByte(codePage, flags, units, static_cast<int>(count), nullptr, 0,
+                                         nullptr, lost);
     std::string text(size > 0 ? size : 0, '\0');
-    if (size > 0) WideCharToMultiByte(codePage, 0, wide.data(), count, &text[0], size, nullptr, nullptr);
+    if (size > 0)
+        WideCharToMultiByte(codePage, flags, units, static_cast<int>(count), &text[0], size, nullptr,
+                            nullptr);
     return text;
+}
+
+bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Code page 932 text of the report, one "?" for each character it lacks (the system
+// would give one for each unit of a surrogate pair); *lost counts them.
+std::string ToOutputCodePage(const std::wstring& wide, size_t* lost) {
+    *lost = 0;
+    BOOL anyLost = FALSE;
+    std::string whole = Narrow(kOutputCodePage, wide.data(), wide.size(), &anyLost);
+    if (!anyLost) return whole;
+    std::string text;
+    for (size_t at = 0; at < wide.size();) {
+        const size_t units =
+            IsHighSurrogate(wide[at]) && at + 1 < wide.size() && IsLowSurrogate(wide[at + 1]) ? 2 : 1;
+        BOOL characterLost = FALSE;
+        const std::string bytes = Narrow(kOutputCodePage, wide.data() + at, units, &characterLost);
+        if (characterLost || bytes.empty()) {
+            text += '?';
+            ++*lost;
+        } else {
+            text += bytes;
+        }
+        at += units;
+    }
+    return text;
+}
+
+size_t LostInCodePage932(const std::string& utf8) {
+    size_t lost;
+    ToOutputCodePage(Widen(CP_UTF8, utf8.data(), utf8.size()), &lost);
+    return lost;
+}
+
+// A console takes at most some kilobytes per call; a surrogate pair is never split.
+void WriteToConsole(HANDLE console, const std::wstring& wide) {
+    constexpr size_t kChunkUnits = 4096;
+    for (size_t at = 0; at < wide.size();) {
+        size_t count = std::min(kChunkUnits, wide.size() - at);
+        if (at + count < wide.size() && IsHighSurrogate(wide[at + count - 1])) --count;
+        DWORD written = 0;
+        if (!WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0)
+            return;
+        at += written;
+    }
 }
 
 }  // namespace
@@ -40,15 +94,35 @@ bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
 const WideConverter& Converter() { return kSystemWideConverter; }
 
 std::string ArgumentToUtf8(const char* argument) {
-    return Narrow(CP_UTF8, Widen(CP_ACP, argument, strlen(argument)));
+    const std::wstring wide = Widen(CP_ACP, argument, strlen(argument));
+    return Narrow(CP_UTF8, wide.data(), wide.size());
 }
 
 ReportLanguage DefaultLanguage() { return ReportLanguage::Japanese; }
 
-void WriteOutput(const std::string& utf8) {
-    UINT codePage = GetConsoleOutputCP();
-    if (codePage == 0) codePage = GetACP();  // no console: a pipe or a file
-    const std::string text = Narrow(codePage, Widen(CP_UTF8, utf8.data(), utf8.size()));
+OutputForm ChooseOutputForm(bool utf8Asked) {
+    DWORD mode;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return OutputForm::Console;
+    return utf8Asked ? OutputForm::Utf8 : OutputForm::CodePage932;
+}
+
+LostInOutput LostIn(OutputForm form) {
+    return form == OutputForm::CodePage932 ? LostInCodePage932 : nullptr;
+}
+
+void WriteOutput(const std::string& utf8, OutputForm form) {
+    if (form == OutputForm::Utf8) {
+        fwrite(utf8.data(), 1, utf8.size(), stdout);
+        fflush(stdout);
+        return;
+    }
+    const std::wstring wide = Widen(CP_UTF8, utf8.data(), utf8.size());
+    if (form == OutputForm::Console) {
+        WriteToConsole(GetStdHandle(STD_OUTPUT_HANDLE), wide);
+        return;
+    }
+    size_t lost;
+    const std::string text = ToOutputCodePage(wide, &lost);
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
 }

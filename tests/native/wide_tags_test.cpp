@@ -1,0 +1,121 @@
+// The wide reading of time tags, through the value builder as the plugin runs it.
+#include "lyrics/wide_tags.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lyrics/lyrics_text.h"
+#include "lyrics/timed_line.h"
+#include "tests/support/widening_converter.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Times = std::vector<int32_t>;
+
+struct WideCase {
+    const char* name;
+    std::string file;
+    Lines lines;
+    Times times;  // without the end marker
+    ByteEncoding encoding = ByteEncoding::Ansi;
+};
+
+void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+
+LyricsText BuildWide(LyricsKind kind, ByteEncoding encoding, const std::string& file) {
+    LyricsText lyrics;
+    BuildLyricsText(kind, TagReading::Wide, {encoding, std::vector<char>(file.begin(), file.end())},
+                    &lyrics);
+    return lyrics;
+}
+
+Lines ShownLines(const LyricsText& lyrics) { return HandedOverLines(lyrics); }
+
+class WideReading : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WideReading, ShowsOneLinePerTagInTheOrderOfTheTimes) {
+    const WideCase& c = GetParam();
+    const LyricsText lyrics = BuildWide(LyricsKind::Timed, c.encoding, c.file);
+    EXPECT_EQ(c.lines, ShownLines(lyrics));
+    Times times = c.times;
+    times.push_back(kEndMarkerMs);
+    EXPECT_EQ(times, lyrics.times);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WideReading,
+    testing::Values(
+        WideCase{"ThreeFractionDigitsAreThousandths", "[00:12.345]a\r\n", {"a"}, {12345}},
+        WideCase{"OneFractionDigitIsTenths", "[00:12.3]a", {"a"}, {12300}},
+        WideCase{"ColonBeforeTheFraction", "[01:23:456]a", {"a"}, {83456}},
+        WideCase{"OneAndThreeMinuteDigits", "[1:23.45]a\n[100:00]b", {"a", "b"}, {83450, 6000000}},
+        WideCase{"FieldsOfOtherLengthsAreDropped",
+                 "[1000:00.00]a\n[00:1.00]b\n[00:123]c\n[00:01.0000]d\n[00:01.]e\n[:01.00]f\n", {}, {}},
+        WideCase{"SeveralTagsShowTheLineOncePerTag",
+                 "[00:10.00][00:50.00]chorus\n[00:20.00]verse\n",
+                 {"chorus", "verse", "chorus"}, {10000, 20000, 50000}},
+        WideCase{"ABlankEndsTheTags", "[00:10.00] [00:50.00]x\n", {" [00:50.00]x"}, {10000}},
+        WideCase{"BlanksBeforeTheFirstTag", " \t[00:01.00]a\n\x81\x40[00:02.00]b\n", {"a", "b"},
+                 {1000, 2000}},
+        WideCase{"IdeographicSpaceInUtf8", "\xE3\x80\x80[00:01.00]a\n\x81\x40[00:02.00]b\n", {"a"},
+                 {1000}, ByteEncoding::Utf8},
+        WideCase{"IdeographicSpaceInGbk", "\xA1\xA1[00:01.00]a\n\x81\x40[00:02.00]b\n", {"a"}, {1000},
+                 ByteEncoding::Gbk},
+        WideCase{"LinesEndAtCrLfLfAndALoneCr", "[00:01.00]a\r[00:02.00]b\r\n[00:03.00]c\n\r[00:04]d\r",
+                 {"a", "b", "c", "d"}, {1000, 2000, 3000, 4000}},
+        WideCase{"WordTagsAreRemovedAndBlanksStay",
+                 "[00:01.00]<00:01.00>He<00:01.50>llo <1:02.5> x<ab><00:1.00>\n",
+                 {"Hello  x<ab><00:1.00>"}, {1000}},
+        WideCase{"OffsetShiftsBackAndStopsAtZero", "[offset:+250]\n[00:01.00]a\n[00:00.10]b\n",
+                 {"b", "a"}, {0, 750}},
+        WideCase{"NegativeOffsetInAnyCaseWithBlanks", "[OffSet: -1000 ]\n[00:01.00]a\n", {"a"}, {2000}},
+        WideCase{"OnlyTheFirstOffsetCounts", "[00:05.00]a\n[offset:100]\n[offset:900]\n", {"a"}, {4900}},
+        WideCase{"OffsetLinesHoldingAnythingElseAreIgnored",
+                 "[offset:abc]\n[offset:]\n[offset:10]x\n[offset:1 0]\n[offset:+-5]\n[00:01.00]a\n",
+                 {"a"}, {1000}},
+        WideCase{"HugeOffsetsHoldTheTimesInRange",
+                 "[offset:-99999999999999999999]\n[00:01.00]a\n", {"a"}, {INT32_MAX}},
+        WideCase{"InformationNegativeAndUntaggedLinesAreDropped",
+                 "[ti:T]\n[ar:A]\n[length:03:00]\n[00:-03.00]x\nplain\n\n[00:01.00]a\n", {"a"}, {1000}},
+        WideCase{"EqualTimesKeepTheFileOrder", "[00:02.00]b\n[00:01.00]a1\n[00:01.00]a2\n",
+                 {"a1", "a2", "b"}, {1000, 1000, 2000}},
+        WideCase{"RunsOfAnyOrderMergeStably",
+                 "[00:03]c1\n[00:01]a1\n[00:03]c2\n[00:02]b1\n[00:01]a2\n[00:00.5]z\n[00:01]a3\n",
+                 {"z", "a1", "a2", "a3", "b1", "c1", "c2"}, {500, 1000, 1000, 1000, 2000, 3000, 3000}},
+        WideCase{"ALineShowsUpToItsZeroByte", "[00:01.00]a\0b\n"s, {"a"}, {1000}}),
+    [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
+
+TEST(WideReading, LeavesPlainFilesAsTheStrictReadingShowsThem) {
+    const std::string file = "[00:01.00]a\rb\n<00:01.00>c\n";
+    const LyricsText lyrics = BuildWide(LyricsKind::Plain, ByteEncoding::Ansi, file);
+    EXPECT_EQ((Lines{"[00:01.00]a\rb", "<00:01.00>c"}), ShownLines(lyrics));
+    EXPECT_TRUE(lyrics.times.empty());
+}
+
+TEST(WideReading, AnEmptyOrUntimedFileHoldsTheEndMarkerAlone) {
+    for (const std::string file : {""s, "\r\r\n\n"s, "[offset:100]\n"s}) {
+        const LyricsText lyrics = BuildWide(LyricsKind::Timed, ByteEncoding::Ansi, file);
+        EXPECT_TRUE(lyrics.lineStarts.empty()) << file;
+        EXPECT_EQ(Times{kEndMarkerMs}, lyrics.times) << file;
+    }
+}
+
+// The stand-in converter: code page 932 has no byte FD to FF, GBK no FF.
+TEST(WideReading, TakesAnsiBytesThatOnlyGbkHoldsAsGbk) {
+    auto choose = [](const std::string& bytes, TagReading reading) {
+        return ChooseTextEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                  false, reading, kWideningConverter);
+    };
+    EXPECT_EQ(TextEncoding::Gbk, choose("[00:01.00]\xC4\xE3\xBA\xC3\xFE\n", TagReading::Wide));
+    EXPECT_EQ(TextEncoding::Ansi, choose("[00:01.00]\xC4\xE3\xBA\xC3\xFE\n", TagReading::Strict));
+    EXPECT_EQ(TextEncoding::Ansi, choose("[00:01.00]\x82\xA0\n", TagReading::Wide));
+    EXPECT_EQ(TextEncoding::Ansi, choose("\xFF\xFF", TagReading::Wide)) << "valid in neither";
+    EXPECT_EQ(TextEncoding::Utf8, choose("\xE3\x81\x82", TagReading::Wide));
+}
+
+}  // namespace
