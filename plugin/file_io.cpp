@@ -95,23 +95,35 @@ bool CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]) 
     return GetTempFileNameW(folder, L"pom", 0, temporary) != 0;
 }
 
-bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size) {
+enum class Replacement { Done, NotPossible, BytesNotWritten };
+
+bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size, Replacement* result) {
     wchar_t temporary[MAX_PATH];
-    if (!CreateTemporaryBeside(path, temporary)) return false;
-    if (WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true) &&
-        MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(temporary);
-    return false;
+    if (!CreateTemporaryBeside(path, temporary)) {
+        *result = Replacement::NotPossible;
+        return false;
+    }
+    if (!WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true))
+        *result = Replacement::BytesNotWritten;
+    else if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        *result = Replacement::NotPossible;
+    else
+        *result = Replacement::Done;
+    if (*result != Replacement::Done) DeleteFileW(temporary);
+    return *result == Replacement::Done;
 }
 
 }  // namespace
 
 bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size) {
     if (!*path) return false;
+    Replacement replacement;
+    if (ReplaceThroughTemporary(path, bytes, size, &replacement)) return true;
+    // Bytes that did not fit a new file beside the target (a full disk) would not fit in
+    // place either, and writing there would cut the old file: it is kept as it is.
+    if (replacement == Replacement::BytesNotWritten) return false;
     // In place, the other program's handle can stay open: it shares reading and writing.
-    return ReplaceThroughTemporary(path, bytes, size) ||
-           WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
+    return WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
 }
 
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {

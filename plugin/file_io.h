@@ -34,9 +34,10 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 // so that the target is always either the old file or the new one, whole. When that
 // cannot be done (no room for the temporary name, the target held open by another
 // program, a folder that takes no new files) it writes the target in place instead,
-// sharing it with programs that hold it open. Returns false when neither could be
-// written; only the temporary file it made is ever deleted. An empty path names no
-// file: nothing is written.
+// sharing it with programs that hold it open. When the temporary file took the bytes
+// only in part (a full disk), the target is left as it was. Returns false when the
+// target was not written; only the temporary file it made is ever deleted. An empty
+// path names no file: nothing is written.
 bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size);
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
 
