@@ -30,10 +30,10 @@ const char kUsage[] =
     "  uses and why the others are not used, then the report of the file it uses.\n"
     "\n"
     "  --lang ja|en      言語 / language\n"
-    "  --settings FILE   歌詞フォルダを読む設定ファイル（なければ lyrics-check と同じフォルダの\n"
-    "                    pomery_lyrics.cfg、それもなければ最初の値）/ the settings file that\n"
-    "                    gives the lyrics folder (else pomery_lyrics.cfg beside lyrics-check,\n"
-    "                    else the defaults)\n"
+    "  --settings FILE   歌詞フォルダと WideTimeTags を読む設定ファイル（なければ lyrics-check と\n"
+    "                    同じフォルダの pomery_lyrics.cfg、それもなければ最初の値）/ the settings\n"
+    "                    file that gives the lyrics folder and WideTimeTags (else\n"
+    "                    pomery_lyrics.cfg beside lyrics-check, else the defaults)\n"
     "  --track PATH      PATH を曲のファイルとして調べる / check PATH as a track\n"
     "  --wide            時刻タグを広く読む設定のとおりに読む / read as with the wide reading of\n"
     "                    time tags\n"
@@ -67,11 +67,13 @@ struct Options {
     std::vector<Argument> arguments;
 };
 
-// The lyrics folder that the plugin would take from the settings file.
+// The lyrics folder and the reading of time tags that the plugin would take from the
+// settings file.
 struct LookupSettings {
     std::string file;  // UTF-8, empty for the defaults
     std::string lyricsPath;
     bool lyricsPathIsAbsolute;
+    TagReading reading;
 };
 
 // Settings files are a few hundred bytes; anything larger is not the plugin's.
@@ -187,6 +189,9 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     // As the plugin takes it: a folder of its own only when the file gave one.
     settings->lyricsPathIsAbsolute =
         entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(record.LyricsPath);
+    settings->reading = record.WideTimeTags == 1 || options.reading == TagReading::Wide
+                            ? TagReading::Wide
+                            : TagReading::Strict;
     return true;
 }
 
@@ -228,8 +233,8 @@ class Checker {
         : language_(options.language), reading_(options.reading), lostInOutput_(LostIn(options.output)) {}
 
     int ReportLines(const std::string& displayName, std::vector<char> bytes, const std::string& timedTwin,
-                    std::string* report) {
-        CheckedFile file = TakeFile(displayName, std::move(bytes), reading_);
+                    TagReading reading, std::string* report) {
+        CheckedFile file = TakeFile(displayName, std::move(bytes), reading);
         file.timedTwinName = timedTwin;
         if (standInNoted_) file.utf16TestIsStandIn = false;
         standInNoted_ = standInNoted_ || file.utf16TestIsStandIn;
@@ -253,10 +258,10 @@ class Checker {
             if (ReadLyricsCandidate(timed.c_str(), &ignored) == FileOutcome::Read)
                 twin = ArgumentToUtf8(timed.c_str());
         }
-        return ReportLines(ArgumentToUtf8(path.c_str()), std::move(bytes), twin, report);
+        return ReportLines(ArgumentToUtf8(path.c_str()), std::move(bytes), twin, reading_, report);
     }
 
-    // A track, looked up as the plugin looks it up.
+    // A track, looked up and read as the plugin does with the settings given.
     int CheckTrack(const std::string& trackPath, const LookupSettings& settings, std::string* report) {
         TrackLookup lookup;
         std::vector<char> bytes;
@@ -264,7 +269,8 @@ class Checker {
         ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
                      report);
         if (lookup.used < 0) return ExitStatusOf(lookup);
-        return ReportLines(CandidateName(lookup.candidates[lookup.used]), std::move(bytes), "", report);
+        return ReportLines(CandidateName(lookup.candidates[lookup.used]), std::move(bytes), "",
+                           settings.reading, report);
     }
 
   private:
