@@ -299,18 +299,29 @@ bool StartTrackInfoServer(const std::string& artist, const std::string& title) {
     return trackInfoServer.started;
 }
 
-bool PutTextOnClipboard(HWND owner, const std::string& text) {
+namespace {
+// The text with its zero, as the only content of the clipboard, in the given format.
+bool PutOnClipboard(HWND owner, UINT format, const void* text, size_t sizeWithZero) {
     if (!OpenClipboard(owner)) return false;
     EmptyClipboard();
-    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, sizeWithZero);
     bool put = false;
     if (void* bytes = data ? GlobalLock(data) : nullptr) {
-        memcpy(bytes, text.c_str(), text.size() + 1);
+        memcpy(bytes, text, sizeWithZero);
         GlobalUnlock(data);
-        put = SetClipboardData(CF_TEXT, data) != nullptr;
+        put = SetClipboardData(format, data) != nullptr;
     }
     if (!put && data) GlobalFree(data);
     return CloseClipboard() && put;
+}
+}  // namespace
+
+bool PutTextOnClipboard(HWND owner, const std::string& text) {
+    return PutOnClipboard(owner, CF_TEXT, text.c_str(), text.size() + 1);
+}
+
+bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text) {
+    return PutOnClipboard(owner, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 namespace {

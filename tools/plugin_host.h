@@ -71,8 +71,10 @@ std::string DescribeLyricsWindow(HWND window);
 // thread of its own for the rest of the process. False when it could not start.
 bool StartTrackInfoServer(const std::string& artist, const std::string& title);
 
-// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT.
+// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT,
+// or in CF_UNICODETEXT.
 bool PutTextOnClipboard(HWND owner, const std::string& text);
+bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text);
 
 // A visible dialog ("#32770") owned by this window, or null after the timeout. With a
 // control id, only a dialog holding that control counts (a message box of the same

@@ -65,21 +65,6 @@ TEST(ClipboardCapture, TheProposedNameSavesTheTracksTextFileAndShowsItAtOnce) {
     StopPlugin(&session);
 }
 
-bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    const size_t size = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
-    bool put = false;
-    if (void* units = data ? GlobalLock(data) : nullptr) {
-        memcpy(units, text.c_str(), size);
-        GlobalUnlock(data);
-        put = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
-    }
-    if (!put && data) GlobalFree(data);
-    return CloseClipboard() && put;
-}
-
 // Text that code page 932 cannot hold is saved as UTF-8 with its mark, and shown whole.
 TEST(ClipboardCapture, HangulIsSavedAsUtf8WithItsMarkAndShownWhole) {
     RUN_IN_FRESH_HOST_FOLDER();
