@@ -16,6 +16,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/wide_tags_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/path_components_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
@@ -95,6 +96,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_settings)
     pomery_add_fuzzer(fuzz_lyrics_text)
     pomery_add_fuzzer(fuzz_lyrics_path)
+    pomery_add_fuzzer(fuzz_path_components)
     pomery_add_fuzzer(fuzz_line_tracker)
     pomery_add_fuzzer(fuzz_search_command)
     pomery_add_fuzzer(fuzz_track_reply)

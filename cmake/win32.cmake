@@ -19,6 +19,7 @@ add_library(pomery_lyrics SHARED
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
     lyrics/load_lyrics.cpp
+    lyrics/real_track_path.cpp
     lyrics/ansi_conversion.cpp
     window/window_thread.cpp
     window/window_proc.cpp
@@ -38,7 +39,8 @@ target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE
 target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
-add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp plugin/file_io.cpp
+add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
+    lyrics/real_track_path.cpp plugin/file_io.cpp
     tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp tools/lyrics_check/lyrics_check.rc)
 target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})

@@ -19,6 +19,8 @@ add_executable(plugin_tests
     tests/wine/lyrics_check_test.cpp
     tests/wine/search_test.cpp
     tests/wine/clipboard_test.cpp
+    tests/wine/save_dialog.cpp
+    tests/wine/real_name_test.cpp
 )
 # lyrics-check.exe is compared with the DLL on the samples, which lie beside it.
 file(GLOB POMERY_SAMPLE_FILES ${CMAKE_SOURCE_DIR}/samples/album/*)

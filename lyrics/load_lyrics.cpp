@@ -1,5 +1,7 @@
 #include "load_lyrics.h"
 
+#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <utility>
@@ -13,34 +15,25 @@
 #include "ansi_conversion.h"
 #include "lyrics_path.h"
 #include "lyrics_text.h"
+#include "real_track_path.h"
 
 namespace {
 
-// Opens a candidate for exclusive reading and reads it whole into the bytes given as
-// the context; a file too large for any real lyrics is not read.
-FileOutcome ReadLyricsCandidate(const char* candidate, void* bytes) {
-    FileOutcome outcome;
-    ReadWholeFile(candidate, 0, kMaxLyricsFileBytes, static_cast<std::vector<char>*>(bytes), &outcome);
-    return outcome;
-}
-
-// Looks up the track's lyrics file and records the track and the folder looked in.
-// There is no file when there is no path, or it or a path built from it does not fit;
-// a path that does not fit is never cut into another one, and is not recorded. The
-// ".lrc" and ".txt" are each opened for exclusive reading; a file too large for any
-// real lyrics is not read and counts as none.
+// Looks up the track's lyrics file as LookUpTrackLyrics does and records the track and
+// the folder looked in. There is no file when there is no path, or it or a path built
+// from it does not fit; a path that does not fit is never cut into another one, and is
+// not recorded.
 LyricsKind ReadLyricsFile(const char* trackPath, std::vector<char>* bytes) {
     LookupPaths paths = {};
-    LyricsLookup lookup;
+    WideLyricsLookup lookup;
     if (trackPath && *trackPath) {
         char folderSetting[kSettingsPathSize];
         ReadTextSetting(LyricsPath, folderSetting, sizeof folderSetting);
-        LookUpLyricsFile(trackPath, folderSetting, lyricsPathIsAbsolute != 0, IsAnsiLeadByte,
-                         ReadLyricsCandidate, bytes, &lookup);
+        LookUpTrackLyrics(trackPath, folderSetting, lyricsPathIsAbsolute != 0, bytes, &lookup);
         if (lookup.trackPathFits) {
             lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-            lstrcpynA(paths.trackBaseName, lookup.parts.baseName, MAX_PATH);
-            lstrcpynA(paths.lyricsFolder, lookup.folder, MAX_PATH);
+            wcscpy(paths.trackBaseName, AsWide(lookup.parts.baseName));
+            wcscpy(paths.lyricsFolder, AsWide(lookup.folder));
         }
     }
     WriteLookupPaths(paths);

@@ -5,34 +5,50 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+template <class Char>
+using Text = std::basic_string<Char>;
 
-// Copies `length` bytes into a path buffer as a zero-terminated text.
-void CopyPart(const char* from, size_t length, char to[kPathBufferSize]) {
-    memcpy(to, from, length);
+template <class Char>
+bool IsSeparator(Char c) {
+    return c == '\\' || c == '/';
+}
+
+// Copies `length` characters into a path buffer as a zero-terminated text.
+template <class Char>
+void CopyPart(const Char* from, size_t length, Char to[kPathBufferSize]) {
+    memcpy(to, from, length * sizeof(Char));
     to[length] = '\0';
 }
 
 // The folder searched, in full: LyricsPath alone, or after the track's drive and directory.
-std::string LyricsFolderText(const char* lyricsPath, bool lyricsPathIsAbsolute,
-                             const TrackPathParts& parts) {
+template <class Char>
+Text<Char> LyricsFolderText(const Char* lyricsPath, bool lyricsPathIsAbsolute,
+                            const BasicTrackPathParts<Char>& parts) {
     if (lyricsPathIsAbsolute) return lyricsPath;
-    return std::string(parts.drive) + parts.directory + lyricsPath;
+    return Text<Char>(parts.drive) + parts.directory + lyricsPath;
 }
 
-std::string TimedCandidateText(const std::string& folderText, const TrackPathParts& parts) {
-    return folderText + parts.baseName + ".lrc";
+template <class Char>
+Text<Char> TimedCandidateText(const Text<Char>& folderText, const BasicTrackPathParts<Char>& parts) {
+    static const Char kTimedExtension[] = {'.', 'l', 'r', 'c', '\0'};
+    return folderText + parts.baseName + kTimedExtension;
 }
 
-}  // namespace
-
-bool IsCp932LeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+template <class Char>
+void MakeAnyPlainCandidate(Char* candidate, size_t length) {
+    if (length < 3) return;
+    candidate[length - 3] = 't';
+    candidate[length - 2] = 'x';
+    candidate[length - 1] = 't';
 }
 
-bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPathParts* parts) {
+// UTF-16 has no lead bytes: no unit of a surrogate pair equals a separator or '.'.
+bool IsNoLeadUnit(char16_t) { return false; }
+
+template <class Char, class IsLead>
+bool SplitAnyTrackPath(const Char* trackPath, IsLead isLead, BasicTrackPathParts<Char>* parts) {
     parts->drive[0] = parts->directory[0] = parts->baseName[0] = '\0';
-    const size_t length = strlen(trackPath);
+    const size_t length = std::char_traits<Char>::length(trackPath);
     if (length >= kPathBufferSize) return false;
 
     const size_t driveLength = (length >= 2 && trackPath[1] == ':') ? 2 : 0;
@@ -40,10 +56,10 @@ bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPa
     size_t lastDot = length;         // within the file name; `length` when it has none
     size_t at = driveLength;
     while (at < length) {
-        const char c = trackPath[at];
+        const Char c = trackPath[at];
         // A double-byte character is stepped over whole: its trail byte may look like '\'.
         // A lead byte at the very end steps past the end and so ends the loop.
-        if (isLeadByte(static_cast<unsigned char>(c))) {
+        if (isLead(c)) {
             at += 2;
             continue;
         }
@@ -61,41 +77,37 @@ bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPa
     return true;
 }
 
-bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
-                          const TrackPathParts& parts, char candidate[kPathBufferSize],
-                          char folder[kPathBufferSize]) {
+template <class Char>
+bool BuildAnyLyricsCandidate(const Char* lyricsPath, bool lyricsPathIsAbsolute,
+                             const BasicTrackPathParts<Char>& parts, Char candidate[kPathBufferSize],
+                             Char folder[kPathBufferSize]) {
     // The candidate is the folder followed by the base name and ".lrc", so it is the
     // longer of the two.
-    const std::string folderText = LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, parts);
-    const std::string candidateText = TimedCandidateText(folderText, parts);
+    const Text<Char> folderText = LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, parts);
+    const Text<Char> candidateText = TimedCandidateText(folderText, parts);
     const bool fits = candidateText.size() < kPathBufferSize;
     CopyPart(folderText.c_str(), fits ? folderText.size() : 0, folder);
     CopyPart(candidateText.c_str(), fits ? candidateText.size() : 0, candidate);
     return fits;
 }
 
-void MakePlainCandidate(char candidate[kPathBufferSize]) {
-    const size_t length = strlen(candidate);
-    if (length >= 3) memcpy(candidate + length - 3, "txt", 3);
-}
-
-void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
-                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
-                      LyricsLookup* lookup) {
-    *lookup = LyricsLookup();
-    lookup->trackPathFits = SplitTrackPath(trackPath, isLeadByte, &lookup->parts);
+template <class Char, class Split, class Read>
+void LookUpAnyLyricsFile(const Char* trackPath, const Char* lyricsPath, bool lyricsPathIsAbsolute,
+                         Split split, Read read, void* context, BasicLyricsLookup<Char>* lookup) {
+    *lookup = BasicLyricsLookup<Char>();
+    lookup->trackPathFits = split(trackPath, &lookup->parts);
     if (!lookup->trackPathFits) {
         lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
         return;
     }
-    char candidate[kPathBufferSize];
-    const bool fits = BuildLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, lookup->parts,
-                                           candidate, lookup->folder);
-    std::string& timed = lookup->candidates[0];
+    Char candidate[kPathBufferSize];
+    const bool fits = BuildAnyLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, lookup->parts,
+                                              candidate, lookup->folder);
+    Text<Char>& timed = lookup->candidates[0];
     timed = TimedCandidateText(LyricsFolderText(lyricsPath, lyricsPathIsAbsolute, lookup->parts),
                                lookup->parts);
     lookup->candidates[1] = timed;
-    lookup->candidates[1].replace(timed.size() - 3, 3, "txt");
+    MakeAnyPlainCandidate(&lookup->candidates[1][0], timed.size());
     if (!fits) {
         lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
         return;
@@ -105,4 +117,56 @@ void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyrics
         lookup->outcomes[index] = read(candidate, context);
         if (lookup->outcomes[index] == FileOutcome::Read) lookup->used = index;
     }
+}
+
+}  // namespace
+
+bool IsCp932LeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool SplitTrackPath(const char* trackPath, LeadBytePredicate isLeadByte, TrackPathParts* parts) {
+    return SplitAnyTrackPath(
+        trackPath, [isLeadByte](char c) { return isLeadByte(static_cast<unsigned char>(c)); }, parts);
+}
+
+bool SplitTrackPath(const char16_t* trackPath, WideTrackPathParts* parts) {
+    return SplitAnyTrackPath(trackPath, IsNoLeadUnit, parts);
+}
+
+bool BuildLyricsCandidate(const char* lyricsPath, bool lyricsPathIsAbsolute,
+                          const TrackPathParts& parts, char candidate[kPathBufferSize],
+                          char folder[kPathBufferSize]) {
+    return BuildAnyLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, parts, candidate, folder);
+}
+
+bool BuildLyricsCandidate(const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
+                          const WideTrackPathParts& parts, char16_t candidate[kPathBufferSize],
+                          char16_t folder[kPathBufferSize]) {
+    return BuildAnyLyricsCandidate(lyricsPath, lyricsPathIsAbsolute, parts, candidate, folder);
+}
+
+void MakePlainCandidate(char candidate[kPathBufferSize]) {
+    MakeAnyPlainCandidate(candidate, strlen(candidate));
+}
+
+void MakePlainCandidate(char16_t candidate[kPathBufferSize]) {
+    MakeAnyPlainCandidate(candidate, std::char_traits<char16_t>::length(candidate));
+}
+
+void LookUpLyricsFile(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
+                      LeadBytePredicate isLeadByte, ReadCandidate read, void* context,
+                      LyricsLookup* lookup) {
+    LookUpAnyLyricsFile(
+        trackPath, lyricsPath, lyricsPathIsAbsolute,
+        [isLeadByte](const char* path, TrackPathParts* parts) { return SplitTrackPath(path, isLeadByte, parts); },
+        read, context, lookup);
+}
+
+void LookUpLyricsFile(const char16_t* trackPath, const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
+                      ReadWideCandidate read, void* context, WideLyricsLookup* lookup) {
+    LookUpAnyLyricsFile(
+        trackPath, lyricsPath, lyricsPathIsAbsolute,
+        [](const char16_t* path, WideTrackPathParts* parts) { return SplitTrackPath(path, parts); },
+        read, context, lookup);
 }

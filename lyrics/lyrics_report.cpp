@@ -436,30 +436,58 @@ void ReportFileFailure(const std::string& displayName, FileOutcome outcome, Repo
             Format(language, kOutcomes[static_cast<size_t>(outcome)], displayName.size()) + "\n";
 }
 
+namespace {
+
+// The candidates are shown through `shown`: ANSI ones as the list would show them,
+// UTF-16 ones as they are.
+template <class Char, class Shown>
+void ReportAnyLookup(const std::string& trackPath, const std::string& settingsFile,
+                     const std::string& lyricsPath, const BasicLyricsLookup<Char>& lookup,
+                     ReportLanguage language, Reporter* report, Shown shown, std::string* out) {
+    auto utf8 = [report](const std::string& ansi) { return report->Text(ansi.data(), ansi.size()); };
+    const std::string folder = utf8(lyricsPath);
+    *out += Format(language, kTrack, utf8(trackPath).c_str()) + "\n";
+    if (settingsFile.empty())
+        report->Put(Format(language, kDefaultSettings, folder.c_str()));
+    else
+        report->Put(Format(language, kSettingsFile, settingsFile.c_str(), folder.c_str()));
+    if (!lookup.trackPathFits) {
+        report->Put(Format(language, kTrackTooLong, trackPath.size()));
+        return;
+    }
+    for (int index = 0; index < 2; ++index) {
+        const std::basic_string<Char>& candidate = lookup.candidates[index];
+        const Message& outcome = kOutcomes[static_cast<size_t>(lookup.outcomes[index])];
+        report->Put(shown(candidate) + ": " + Format(language, outcome, candidate.size()));
+    }
+    if (lookup.used < 0)
+        report->Put(In(language, kUsesNone));
+    else
+        report->Put(Format(language, kUses, shown(lookup.candidates[lookup.used]).c_str()));
+}
+
+}  // namespace
+
 void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   const std::string& lyricsPath, const LyricsLookup& lookup,
                   ReportLanguage language, const WideConverter& converter, std::string* out) {
     Reporter report{language, converter, ByteEncoding::Ansi, nullptr, out, {}};
-    auto utf8 = [&report](const std::string& ansi) { return report.Text(ansi.data(), ansi.size()); };
-    const std::string folder = utf8(lyricsPath);
-    *out += Format(language, kTrack, utf8(trackPath).c_str()) + "\n";
-    if (settingsFile.empty())
-        report.Put(Format(language, kDefaultSettings, folder.c_str()));
-    else
-        report.Put(Format(language, kSettingsFile, settingsFile.c_str(), folder.c_str()));
-    if (!lookup.trackPathFits) {
-        report.Put(Format(language, kTrackTooLong, trackPath.size()));
-        return;
-    }
-    for (int index = 0; index < 2; ++index) {
-        const std::string& candidate = lookup.candidates[index];
-        const Message& outcome = kOutcomes[static_cast<size_t>(lookup.outcomes[index])];
-        report.Put(utf8(candidate) + ": " + Format(language, outcome, candidate.size()));
-    }
-    if (lookup.used < 0)
-        report.Put(In(language, kUsesNone));
-    else
-        report.Put(Format(language, kUses, utf8(lookup.candidates[lookup.used]).c_str()));
+    auto shown = [&report](const std::string& ansi) { return report.Text(ansi.data(), ansi.size()); };
+    ReportAnyLookup(trackPath, settingsFile, lyricsPath, lookup, language, &report, shown, out);
+}
+
+void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
+                  const std::string& lyricsPath, const WideLyricsLookup& lookup,
+                  ReportLanguage language, const WideConverter& converter, std::string* out) {
+    Reporter report{language, converter, ByteEncoding::Ansi, nullptr, out, {}};
+    auto shown = [&report](const std::u16string& units) { return report.Shown(units.data(), units.size()); };
+    ReportAnyLookup(trackPath, settingsFile, lyricsPath, lookup, language, &report, shown, out);
+}
+
+std::string ShownUtf16(const std::u16string& units) {
+    std::vector<char> utf8;
+    AppendUtf8(units.data(), units.size(), &utf8);
+    return std::string(utf8.begin(), utf8.end());
 }
 
 int ExitStatusOf(const ReportCounts& counts) {
@@ -479,13 +507,20 @@ int ExitStatusOf(FileOutcome outcome) {
     return kExitUsage;
 }
 
-int ExitStatusOf(const LyricsLookup& lookup) {
-    for (FileOutcome outcome : lookup.outcomes)
+namespace {
+
+int ExitStatusOfOutcomes(const FileOutcome (&outcomes)[2]) {
+    for (FileOutcome outcome : outcomes)
         if (outcome != FileOutcome::Missing && outcome != FileOutcome::NotTried &&
             outcome != FileOutcome::Read)
             return ExitStatusOf(outcome);
     return ExitStatusOf(FileOutcome::Missing);
 }
+
+}  // namespace
+
+int ExitStatusOf(const LyricsLookup& lookup) { return ExitStatusOfOutcomes(lookup.outcomes); }
+int ExitStatusOf(const WideLyricsLookup& lookup) { return ExitStatusOfOutcomes(lookup.outcomes); }
 
 bool ParseLanguage(const std::string& value, ReportLanguage* language) {
     if (value == "ja") *language = ReportLanguage::Japanese;

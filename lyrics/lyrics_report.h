@@ -52,10 +52,15 @@ void ReportFileFailure(const std::string& displayName, FileOutcome outcome, Repo
 
 // What the lookup of a track found: which settings it used, each candidate and what
 // came of it, and the file the plugin uses. `settingsFile` is empty for the defaults;
-// the track, the lyrics folder and the candidates are ANSI.
+// the track and the lyrics folder are ANSI, the candidates ANSI or UTF-16.
 void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   const std::string& lyricsPath, const LyricsLookup& lookup,
                   ReportLanguage language, const WideConverter& converter, std::string* out);
+void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
+                  const std::string& lyricsPath, const WideLyricsLookup& lookup,
+                  ReportLanguage language, const WideConverter& converter, std::string* out);
+// UTF-16 text (a candidate's name) in UTF-8.
+std::string ShownUtf16(const std::u16string& units);
 
 // Exit status: 0 when a line shows, 1 when none does, 2 for a wrong command line, and
 // one for each reason why a file is not read: 3 no such file (for a track: no lyrics
@@ -65,6 +70,7 @@ int ExitStatusOf(const ReportCounts& counts);
 int ExitStatusOf(FileOutcome outcome);
 // The status of a track whose lookup found no file: the first reason that is not "missing".
 int ExitStatusOf(const LyricsLookup& lookup);
+int ExitStatusOf(const WideLyricsLookup& lookup);
 
 // --lang's value: true and *language for "ja" or "en", false for anything else.
 bool ParseLanguage(const std::string& value, ReportLanguage* language);

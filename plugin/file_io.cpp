@@ -1,17 +1,29 @@
 #include "file_io.h"
 
 #include <cstring>
-
+#include <cwchar>
 
 bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
+bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize) {
+    const int units = length == 0 ? 0
+                                  : MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide,
+                                                        static_cast<int>(wideSize - 1));
+    wide[units] = L'\0';
+    return units > 0 || length == 0;
+}
+
+bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]) {
+    return WidenAnsi(path, strlen(path), wide, MAX_PATH);
+}
 
 namespace {
 
 // Why a file did not open: what the system said, told apart the way a user needs.
-FileOutcome OpenFailure(const char* path, DWORD error) {
+FileOutcome OpenFailure(const wchar_t* path, DWORD error) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
         return FileOutcome::Missing;
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FileOutcome::Folder;
     return FileOutcome::CannotOpen;
@@ -32,9 +44,9 @@ FileOutcome ReadOpenFile(HANDLE file, size_t maxSize, std::vector<char>* bytes) 
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
                    FileOutcome* outcome) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     FileOutcome result;
     if (file == INVALID_HANDLE_VALUE) {
@@ -47,11 +59,19 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
     return result == FileOutcome::Read;
 }
 
+bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome) {
+    wchar_t widePath[MAX_PATH];
+    if (WidenAnsiPath(path, widePath)) return ReadWholeFile(widePath, shareMode, maxSize, bytes, outcome);
+    if (outcome) *outcome = FileOutcome::PathTooLong;
+    return false;
+}
+
 namespace {
 
-bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
+bool WriteBytes(const wchar_t* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
                 bool flush) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
@@ -64,36 +84,54 @@ bool WriteBytes(const char* path, DWORD shareMode, DWORD creation, const void* b
 // A file of the plugin's own beside the target, made by the system under a name no
 // other file has, so that nothing of the user's is overwritten or deleted on the way.
 // The folder leaves room for that name ("pomXXXX.tmp"), which Wine does not check.
-bool CreateTemporaryBeside(const char* path, char (&temporary)[MAX_PATH]) {
+bool CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]) {
     constexpr size_t kTemporaryNameLength = 14;
-    char folder[MAX_PATH];
-    char* name = nullptr;
-    DWORD length = GetFullPathNameA(path, MAX_PATH, folder, &name);
+    wchar_t folder[MAX_PATH];
+    wchar_t* name = nullptr;
+    DWORD length = GetFullPathNameW(path, MAX_PATH, folder, &name);
     if (length == 0 || length >= MAX_PATH || !name) return false;
-    *name = '\0';
-    if (strlen(folder) > MAX_PATH - kTemporaryNameLength) return false;
-    return GetTempFileNameA(folder, "pom", 0, temporary) != 0;
+    *name = L'\0';
+    if (wcslen(folder) > MAX_PATH - kTemporaryNameLength) return false;
+    return GetTempFileNameW(folder, L"pom", 0, temporary) != 0;
 }
 
-bool ReplaceThroughTemporary(const char* path, const void* bytes, DWORD size) {
-    char temporary[MAX_PATH];
-    if (!CreateTemporaryBeside(path, temporary)) return false;
-    if (WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true) &&
-        MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileA(temporary);
-    return false;
+enum class Replacement { Done, NotPossible, BytesNotWritten };
+
+bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size, Replacement* result) {
+    wchar_t temporary[MAX_PATH];
+    if (!CreateTemporaryBeside(path, temporary)) {
+        *result = Replacement::NotPossible;
+        return false;
+    }
+    if (!WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true))
+        *result = Replacement::BytesNotWritten;
+    else if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        *result = Replacement::NotPossible;
+    else
+        *result = Replacement::Done;
+    if (*result != Replacement::Done) DeleteFileW(temporary);
+    return *result == Replacement::Done;
 }
 
 }  // namespace
 
-bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
+bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size) {
     if (!*path) return false;
+    Replacement replacement;
+    if (ReplaceThroughTemporary(path, bytes, size, &replacement)) return true;
+    // Bytes that did not fit a new file beside the target (a full disk) would not fit in
+    // place either, and writing there would cut the old file: it is kept as it is.
+    if (replacement == Replacement::BytesNotWritten) return false;
     // In place, the other program's handle can stay open: it shares reading and writing.
-    return ReplaceThroughTemporary(path, bytes, size) ||
-           WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
+    return WriteBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, bytes, size, true);
+}
+
+bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
+    wchar_t widePath[MAX_PATH];
+    return WidenAnsiPath(path, widePath) && WriteWholeFile(widePath, bytes, size);
 }
 
 bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {
-    return *path && WriteBytes(path, 0, CREATE_ALWAYS, bytes, size, false);
+    wchar_t widePath[MAX_PATH];
+    return *path && WidenAnsiPath(path, widePath) && WriteBytes(widePath, 0, CREATE_ALWAYS, bytes, size, false);
 }

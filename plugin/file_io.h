@@ -1,4 +1,4 @@
-// Whole-file reading and writing by ANSI names.
+// Whole-file reading and writing, and paths from the ANSI code page to UTF-16.
 #pragma once
 
 #include <windows.h>
@@ -10,20 +10,35 @@
 // Tells whether a byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
 
+// The system's wchar_t paths are the pure rules' UTF-16 (char16_t) ones.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16");
+inline const char16_t* AsUtf16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
+inline const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+// The first `length` bytes of an ANSI text in UTF-16, as the system's ANSI calls take
+// it, zero-terminated in `wide`; false, leaving it empty, when it does not fit.
+bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize);
+// A zero-terminated ANSI path of at most 259 characters in UTF-16.
+bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]);
+
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
 // larger than maxSize (then nothing is read); *outcome, when given, says which.
+bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
+                   FileOutcome* outcome = nullptr);
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
                    FileOutcome* outcome = nullptr);
 
 // Writes the bytes to a temporary file of its own beside the target (a unique name
-// that GetTempFileNameA makes), flushes it and moves it over the target in one step,
+// that GetTempFileNameW makes), flushes it and moves it over the target in one step,
 // so that the target is always either the old file or the new one, whole. When that
 // cannot be done (no room for the temporary name, the target held open by another
 // program, a folder that takes no new files) it writes the target in place instead,
-// sharing it with programs that hold it open. Returns false when neither could be
-// written; only the temporary file it made is ever deleted. An empty path names no
-// file: nothing is written.
+// sharing it with programs that hold it open. When the temporary file took the bytes
+// only in part (a full disk), the target is left as it was. Returns false when the
+// target was not written; only the temporary file it made is ever deleted. An empty
+// path names no file: nothing is written.
+bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size);
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
 
 // Writes the bytes over the file at once, without flushing them: for a scratch file

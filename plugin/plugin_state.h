@@ -98,9 +98,13 @@ void WriteTextSetting(char* setting, size_t settingSize, const char* value);
 
 // What the last lyrics lookup used, written by LoadLyrics on either thread and read
 // by the clipboard capture; copied out and in whole under a small lock of its own.
+// The folder and the base name are kept in UTF-16: they come from the track's real
+// file, whose name code page 932 may not hold, and the capture proposes them as they
+// are. The track's path stays the ANSI path the host gave; a reload finds the real file
+// from it again.
 struct LookupPaths {
-    char lyricsFolder[MAX_PATH];
-    char trackBaseName[MAX_PATH];
+    wchar_t lyricsFolder[MAX_PATH];
+    wchar_t trackBaseName[MAX_PATH];
     char lastLoadedTrackPath[MAX_PATH];
 };
 LookupPaths ReadLookupPaths();

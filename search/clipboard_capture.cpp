@@ -3,8 +3,8 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-static_assert(sizeof(OPENFILENAMEA) == 88, "the dialog's record with the Windows 2000 fields");
+static_assert(sizeof(OPENFILENAMEW) == 88, "the dialog's record with the Windows 2000 fields");
 
 // The clipboard's text in one format, copied out up to its zero. Kept in vectors: a
 // wide string would pull the runtime's instantiations into the DLL.
@@ -68,39 +68,49 @@ bool CopyClipboardText(HWND owner, std::string* text) {
 
 // The lyrics folder as a full path, made with every missing level; false when it is
 // not a folder and cannot be made one (full is then empty when the path has no full form).
-bool MakeLyricsFolder(const char* folder, char (&full)[MAX_PATH]) {
-    DWORD length = GetFullPathNameA(folder, MAX_PATH, full, nullptr);
+bool MakeLyricsFolder(const wchar_t* folder, wchar_t (&full)[MAX_PATH]) {
+    DWORD length = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) {
-        *full = '\0';
+        *full = L'\0';
         return false;
     }
-    SHCreateDirectoryExA(nullptr, full, nullptr);
-    DWORD attributes = GetFileAttributesA(full);
+    SHCreateDirectoryExW(nullptr, full, nullptr);
+    DWORD attributes = GetFileAttributesW(full);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Proposes the track's name in the track's lyrics folder; false when cancelled. The
 // folder stands in the proposed name as well: the dialog would otherwise open where the
 // user saved last, the folder of another track, whenever it takes the initial folder
-// for one it has seen before.
-bool ChooseLyricsFile(HWND owner, const char* folder, const char* baseName, char (&fileName)[MAX_PATH]) {
-    if (!*folder || snprintf(fileName, MAX_PATH, "%s%s", folder, baseName) >= MAX_PATH)
-        lstrcpynA(fileName, baseName, MAX_PATH);
-    OPENFILENAMEA dialog = {};
+// for one it has seen before. Names and folders are the track's real ones, in UTF-16.
+bool ChooseLyricsFile(HWND owner, const wchar_t* folder, const wchar_t* baseName,
+                      wchar_t (&fileName)[MAX_PATH]) {
+    const size_t folderLength = wcslen(folder);
+    if (folderLength == 0 || folderLength + wcslen(baseName) >= MAX_PATH) {
+        lstrcpynW(fileName, baseName, MAX_PATH);
+    } else {
+        wcscpy(fileName, folder);
+        wcscat(fileName, baseName);
+    }
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = "Text files [*.txt]\0*.txt\0lrc files [*.lrc]\0*.lrc\0";
+    dialog.lpstrFilter = L"Text files [*.txt]\0*.txt\0lrc files [*.lrc]\0*.lrc\0";
     dialog.lpstrFile = fileName;
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrInitialDir = folder;
     dialog.Flags = OFN_OVERWRITEPROMPT;
-    dialog.lpstrDefExt = "txt";
-    return GetSaveFileNameA(&dialog) != FALSE;
+    dialog.lpstrDefExt = L"txt";
+    return GetSaveFileNameW(&dialog) != FALSE;
 }
 
 // An error box whose text names the file or folder concerned.
-void ShowPathError(HWND owner, const char* text, const char* path) {
-    ShowErrorBox(owner, (std::string(text) + path).c_str());
+void ShowPathError(HWND owner, const char* text, const wchar_t* path) {
+    const size_t textLength = strlen(text);
+    std::vector<wchar_t> message(textLength + wcslen(path) + 1);
+    WidenAnsi(text, textLength, message.data(), message.size());
+    wcscat(message.data(), path);
+    ShowErrorBox(owner, message.data());
 }
 
 }  // namespace
@@ -115,12 +125,12 @@ void SaveClipboardLyrics() {
         return;
     }
     LookupPaths paths = ReadLookupPaths();
-    char folder[MAX_PATH] = "";
+    wchar_t folder[MAX_PATH] = L"";
     if (*paths.lyricsFolder && !MakeLyricsFolder(paths.lyricsFolder, folder)) {
         ShowPathError(window, kLyricsFolderNotMadeText, *folder ? folder : paths.lyricsFolder);
         return;
     }
-    char fileName[MAX_PATH];
+    wchar_t fileName[MAX_PATH];
     if (!ChooseLyricsFile(window, folder, paths.trackBaseName, fileName)) return;
     if (!WriteWholeFile(fileName, text.data(), static_cast<DWORD>(text.size())))
         ShowPathError(window, kLyricsNotSavedText, fileName);

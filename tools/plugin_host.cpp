@@ -171,12 +171,28 @@ bool WaitForPostedMessages(HWND list, DWORD timeoutMs) {
     return true;
 }
 
-std::string WideToUtf8(const std::wstring& wide) {
+namespace {
+
+std::string WideToCodePage(const std::wstring& wide, UINT codePage) {
     const int units = static_cast<int>(wide.size());
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    std::string utf8(bytes > 0 ? bytes : 0, '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
+    int bytes = WideCharToMultiByte(codePage, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string text(bytes > 0 ? bytes : 0, '\0');
+    if (bytes > 0) WideCharToMultiByte(codePage, 0, wide.data(), units, &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::string WideToUtf8(const std::wstring& wide) { return WideToCodePage(wide, CP_UTF8); }
+
+std::string PlayerAnsiPath(const std::wstring& path) { return WideToCodePage(path, CP_ACP); }
+
+std::wstring AnsiToWide(const std::string& ansi) {
+    const int bytes = static_cast<int>(ansi.size());
+    int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), bytes, nullptr, 0);
+    std::wstring wide(units > 0 ? units : 0, L'\0');
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), bytes, &wide[0], units);
+    return wide;
 }
 
 std::string Cp932ToUtf8(const std::string& text) {
@@ -283,18 +299,29 @@ bool StartTrackInfoServer(const std::string& artist, const std::string& title) {
     return trackInfoServer.started;
 }
 
-bool PutTextOnClipboard(HWND owner, const std::string& text) {
+namespace {
+// The text with its zero, as the only content of the clipboard, in the given format.
+bool PutOnClipboard(HWND owner, UINT format, const void* text, size_t sizeWithZero) {
     if (!OpenClipboard(owner)) return false;
     EmptyClipboard();
-    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, sizeWithZero);
     bool put = false;
     if (void* bytes = data ? GlobalLock(data) : nullptr) {
-        memcpy(bytes, text.c_str(), text.size() + 1);
+        memcpy(bytes, text, sizeWithZero);
         GlobalUnlock(data);
-        put = SetClipboardData(CF_TEXT, data) != nullptr;
+        put = SetClipboardData(format, data) != nullptr;
     }
     if (!put && data) GlobalFree(data);
     return CloseClipboard() && put;
+}
+}  // namespace
+
+bool PutTextOnClipboard(HWND owner, const std::string& text) {
+    return PutOnClipboard(owner, CF_TEXT, text.c_str(), text.size() + 1);
+}
+
+bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text) {
+    return PutOnClipboard(owner, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 namespace {

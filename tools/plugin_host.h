@@ -71,8 +71,10 @@ std::string DescribeLyricsWindow(HWND window);
 // thread of its own for the rest of the process. False when it could not start.
 bool StartTrackInfoServer(const std::string& artist, const std::string& title);
 
-// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT.
+// Opens the clipboard with this owner, empties it and puts the text on it in CF_TEXT,
+// or in CF_UNICODETEXT.
 bool PutTextOnClipboard(HWND owner, const std::string& text);
+bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text);
 
 // A visible dialog ("#32770") owned by this window, or null after the timeout. With a
 // control id, only a dialog holding that control counts (a message box of the same
@@ -85,3 +87,8 @@ std::string ExecutableFolder();
 // Converts code page 932 text, or UTF-16 text, to UTF-8 for a Linux terminal.
 std::string Cp932ToUtf8(const std::string& text);
 std::string WideToUtf8(const std::wstring& wide);
+
+// Between the ANSI code page and UTF-16 as the player converts a track's path: the
+// system code page, with its default character and best fit ("??.mp3" for "사랑.mp3").
+std::wstring AnsiToWide(const std::string& ansi);
+std::string PlayerAnsiPath(const std::wstring& path);

@@ -15,3 +15,4 @@ constexpr char kLyricsNotSavedText[] = "歌詞を保存できませんでした:
 
 // Shows the box modally; a null owner gives an ownerless box.
 void ShowErrorBox(HWND owner, const char* text);
+void ShowErrorBox(HWND owner, const wchar_t* text);

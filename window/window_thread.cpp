@@ -101,7 +101,13 @@ DWORD RunMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return static_cast<DWORD>(message.wParam);
+    const DWORD exitCode = static_cast<DWORD>(message.wParam);
+    // A scratch text a load posted before the stop is still written, and freed. A quit
+    // message would pass the filter, so each message is looked at.
+    while (PeekMessageW(&message, nullptr, kWriteScratchFileMessage, kWriteScratchFileMessage, PM_REMOVE) &&
+           message.message == kWriteScratchFileMessage)
+        WriteScratchFileOf(message.lParam);
+    return exitCode;
 }
 
 // The thread's window goes with the thread; what it alone used goes here.
@@ -132,10 +138,6 @@ DWORD WindowThreadMain() {
     // A stop that came before the window was published posted WM_QUIT, which the
     // hotkey error box may have taken; the flag covers that case.
     DWORD exitCode = quitRequested ? 0 : RunMessageLoop();
-    // A scratch text a load posted before the stop is still written, and freed.
-    MSG scratch;
-    while (PeekMessageW(&scratch, window, kWriteScratchFileMessage, kWriteScratchFileMessage, PM_REMOVE))
-        WriteScratchFileOf(scratch.lParam);
     // The system destroys the window with its thread without calling the list box, so
     // the list box frees its lines here: else each start and stop would keep them.
     CallWindowProcW(listBoxProc, window, LB_RESETCONTENT, 0, 0);

@@ -21,6 +21,14 @@
 // With --million it opens one file of 1,000,000 timed lines and prints how long that
 // took and the working set before, after and at its peak; with --million-floor it puts
 // the same lines into the bare list box and prints what the list box itself needs.
+// With --names BASELINE.dll (a file of its own folder) it times what finding a track's real name costs:
+//   - TrackOpen of a 100-line track whose path exists as given, this plugin against
+//     BASELINE.dll (a build from before the names were resolved), the two loaded in
+//     turn, 20 opens each time, 150 times;
+//   - what resolving a name in a folder of 1,000 files adds to TrackOpen (a track
+//     named in Hangul, passed as "??", less a track of the same folder whose path
+//     exists as given, with lyrics of the same size), against a bare FindFirstFileW
+//     listing of that folder; the three alternate.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
 // a temporary folder (benchmarks/wine/run-wine-timing.sh does).
 #include <windows.h>
@@ -44,6 +52,8 @@ constexpr double kReportGoal = 1.5;
 // 10 ms over the whole run, and runs vary by a few percent.
 constexpr double kWindowWorkGoal = 1.1;
 constexpr double kNoGoal = 0;
+constexpr double kTrackAsGivenGoal = 1.02;
+constexpr double kResolvingGoal = 1.5;
 // The lyrics window's style while it runs: the style at creation less the caption.
 constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
@@ -285,7 +295,8 @@ bool StartBareList(HWND lyricsWindow, BareList* bare) {
 struct Comparison {
     std::string what;
     double measuredUs, floorUs, goal;
-    double Ratio() const { return measuredUs / floorUs; }
+    double pairedRatio = 0;  // when set, the ratio taken pair by pair
+    double Ratio() const { return pairedRatio ? pairedRatio : measuredUs / floorUs; }
     bool MeetsGoal() const { return goal == kNoGoal || Ratio() <= goal; }
 };
 
@@ -462,11 +473,25 @@ void PrintUnchangedReport(const UnchangedReport& figures, double roundTripUs) {
     printf("TrackClose: %.2f us\n", figures.trackCloseUs);
 }
 
-bool StartSession(Session* session) {
-    std::string dll = ExecutableFolder() + "pomery_lyrics.dll";
+bool AllMet(const std::vector<Comparison>& comparisons) {
+    return std::all_of(comparisons.begin(), comparisons.end(), [](const Comparison& c) { return c.MeetsGoal(); });
+}
+
+bool StartPluginOnly(const std::string& dll, Session* session) {
     if (!LoadPlugin(dll.c_str(), &session->plugin) || HostInit(session->plugin) != 0) return false;
     session->window = WaitForLyricsWindow(10000);
-    return session->window != nullptr && StartBareList(session->window, &session->bare);
+    return session->window != nullptr;
+}
+
+void EndSession(Session* session) {
+    HostQuit(session->plugin);
+    UnloadPlugin(&session->plugin);
+}
+
+std::string PluginDll() { return ExecutableFolder() + "pomery_lyrics.dll"; }
+
+bool StartSession(Session* session) {
+    return StartPluginOnly(PluginDll(), session) && StartBareList(session->window, &session->bare);
 }
 
 // Popup command 107 flips the wide reading of time tags (it reads the current track
@@ -498,6 +523,95 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
     *comparisons = {shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
                     restoringOpen, report, windowWork, drawnAfter};
     return measured;
+}
+
+bool CreateEmptyFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+// Under a name that code page 932 may not hold: written by an ANSI name, then renamed.
+bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
+    const std::string ansiName = ExecutableFolder() + "lyrics.tmp";
+    return WriteTimedLyrics(ansiName, lineCount, false) &&
+           MoveFileExW(AnsiToWide(ansiName).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// Rounds of 20 opens of a track that exists as given with each plugin loaded in turn,
+// the first of the two changing from round to round. The ratio is the median of the
+// rounds' ratios, so that a round's state of the machine (or of the window) is shared
+// by both of its figures; the medians of all opens are printed beside it, the
+// baseline's as the floor.
+bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison) {
+    TimingTrack track;
+    if (!MakeTrack(100, false, &track) || !CreateEmptyFile(AnsiToWide(track.trackPath))) return false;
+    std::vector<double> all[2], ratios;
+    const std::string dlls[2] = {PluginDll(), baselineDll};
+    for (int round = 0; round < 150; ++round) {
+        std::vector<double> samples[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (round + turn) % 2;
+            Session session = {};
+            if (!StartPluginOnly(dlls[which], &session) || !TrackOpenLoadsAllLines(session, track)) return false;
+            for (int i = 0; i < 20; ++i)
+                samples[which].push_back(TimeOnce(session.window, [&] {
+                    HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str());
+                }));
+            EndSession(&session);
+            all[which].insert(all[which].end(), samples[which].begin(), samples[which].end());
+        }
+        ratios.push_back(Median(samples[0]) / Median(samples[1]));
+    }
+    *comparison = {"TrackOpen, track as given", Median(all[0]), Median(all[1]), kTrackAsGivenGoal,
+                   Median(ratios)};
+    return true;
+}
+
+// The least a resolving must do: list the folder once.
+size_t ListFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &entry);
+    size_t count = 0;
+    if (listing == INVALID_HANDLE_VALUE) return count;
+    do ++count;
+    while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return count;
+}
+
+// A folder of 1,000 files: 996 others, and two tracks with their 100-line lyrics.
+bool CompareResolving(const Session& session, std::vector<Comparison>* comparisons) {
+    const std::wstring folder = AnsiToWide(ExecutableFolder()) + L"names\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int i = 0; i < 996; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"\uACE1 %03d.mp3", i);  // "곡 000.mp3"
+        if (!CreateEmptyFile(folder + name)) return false;
+    }
+    const std::wstring resolvedName = L"\uC0AC\uB791 timing", asGivenName = L"plain timing";  // "사랑 timing"
+    for (const std::wstring& name : {resolvedName, asGivenName})
+        if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
+            return false;
+    if (ListFolder(folder) != 1002) return false;  // with "." and ".."
+    TimingTrack resolved = {100, PlayerAnsiPath(folder + resolvedName + L".mp3"), "", {}};
+    TimingTrack asGiven = {100, PlayerAnsiPath(folder + asGivenName + L".mp3"), "", {}};
+    if (!TrackOpenLoadsAllLines(session, resolved) || !TrackOpenLoadsAllLines(session, asGiven)) return false;
+    std::vector<double> resolvedOpens, asGivenOpens, listings;
+    for (int i = 0; i < 200; ++i) {
+        resolvedOpens.push_back(TimeOnce(session.window, [&] {
+            HostTrackOpen(session.plugin, kStreamId, resolved.trackPath.c_str());
+        }));
+        asGivenOpens.push_back(TimeOnce(session.window, [&] {
+            HostTrackOpen(session.plugin, kStreamId, asGiven.trackPath.c_str());
+        }));
+        listings.push_back(TimeOnce(session.window, [&] { ListFolder(folder); }));
+    }
+    const double added = Median(resolvedOpens) - Median(asGivenOpens);
+    *comparisons = {{"TrackOpen, name resolved", Median(resolvedOpens), Median(asGivenOpens), kNoGoal},
+                    {"  what resolving adds", added, Median(listings), kResolvingGoal}};
+    return true;
 }
 
 double MegaBytes(SIZE_T bytes) { return bytes / 1048576.0; }
@@ -546,11 +660,28 @@ bool MeasureMillionLinesFloor(const Session& session) {
     return count == 1000000;
 }
 
+int TimeNames(const std::string& baselineDll) {
+    std::vector<Comparison> comparisons(1);
+    Session session = {};
+    bool measured = CompareTrackAsGiven(baselineDll, &comparisons[0]) && StartPluginOnly(PluginDll(), &session);
+    std::vector<Comparison> resolving;
+    measured = measured && CompareResolving(session, &resolving);
+    if (session.window) EndSession(&session);
+    if (!measured) {
+        fprintf(stderr, "wine_timing: the plugins did not load the lyrics as expected\n");
+        return 2;
+    }
+    comparisons.insert(comparisons.end(), resolving.begin(), resolving.end());
+    PrintComparisons(comparisons);
+    return AllMet(comparisons) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
     const bool millionFloor = argc > 1 && strcmp(argv[1], "--million-floor") == 0;
+    if (argc > 2 && strcmp(argv[1], "--names") == 0) return TimeNames(ExecutableFolder() + argv[2]);
     Session session;
     if (!StartSession(&session)) {
         fprintf(stderr, "wine_timing: the plugin did not start with its window\n");
@@ -578,7 +709,5 @@ int main(int argc, char** argv) {
     }
     PrintComparisons(comparisons);
     PrintUnchangedReport(unchanged, comparisons[4].floorUs);
-    bool allMet = std::all_of(comparisons.begin(), comparisons.end(),
-                              [](const Comparison& c) { return c.MeetsGoal(); });
-    return allMet && unchanged.allocations == 0 ? 0 : 1;
+    return AllMet(comparisons) && unchanged.allocations == 0 ? 0 : 1;
 }

@@ -105,6 +105,45 @@ void CheckLookup(const std::string& track, const std::string& lyricsPath, bool i
     Require(lookup.used == (timedRead ? 0 : reads.outcomes[1] == FileOutcome::Read ? 1 : -1));
 }
 
+std::u16string Widened(const std::string& bytes) {
+    std::u16string units;
+    for (char c : bytes) units.push_back(static_cast<unsigned char>(c));
+    return units;
+}
+
+// Records the path opened with each unit made a byte again.
+FileOutcome ReadWide(const char16_t* path, void* context) {
+    Reads* reads = static_cast<Reads*>(context);
+    std::string bytes;
+    for (; *path; ++path) bytes.push_back(static_cast<char>(*path));
+    reads->opened.push_back(bytes);
+    return reads->outcomes[std::min<size_t>(reads->opened.size() - 1, 1)];
+}
+
+bool NoLeadBytes(unsigned char) { return false; }
+
+// The UTF-16 lookup (each byte made one unit) does what the ANSI lookup does for a code
+// page without lead bytes: the same parts, candidates, folder, opens and outcomes.
+void CheckWideLookup(const std::string& track, const std::string& lyricsPath, bool isAbsolute,
+                     uint8_t choice) {
+    const FileOutcome kinds[] = {FileOutcome::Read, FileOutcome::Missing, FileOutcome::CannotOpen,
+                                 FileOutcome::TooLarge};
+    Reads reads = {{kinds[choice & 3], kinds[(choice >> 2) & 3]}, {}};
+    Reads wideReads = reads;
+    LyricsLookup lookup;
+    LookUpLyricsFile(track.c_str(), lyricsPath.c_str(), isAbsolute, NoLeadBytes, Read, &reads, &lookup);
+    WideLyricsLookup wide;
+    LookUpLyricsFile(Widened(track).c_str(), Widened(lyricsPath).c_str(), isAbsolute, ReadWide, &wideReads, &wide);
+    Require(wide.trackPathFits == lookup.trackPathFits && wide.used == lookup.used);
+    Require(wide.outcomes[0] == lookup.outcomes[0] && wide.outcomes[1] == lookup.outcomes[1]);
+    Require(wideReads.opened == reads.opened);
+    Require(Widened(lookup.folder) == wide.folder && Widened(lookup.parts.baseName) == wide.parts.baseName);
+    Require(Widened(lookup.parts.drive) == wide.parts.drive &&
+            Widened(lookup.parts.directory) == wide.parts.directory);
+    Require(Widened(lookup.candidates[0]) == wide.candidates[0] &&
+            Widened(lookup.candidates[1]) == wide.candidates[1]);
+}
+
 }  // namespace
 
 // Byte 0: bit 0 says whether the folder setting is absolute, bits 1 to 4 what opening
@@ -121,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string track(text + cut, strnlen(text + cut, size - 2 - cut));
 
     CheckLookup(track, lyricsPath, isAbsolute, static_cast<uint8_t>(data[0] >> 1));
+    CheckWideLookup(track, lyricsPath, isAbsolute, static_cast<uint8_t>(data[0] >> 1));
     TrackPathParts parts;
     const bool split = SplitTrackPath(track.c_str(), IsCp932LeadByte, &parts);
     Require(split == (track.size() < kPathBufferSize));

@@ -156,6 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "  @/music/.\\lyrics\\song.txt: no such file\n"
                 "  the plugin finds no lyrics file for this track\n",
                 3},
+        CliCase{"TheSettingsFileGivesTheWideReading",
+                {{"music/", ""}, {"music/song.lrc", "[00:01.234]la\n[1:02.00]lia\n"},
+                 {"wide.cfg", "x1 = 1\r\ny1 = 2\r\nx2 = 3\r\ny2 = 4\r\nTopMost = 1\r\nTaskBar = 1\r\n"
+                              "ModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\nFontColor = 0,0,0\r\n"
+                              "FontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\nExStyle = 0\r\n"
+                              "LyricsPath = .\\\r\nLyricsMasterPath = \r\nLyricsMasterAutoRun = 0\r\n"
+                              "WideTimeTags = 1\r\n"}},
+                "--lang en --settings wide.cfg music/song.mp3",
+                "track: @/music/song.mp3\n  settings: wide.cfg (lyrics folder .\\)\n"
+                "  @/music/.\\song.lrc: used\n"
+                "  @/music/.\\song.txt: not tried: the .lrc is used\n"
+                "  the plugin uses: @/music/.\\song.lrc\n"
+                "@/music/.\\song.lrc\n" + kAnsi +
+                    "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+                    "  line 1: shown #1 at 00:01.234: la\n"
+                    "  line 2: shown #2 at 01:02.000: lia\n"
+                    "  summary: 2 shown, 0 dropped, 0 warnings\n",
+                0},
         CliCase{"ASettingsFileThatCannotBeRead", {}, "--lang en --settings none.cfg song.mp3",
                 "lyrics-check: cannot read the settings file none.cfg\n" + kSeeHelp, 2},
         CliCase{"TheDotFolderCountsTowardsThePathLimit",

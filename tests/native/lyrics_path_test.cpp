@@ -161,6 +161,64 @@ TEST(LyricsCandidateLimit, RefusesARelativeFolderOverTheLimit) {
     EXPECT_STREQ("", folder);
 }
 
+// The UTF-16 paths of tracks whose names code page 932 cannot hold follow the same
+// rules, their limit counted in characters.
+TEST(WideLookup, SplitsAndBuildsLikeTheAnsiRules) {
+    WideTrackPathParts parts;
+    ASSERT_TRUE(SplitTrackPath(u"C:\\\uC74C\uC545/\uC0AC\uB791.live.mp3", &parts));
+    EXPECT_EQ(std::u16string(u"C:"), parts.drive);
+    EXPECT_EQ(std::u16string(u"\\\uC74C\uC545/"), parts.directory);
+    EXPECT_EQ(std::u16string(u"\uC0AC\uB791.live"), parts.baseName);
+    char16_t candidate[kPathBufferSize];
+    char16_t folder[kPathBufferSize];
+    ASSERT_TRUE(BuildLyricsCandidate(u".\\", false, parts, candidate, folder));
+    EXPECT_EQ(std::u16string(u"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.lrc"), candidate);
+    EXPECT_EQ(std::u16string(u"C:\\\uC74C\uC545/.\\"), folder);
+    MakePlainCandidate(candidate);
+    EXPECT_EQ(std::u16string(u"C:\\\uC74C\uC545/.\\\uC0AC\uB791.live.txt"), candidate);
+    ASSERT_TRUE(BuildLyricsCandidate(u"D:\\Lyrics\\", true, parts, candidate, folder));
+    EXPECT_EQ(std::u16string(u"D:\\Lyrics\\\uC0AC\uB791.live.lrc"), candidate);
+}
+
+// The UTF-16 lookup opens what the ANSI one opens, and keeps a candidate over the
+// limit in full without opening it.
+TEST(WideLookup, OpensTheLrcThenTheTxtAndNothingOverTheLimit) {
+    std::vector<std::u16string> opened;
+    const ReadWideCandidate missing = [](const char16_t* path, void* context) {
+        static_cast<std::vector<std::u16string>*>(context)->push_back(path);
+        return FileOutcome::Missing;
+    };
+    WideLyricsLookup lookup;
+    LookUpLyricsFile(u"C:\\\uC74C\\\uC0AC\uB791.mp3", u".\\", false, missing, &opened, &lookup);
+    EXPECT_EQ((std::vector<std::u16string>{u"C:\\\uC74C\\.\\\uC0AC\uB791.lrc",
+                                           u"C:\\\uC74C\\.\\\uC0AC\uB791.txt"}),
+              opened);
+    EXPECT_EQ(-1, lookup.used);
+    EXPECT_EQ(std::u16string(u"\uC0AC\uB791"), lookup.parts.baseName);
+
+    opened.clear();
+    const std::u16string folder = u"C:\\" + std::u16string(246, u'\uC74C') + u"\\";  // 250 characters
+    LookUpLyricsFile((folder + u"Song.mp3").c_str(), u".\\", false, missing, &opened, &lookup);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(folder + u".\\Song.txt", lookup.candidates[1]);
+    EXPECT_EQ(FileOutcome::PathTooLong, lookup.outcomes[0]);
+}
+
+TEST(WideLookup, CountsTheLimitInCharacters) {
+    WideTrackPathParts parts;
+    const std::u16string directory = u"\\" + std::u16string(200, u'\uC74C') + u"\\";
+    const std::u16string fitting = u"C:" + directory + std::u16string(259 - 2 - directory.size() - 4, u'\uB791') + u".mp3";
+    EXPECT_FALSE(SplitTrackPath((fitting + u"3").c_str(), &parts));
+    ASSERT_TRUE(SplitTrackPath(fitting.c_str(), &parts));
+    char16_t candidate[kPathBufferSize];
+    char16_t folder[kPathBufferSize];
+    ASSERT_TRUE(BuildLyricsCandidate(u"", false, parts, candidate, folder));
+    EXPECT_EQ(259u, std::u16string(candidate).size());
+    EXPECT_FALSE(BuildLyricsCandidate(u".", false, parts, candidate, folder));
+    EXPECT_EQ(std::u16string(), candidate);
+    EXPECT_EQ(std::u16string(), folder);
+}
+
 // The lookup with a stand-in for the file system: which candidates it opens, in which
 // order, and which one it uses.
 struct LookupOrderCase {

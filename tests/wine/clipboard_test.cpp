@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "save_dialog.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr UINT kSaveCommand = 106;
-constexpr int kFileNameBox = 0x47C;  // cmb13 of the Explorer-style dialog
 constexpr uint32_t kStream = 5;
 constexpr DWORD kWait = 20000;
 const char kTimed[] = "[00:01.00]一行目\r\n[00:02.00]二行目ソ\r\n";
@@ -29,53 +28,11 @@ std::string MusicFile(const std::string& name) {
     return bytes;
 }
 
-// The clipboard is opened with an owner window, as Wine wants it.
-struct ClipboardOwner {
-    HWND window = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ~ClipboardOwner() { DestroyWindow(window); }
-};
-
 void PutPictureOnClipboard(HWND owner) {
     ASSERT_TRUE(OpenClipboard(owner));
     EmptyClipboard();
     SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 1, nullptr));
     CloseClipboard();
-}
-
-// Presses command 106 and returns the save dialog it opens.
-HWND OpenSaveDialog(const PluginSession& session) {
-    PostMessageA(session.window, WM_COMMAND, kSaveCommand, 0);
-    return WaitForOwnedDialog(session.window, kWait);
-}
-
-std::string ProposedName(HWND dialog) {
-    char name[MAX_PATH] = "";
-    GetDlgItemTextA(dialog, kFileNameBox, name, sizeof name);
-    return name;
-}
-
-std::string DialogFolder(HWND dialog) {
-    char folder[MAX_PATH] = "";
-    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
-    return folder;
-}
-
-// Confirms the dialog, with another name when one is given, and answers the overwrite
-// question with Yes when it comes.
-void ConfirmSave(HWND dialog, const char* name = nullptr) {
-    if (name) SetDlgItemTextA(dialog, kFileNameBox, name);
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    WaitFor([&] {
-        if (HWND question = WaitForOwnedDialog(dialog, 0)) PostMessageA(question, WM_COMMAND, IDYES, 0);
-        return !IsWindow(dialog);
-    }, kWait);
-    EXPECT_FALSE(IsWindow(dialog)) << "the save dialog stayed open";
-}
-
-// The window thread has handled everything the save posted or sent.
-void SettleWindow(HWND window) {
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &ignored);
 }
 
 int32_t OpenTrack(const PluginSession& session, const std::string& name) {
@@ -106,21 +63,6 @@ TEST(ClipboardCapture, TheProposedNameSavesTheTracksTextFileAndShowsItAtOnce) {
     EXPECT_EQ((Lines{"[00:01.00]一行目", "", "平文の行ソ"}), ListLines(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window) && !IsIconic(session.window));
     StopPlugin(&session);
-}
-
-bool PutUnicodeTextOnClipboard(HWND owner, const std::wstring& text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    const size_t size = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
-    bool put = false;
-    if (void* units = data ? GlobalLock(data) : nullptr) {
-        memcpy(units, text.c_str(), size);
-        GlobalUnlock(data);
-        put = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
-    }
-    if (!put && data) GlobalFree(data);
-    return CloseClipboard() && put;
 }
 
 // Text that code page 932 cannot hold is saved as UTF-8 with its mark, and shown whole.

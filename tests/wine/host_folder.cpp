@@ -165,6 +165,20 @@ void WriteMusicFile(const std::string& name, const std::string& bytes) {
     WriteHostFile("music\\" + name, bytes);
 }
 
+std::wstring WideMusicFolder() { return AnsiToWide(HostFolderPath()) + L"music\\"; }
+
+void WriteRealMusicFile(const std::wstring& name, const std::string& bytes) {
+    CreateDirectoryW(WideMusicFolder().c_str(), nullptr);
+    for (size_t at = name.find(L'\\'); at != std::wstring::npos; at = name.find(L'\\', at + 1))
+        CreateDirectoryW((WideMusicFolder() + name.substr(0, at)).c_str(), nullptr);
+    HANDLE file = CreateFileW((WideMusicFolder() + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "cannot create " << PlayerAnsiPath(name);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 bool ReadHostFile(const std::string& name, std::string* bytes) {
     FILE* file = fopen((HostFolderPath() + name).c_str(), "rb");
     if (!file) return false;

@@ -47,6 +47,10 @@ constexpr char kSettingsFile[] = "pomery_lyrics.cfg";
 // the lyrics files beside it.
 std::string TrackPath(const std::string& name);
 void WriteMusicFile(const std::string& name, const std::string& bytes);
+// The music folder in UTF-16, and a file of it by a name that code page 932 may not hold
+// ("노래\사랑.lrc"), with the folders it lies in.
+std::wstring WideMusicFolder();
+void WriteRealMusicFile(const std::wstring& name, const std::string& bytes);
 
 std::string Number(long value);
 

@@ -234,6 +234,24 @@ INSTANTIATE_TEST_SUITE_P(
                   ".\\lyrics\\", false, "song.lrc", 0}),
     CaseName());
 
+// A track named in Hangul in a Hangul folder reaches lyrics-check's command line as
+// "??\\??.mp3", as it reaches the plugin: both find the real one's lyrics.
+TEST(LyricsCheckTrack, FindsTheRealFileOfANameCodePage932CannotHold) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteRealMusicFile(L"\uB178\uB798\\\uC0AC\uB791.mp3", "");                   // 노래\사랑.mp3
+    WriteRealMusicFile(L"\uB178\uB798\\\uC0AC\uB791.lrc", "[00:01.00]一行目\r\n");  // 노래\사랑.lrc
+    const std::string track = PlayerAnsiPath(WideMusicFolder() + L"\uB178\uB798\\\uC0AC\uB791.mp3");
+    ASSERT_EQ(TrackPath("??\\??.mp3"), track);
+
+    DWORD exitCode;
+    const std::string report = RunLyricsCheck("\"" + track + "\"", &exitCode);
+    EXPECT_EQ(0u, exitCode) << report;
+    EXPECT_EQ(TrackPath("??\\.\\??.lrc"), UsedFile(report)) << "the real name, in code page 932\n" << report;
+    std::vector<std::string> texts;
+    for (const ShownLine& line : ShownLines(report)) texts.push_back(line.text);
+    EXPECT_EQ(std::vector<std::string>{"一行目"}, texts) << report;
+}
+
 // A lyrics file of 258 characters beside its track: ".\\" makes the name the plugin
 // opens 260 characters long, so neither finds it.
 TEST(LyricsCheckTrackLimits, TheDotFolderCountsTowardsThePathLimit) {

@@ -30,10 +30,10 @@ const char kUsage[] =
     "  uses and why the others are not used, then the report of the file it uses.\n"
     "\n"
     "  --lang ja|en      言語 / language\n"
-    "  --settings FILE   歌詞フォルダを読む設定ファイル（なければ lyrics-check と同じフォルダの\n"
-    "                    pomery_lyrics.cfg、それもなければ最初の値）/ the settings file that\n"
-    "                    gives the lyrics folder (else pomery_lyrics.cfg beside lyrics-check,\n"
-    "                    else the defaults)\n"
+    "  --settings FILE   歌詞フォルダと WideTimeTags を読む設定ファイル（なければ lyrics-check と\n"
+    "                    同じフォルダの pomery_lyrics.cfg、それもなければ最初の値）/ the settings\n"
+    "                    file that gives the lyrics folder and WideTimeTags (else\n"
+    "                    pomery_lyrics.cfg beside lyrics-check, else the defaults)\n"
     "  --track PATH      PATH を曲のファイルとして調べる / check PATH as a track\n"
     "  --wide            時刻タグを広く読む設定のとおりに読む / read as with the wide reading of\n"
     "                    time tags\n"
@@ -67,11 +67,13 @@ struct Options {
     std::vector<Argument> arguments;
 };
 
-// The lyrics folder that the plugin would take from the settings file.
+// The lyrics folder and the reading of time tags that the plugin would take from the
+// settings file.
 struct LookupSettings {
     std::string file;  // UTF-8, empty for the defaults
     std::string lyricsPath;
     bool lyricsPathIsAbsolute;
+    TagReading reading;
 };
 
 // Settings files are a few hundred bytes; anything larger is not the plugin's.
@@ -187,6 +189,9 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     // As the plugin takes it: a folder of its own only when the file gave one.
     settings->lyricsPathIsAbsolute =
         entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(record.LyricsPath);
+    settings->reading = record.WideTimeTags == 1 || options.reading == TagReading::Wide
+                            ? TagReading::Wide
+                            : TagReading::Strict;
     return true;
 }
 
@@ -203,10 +208,11 @@ size_t ShownLineCount(const std::vector<char>& bytes, bool isTextUnicode, TagRea
 
 // The file as the plugin takes it: the encoding its choice gives, and the text its
 // builder cuts; for the strict reading of a timed file, what the wide one would show.
-CheckedFile TakeFile(const std::string& path, std::vector<char> bytes, TagReading reading) {
+// The file's name, in UTF-8, also gives its kind.
+CheckedFile TakeFile(const std::string& displayName, std::vector<char> bytes, TagReading reading) {
     CheckedFile file;
-    file.displayName = ArgumentToUtf8(path.c_str());
-    file.kind = LyricsKindOfName(path, &file.kindFromName);
+    file.displayName = displayName;
+    file.kind = LyricsKindOfName(displayName, &file.kindFromName);
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
     const bool timed = file.kind == LyricsKind::Timed;
@@ -219,10 +225,6 @@ CheckedFile TakeFile(const std::string& path, std::vector<char> bytes, TagReadin
     return file;
 }
 
-FileOutcome ReadCandidateInto(const char* candidate, void* bytes) {
-    return ReadLyricsCandidate(candidate, static_cast<std::vector<char>*>(bytes));
-}
-
 // Reports the lines of a file read whole; the note on the stand-in UTF-16 test is
 // given once a run.
 class Checker {
@@ -230,9 +232,9 @@ class Checker {
     explicit Checker(const Options& options)
         : language_(options.language), reading_(options.reading), lostInOutput_(LostIn(options.output)) {}
 
-    int ReportLines(const std::string& path, std::vector<char> bytes, const std::string& timedTwin,
-                    std::string* report) {
-        CheckedFile file = TakeFile(path, std::move(bytes), reading_);
+    int ReportLines(const std::string& displayName, std::vector<char> bytes, const std::string& timedTwin,
+                    TagReading reading, std::string* report) {
+        CheckedFile file = TakeFile(displayName, std::move(bytes), reading);
         file.timedTwinName = timedTwin;
         if (standInNoted_) file.utf16TestIsStandIn = false;
         standInNoted_ = standInNoted_ || file.utf16TestIsStandIn;
@@ -256,19 +258,19 @@ class Checker {
             if (ReadLyricsCandidate(timed.c_str(), &ignored) == FileOutcome::Read)
                 twin = ArgumentToUtf8(timed.c_str());
         }
-        return ReportLines(path, std::move(bytes), twin, report);
+        return ReportLines(ArgumentToUtf8(path.c_str()), std::move(bytes), twin, reading_, report);
     }
 
-    // A track, looked up as the plugin looks it up.
+    // A track, looked up and read as the plugin does with the settings given.
     int CheckTrack(const std::string& trackPath, const LookupSettings& settings, std::string* report) {
-        LyricsLookup lookup;
+        TrackLookup lookup;
         std::vector<char> bytes;
-        LookUpLyricsFile(trackPath.c_str(), settings.lyricsPath.c_str(), settings.lyricsPathIsAbsolute,
-                         LeadByte(), ReadCandidateInto, &bytes, &lookup);
+        LookUpTrack(trackPath, settings.lyricsPath, settings.lyricsPathIsAbsolute, &bytes, &lookup);
         ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
                      report);
         if (lookup.used < 0) return ExitStatusOf(lookup);
-        return ReportLines(lookup.candidates[lookup.used], std::move(bytes), "", report);
+        return ReportLines(CandidateName(lookup.candidates[lookup.used]), std::move(bytes), "",
+                           settings.reading, report);
     }
 
   private:

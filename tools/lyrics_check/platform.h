@@ -33,8 +33,21 @@ void WriteOutput(const std::string& utf8, OutputForm form);
 // Reads a lyrics file as the plugin does: for exclusive reading, whole, at most
 // kMaxLyricsFileBytes; or says why not.
 FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes);
-// The lead bytes of the ANSI code page, as the plugin splits paths.
-LeadBytePredicate LeadByte();
+// The lookup lyrics-check makes of a track, as the plugin makes it: on Windows in
+// UTF-16, from the track's real file that it finds from the ANSI path as the plugin
+// does (a name that code page 932 cannot hold reaches lyrics-check's command line as
+// "?" too); elsewhere by the path as given.
+#ifdef _WIN32
+using TrackLookup = WideLyricsLookup;
+using CandidateText = std::u16string;
+#else
+using TrackLookup = LyricsLookup;
+using CandidateText = std::string;
+#endif
+void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
+                 std::vector<char>* bytes, TrackLookup* lookup);
+// A candidate of that lookup in UTF-8.
+std::string CandidateName(const CandidateText& candidate);
 // A track path as the player hands it to the plugin: in full.
 std::string FullTrackPath(const std::string& path);
 // The files a command-line argument names: its wildcards expanded where the shell does

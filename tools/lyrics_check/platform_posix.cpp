@@ -139,7 +139,21 @@ FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
     return failed ? FileOutcome::CannotOpen : FileOutcome::Read;
 }
 
-LeadBytePredicate LeadByte() { return IsCp932LeadByte; }
+namespace {
+
+FileOutcome ReadCandidateInto(const char* candidate, void* bytes) {
+    return ReadLyricsCandidate(candidate, static_cast<std::vector<char>*>(bytes));
+}
+
+}  // namespace
+
+void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
+                 std::vector<char>* bytes, TrackLookup* lookup) {
+    LookUpLyricsFile(trackPath.c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, IsCp932LeadByte,
+                     ReadCandidateInto, bytes, lookup);
+}
+
+std::string CandidateName(const CandidateText& candidate) { return ArgumentToUtf8(candidate.c_str()); }
 
 std::string FullTrackPath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;

@@ -9,6 +9,7 @@
 
 #include "lyrics/ansi_conversion.h"
 #include "lyrics/lyrics_text.h"
+#include "lyrics/real_track_path.h"
 #include "platform.h"
 #include "plugin/file_io.h"
 
@@ -133,7 +134,12 @@ FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
     return outcome;
 }
 
-LeadBytePredicate LeadByte() { return IsAnsiLeadByte; }
+void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
+                 std::vector<char>* bytes, TrackLookup* lookup) {
+    LookUpTrackLyrics(trackPath.c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, bytes, lookup);
+}
+
+std::string CandidateName(const CandidateText& candidate) { return ShownUtf16(candidate); }
 
 std::string FullTrackPath(const std::string& path) {
     char full[4096];
