@@ -77,14 +77,69 @@ void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* 
                             ? second[secondFront] : first[firstFront];
 }
 
+// A stable sort by time, least significant digit first: one pass counts every digit,
+// then one pass per digit moves the entries, each one by where its digit's bucket is
+// filled up to, so that equal times keep their order. Times are never negative.
+constexpr unsigned kMostDigitBits = 12;  // a digit's counts stay in the first-level cache
+
+// Counts the digits of every time, all passes in one look at each entry.
+template <unsigned passes>
+void CountDigits(const decltype(WideTimedLines::entries)& entries, unsigned digitBits, uint32_t* counts) {
+    const size_t buckets = size_t(1) << digitBits;
+    const uint32_t digitMask = static_cast<uint32_t>(buckets - 1);
+    for (const WideTimedLines::Entry& entry : entries) {
+        const uint32_t time = static_cast<uint32_t>(entry.time);
+        for (unsigned pass = 0; pass < passes; ++pass)
+            ++counts[pass * buckets + ((time >> (pass * digitBits)) & digitMask)];
+    }
+}
+
+void RadixSortByTime(unsigned passes, unsigned timeBits, decltype(WideTimedLines::entries)* entries) {
+    using Entry = WideTimedLines::Entry;
+    const unsigned digitBits = (timeBits + passes - 1) / passes;
+    const size_t buckets = size_t(1) << digitBits;
+    const uint32_t digitMask = static_cast<uint32_t>(buckets - 1);
+    // The counts, then where each bucket is filled up to.
+    std::vector<uint32_t> fillFrom(passes * buckets, 0);
+    switch (passes) {
+    case 1: CountDigits<1>(*entries, digitBits, fillFrom.data()); break;
+    case 2: CountDigits<2>(*entries, digitBits, fillFrom.data()); break;
+    default: CountDigits<3>(*entries, digitBits, fillFrom.data()); break;
+    }
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        uint32_t filled = 0;
+        for (size_t bucket = pass * buckets; bucket < (pass + 1) * buckets; ++bucket)
+            filled += std::exchange(fillFrom[bucket], filled);
+    }
+    const size_t count = entries->size();
+    decltype(WideTimedLines::entries) moved(count);
+    Entry* from = entries->data();
+    Entry* to = moved.data();
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        uint32_t* const fill = fillFrom.data() + pass * buckets;
+        const unsigned shift = pass * digitBits;
+        for (size_t i = 0; i < count; ++i)
+            to[fill[(static_cast<uint32_t>(from[i].time) >> shift) & digitMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries->data()) entries->swap(moved);
+}
+
 // A stable sort by time of entries made of ordered runs, each but the first starting
-// at one of `runStarts` (found as the entries were read). Real files are in order or
-// made of a few ordered runs (a chorus tagged again later, a second verse), so the runs
-// are merged in pairs, each round in one sequential pass; nothing moves for a file in
-// order.
-void SortByTime(std::vector<size_t> runStarts, decltype(WideTimedLines::entries)* entries) {
+// at one of `runStarts` (found as the entries were read), none later than latestTime.
+// Real files are in order or made of a few ordered runs (a chorus tagged again later, a
+// second verse), so the runs are merged in pairs, each round in one sequential pass;
+// nothing moves for a file in order. Where the rounds would be as many as the radix
+// sort's passes and its count, or more, the radix sort takes their place (the peer file
+// of docs/benchmarks.md: 13 runs).
+void SortByTime(std::vector<size_t> runStarts, int32_t latestTime,
+                decltype(WideTimedLines::entries)* entries) {
     using Entry = WideTimedLines::Entry;
     if (runStarts.empty()) return;
+    const unsigned timeBits = latestTime > 0 ? 32 - __builtin_clz(static_cast<uint32_t>(latestTime)) : 1;
+    const unsigned radixPasses = (timeBits + kMostDigitBits - 1) / kMostDigitBits;
+    const unsigned mergeRounds = 64 - __builtin_clzll(runStarts.size());  // for size + 1 runs
+    if (mergeRounds >= radixPasses + 1) return RadixSortByTime(radixPasses, timeBits, entries);
     const size_t count = entries->size();
     runStarts.insert(runStarts.begin(), 0);
     runStarts.push_back(count);
@@ -308,7 +363,7 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
     std::vector<size_t> runStarts;
     Entry* const first = entries.data();
     Entry* next = first;
-    int32_t lastTime = INT32_MIN;
+    int32_t lastTime = INT32_MIN, latestTime = 0;
     bool hasOffset = false;
     uint32_t number = 0;
     for (size_t at = 0; at < size;) {
@@ -341,14 +396,21 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
         // the offset moves every time alike and keeps each run in order.
         for (Entry* entry = lineEntries; entry != next; ++entry) {
             entry->textStart = static_cast<uint32_t>(textStart);
-            if (entry->time < lastTime) runStarts.push_back(static_cast<size_t>(entry - first));
+            if (entry->time < lastTime) {
+                runStarts.push_back(static_cast<size_t>(entry - first));
+                latestTime = std::max(latestTime, lastTime);
+            }
             lastTime = entry->time;
         }
     }
+    // The latest time is the last one of a run.
+    latestTime = std::max(latestTime, lastTime);
     const size_t count = static_cast<size_t>(next - first);
     entries.resize(count);
     timed->hasOffset = hasOffset;
-    if (hasOffset)
+    if (hasOffset) {
         for (Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
-    SortByTime(std::move(runStarts), &entries);
+        latestTime = ShiftedTime(latestTime, timed->offsetMs);
+    }
+    SortByTime(std::move(runStarts), latestTime, &entries);
 }

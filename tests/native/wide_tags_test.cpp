@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lyrics/lyrics_text.h"
@@ -87,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"RunsOfAnyOrderMergeStably",
                  "[00:03]c1\n[00:01]a1\n[00:03]c2\n[00:02]b1\n[00:01]a2\n[00:00.5]z\n[00:01]a3\n",
                  {"z", "a1", "a2", "a3", "b1", "c1", "c2"}, {500, 1000, 1000, 1000, 2000, 3000, 3000}},
+        WideCase{"AFewRunsOfLongerTimesMergeStably",
+                 "[01:00]c1\n[00:10]a1\n[01:00]c2\n[00:10]a2\n[00:30]b1\n",
+                 {"a1", "a2", "b1", "c1", "c2"}, {10000, 10000, 30000, 60000, 60000}},
         WideCase{"ALineShowsUpToItsZeroByte", "[00:01.00]a\0b\n"s, {"a"}, {1000}}),
     [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
 
@@ -117,5 +123,56 @@ TEST(WideReading, TakesAnsiBytesThatOnlyGbkHoldsAsGbk) {
     EXPECT_EQ(TextEncoding::Ansi, choose("\xFF\xFF", TagReading::Wide)) << "valid in neither";
     EXPECT_EQ(TextEncoding::Utf8, choose("\xE3\x81\x82", TagReading::Wide));
 }
+
+
+// Files of many short ordered runs, as real files never are, sorted against the
+// standard stable sort: times of few and of many digits, equal times, and offsets that
+// move the times past a power of two or hold many of them at zero.
+struct ShuffledCase {
+    const char* name;
+    int32_t latestTimeMs;  // the tags' times are multiples of 10 ms up to it
+    int64_t offsetMs;
+};
+
+void PrintTo(const ShuffledCase& c, std::ostream* out) { *out << c.name; }
+
+class ShuffledTimes : public testing::TestWithParam<ShuffledCase> {};
+
+TEST_P(ShuffledTimes, AreShownInTheOrderOfTheTimesAndEqualTimesInFileOrder) {
+    const ShuffledCase& c = GetParam();
+    std::string file = c.offsetMs ? "[offset:" + std::to_string(c.offsetMs) + "]\n" : "";
+    std::vector<std::pair<int32_t, std::string>> expected;
+    uint32_t random = 12345;
+    for (int line = 0; line < 500; ++line) {
+        random = random * 1103515245 + 12345;
+        const int32_t time = static_cast<int32_t>((random >> 8) % (c.latestTimeMs / 10 + 1)) * 10;
+        char tag[32];
+        snprintf(tag, sizeof tag, "[%d:%02d.%02d]", time / 60000, time / 1000 % 60, time / 10 % 100);
+        const std::string text = "line " + std::to_string(line);
+        file += tag + text + "\n";
+        expected.push_back({ShiftedTime(time, c.offsetMs), text});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Lines lines;
+    Times times;
+    for (const auto& [time, text] : expected) {
+        times.push_back(time);
+        lines.push_back(text);
+    }
+    times.push_back(kEndMarkerMs);
+    const LyricsText lyrics = BuildWide(LyricsKind::Timed, ByteEncoding::Ansi, file);
+    EXPECT_EQ(lines, ShownLines(lyrics));
+    EXPECT_EQ(times, lyrics.times);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ShuffledTimes,
+    testing::Values(ShuffledCase{"ManyEqualTimes", 990, 0}, ShuffledCase{"TimesUpToTenSeconds", 10000, 0},
+                    ShuffledCase{"TimesUpToAnHour", 3600000, 0},
+                    ShuffledCase{"TimesUpTo999Minutes", 59999990, 0},
+                    ShuffledCase{"AnOffsetMovingTimesPastTwoToThe24", 4000, -20000000},
+                    ShuffledCase{"AnOffsetHoldingManyTimesAtZero", 10000, 6000}),
+    [](const testing::TestParamInfo<ShuffledCase>& info) { return info.param.name; });
 
 }  // namespace
