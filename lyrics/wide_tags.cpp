@@ -79,47 +79,50 @@ void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* 
 
 // A stable sort by time, least significant digit first: one pass counts every digit,
 // then one pass per digit moves the entries, each one by where its digit's bucket is
-// filled up to, so that equal times keep their order. Times are never negative.
-constexpr unsigned kMostDigitBits = 12;  // a digit's counts stay in the first-level cache
+// filled up to, so that equal times keep their order. Times are never negative. The
+// digits' places are constants, which leaves the DLL's i686 target registers enough.
+constexpr unsigned kDigitBits = 12;  // a digit's counts stay in the first-level cache
+constexpr size_t kBuckets = size_t(1) << kDigitBits;
+
+inline size_t Digit(int32_t time, unsigned pass) {
+    return (static_cast<uint32_t>(time) >> (pass * kDigitBits)) & (kBuckets - 1);
+}
 
 // Counts the digits of every time, all passes in one look at each entry.
 template <unsigned passes>
-void CountDigits(const decltype(WideTimedLines::entries)& entries, unsigned digitBits, uint32_t* counts) {
-    const size_t buckets = size_t(1) << digitBits;
-    const uint32_t digitMask = static_cast<uint32_t>(buckets - 1);
-    for (const WideTimedLines::Entry& entry : entries) {
-        const uint32_t time = static_cast<uint32_t>(entry.time);
-        for (unsigned pass = 0; pass < passes; ++pass)
-            ++counts[pass * buckets + ((time >> (pass * digitBits)) & digitMask)];
-    }
+void CountDigits(const decltype(WideTimedLines::entries)& entries, uint32_t* counts) {
+    for (const WideTimedLines::Entry& entry : entries)
+        for (unsigned pass = 0; pass < passes; ++pass) ++counts[pass * kBuckets + Digit(entry.time, pass)];
 }
 
-void RadixSortByTime(unsigned passes, unsigned timeBits, decltype(WideTimedLines::entries)* entries) {
+template <unsigned pass>
+void MoveByDigit(const WideTimedLines::Entry* from, const WideTimedLines::Entry* end,
+                 WideTimedLines::Entry* to, uint32_t* fillFrom) {
+    for (; from != end; ++from) to[fillFrom[pass * kBuckets + Digit(from->time, pass)]++] = *from;
+}
+
+void RadixSortByTime(unsigned passes, decltype(WideTimedLines::entries)* entries) {
     using Entry = WideTimedLines::Entry;
-    const unsigned digitBits = (timeBits + passes - 1) / passes;
-    const size_t buckets = size_t(1) << digitBits;
-    const uint32_t digitMask = static_cast<uint32_t>(buckets - 1);
     // The counts, then where each bucket is filled up to.
-    std::vector<uint32_t> fillFrom(passes * buckets, 0);
+    std::vector<uint32_t> fillFrom(passes * kBuckets, 0);
     switch (passes) {
-    case 1: CountDigits<1>(*entries, digitBits, fillFrom.data()); break;
-    case 2: CountDigits<2>(*entries, digitBits, fillFrom.data()); break;
-    default: CountDigits<3>(*entries, digitBits, fillFrom.data()); break;
+    case 1: CountDigits<1>(*entries, fillFrom.data()); break;
+    case 2: CountDigits<2>(*entries, fillFrom.data()); break;
+    default: CountDigits<3>(*entries, fillFrom.data()); break;
     }
-    for (unsigned pass = 0; pass < passes; ++pass) {
-        uint32_t filled = 0;
-        for (size_t bucket = pass * buckets; bucket < (pass + 1) * buckets; ++bucket)
-            filled += std::exchange(fillFrom[bucket], filled);
+    uint32_t filled = 0;
+    for (size_t bucket = 0; bucket < fillFrom.size(); ++bucket) {
+        if (bucket % kBuckets == 0) filled = 0;
+        filled += std::exchange(fillFrom[bucket], filled);
     }
     const size_t count = entries->size();
     decltype(WideTimedLines::entries) moved(count);
     Entry* from = entries->data();
     Entry* to = moved.data();
+    void (*const moves[])(const Entry*, const Entry*, Entry*, uint32_t*) = {MoveByDigit<0>, MoveByDigit<1>,
+                                                                           MoveByDigit<2>};
     for (unsigned pass = 0; pass < passes; ++pass) {
-        uint32_t* const fill = fillFrom.data() + pass * buckets;
-        const unsigned shift = pass * digitBits;
-        for (size_t i = 0; i < count; ++i)
-            to[fill[(static_cast<uint32_t>(from[i].time) >> shift) & digitMask]++] = from[i];
+        moves[pass](from, from + count, to, fillFrom.data());
         std::swap(from, to);
     }
     if (from != entries->data()) entries->swap(moved);
@@ -137,9 +140,9 @@ void SortByTime(std::vector<size_t> runStarts, int32_t latestTime,
     using Entry = WideTimedLines::Entry;
     if (runStarts.empty()) return;
     const unsigned timeBits = latestTime > 0 ? 32 - __builtin_clz(static_cast<uint32_t>(latestTime)) : 1;
-    const unsigned radixPasses = (timeBits + kMostDigitBits - 1) / kMostDigitBits;
+    const unsigned radixPasses = (timeBits + kDigitBits - 1) / kDigitBits;
     const unsigned mergeRounds = 64 - __builtin_clzll(runStarts.size());  // for size + 1 runs
-    if (mergeRounds >= radixPasses + 1) return RadixSortByTime(radixPasses, timeBits, entries);
+    if (mergeRounds >= radixPasses + 1) return RadixSortByTime(radixPasses, entries);
     const size_t count = entries->size();
     runStarts.insert(runStarts.begin(), 0);
     runStarts.push_back(count);
