@@ -48,8 +48,20 @@ bool HoldDrawing(HWND window, HeldDrawing* held) {
     return held->hook != nullptr;
 }
 
-// Unhooks, posts the held messages again in their order, and returns how many there were.
+// Posted last, it reaches the hook only after everything posted before it: once it is
+// held, nothing the window posted itself earlier is still on its way to the hook.
+constexpr UINT kFenceMessage = WM_APP + 0x3FFF;
+
+bool FenceIsHeld() {
+    std::lock_guard<std::mutex> hold(heldLock);
+    return !heldMessages.empty() && heldMessages.back().message == kFenceMessage;
+}
+
+// Unhooks once everything posted so far is held, posts the held messages again in their
+// order, and returns how many there were.
 size_t ReleaseDrawing(HWND window, HeldDrawing* held) {
+    PostMessageA(window, kFenceMessage, 0, 0);
+    EXPECT_TRUE(WaitFor(FenceIsHeld, 20000)) << "the window thread did not fetch its messages";
     UnhookWindowsHookEx(held->hook);
     SendMessageA(window, WM_NULL, 0, 0);  // the hook is not running any more
     std::vector<MSG> released;
@@ -57,6 +69,7 @@ size_t ReleaseDrawing(HWND window, HeldDrawing* held) {
         std::lock_guard<std::mutex> hold(heldLock);
         released.swap(heldMessages);
     }
+    if (!released.empty() && released.back().message == kFenceMessage) released.pop_back();
     for (const MSG& message : released) PostMessageA(message.hwnd, message.message, message.wParam, message.lParam);
     return released.size();
 }
