@@ -1,5 +1,6 @@
 // The text of the settings file "pomery_lyrics.cfg": sixteen "key = value" lines in a
-// fixed order, and a seventeenth, "WideTimeTags = 1", only when that setting is 1. Pure rules: no Win32 here, so they build and are tested natively too.
+// fixed order, and a seventeenth, "WideTimeTags = 1", only when that setting is 1.
+// Pure rules: no Win32 here, so they build and are tested natively too.
 #pragma once
 
 #include <cstddef>

@@ -79,6 +79,11 @@ const std::string kLinuxNote =
     "a file without a UTF-16 byte-order mark Windows may decide otherwise\n";
 const std::string kDefaults = "  settings: the defaults (lyrics folder .\\)\n";
 const std::string kSeeHelp = "  lyrics-check --help\n";
+// The settings file's thirteen lines before LyricsPath.
+const std::string kSettingsBeforeLyricsPath =
+    "x1 = 1\r\ny1 = 2\r\nx2 = 3\r\ny2 = 4\r\nTopMost = 1\r\nTaskBar = 1\r\nModKey = 2\r\nVirKey = 13\r\n"
+    "FontSize = 14\r\nFontColor = 0,0,0\r\nFontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\n"
+    "ExStyle = 0\r\n";
 // In the case's folder (/tmp/lyrics-check-XXXXXX, 24 characters) the track
 // FOLDER/NAME/song.mp3 is then 258 characters and its ".lrc" candidate, with ".\\", 260.
 const std::string kLongName(224, 'n');
@@ -145,24 +150,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  the plugin finds no lyrics file for this track\n",
                 3},
         CliCase{"TheSettingsFileGivesTheFolder",
-                {{"lyrics/", ""}, {"lyrics/song.lrc", "[00:01.00]la\n"},
-                 {"my.cfg", "x1 = 1\r\ny1 = 2\r\nx2 = 3\r\ny2 = 4\r\nTopMost = 1\r\nTaskBar = 1\r\n"
-                            "ModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\nFontColor = 0,0,0\r\n"
-                            "FontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\nExStyle = 0\r\n"
-                            "LyricsPath = .\\lyrics\\\r\n"}},
+                {{"music/", ""}, {"music/lyrics/", ""}, {"music/lyrics/song.lrc", "[00:01.00]la\n"},
+                 {"my.cfg", kSettingsBeforeLyricsPath + "LyricsPath = .\\lyrics\\\r\n"}},
                 "--lang en --settings my.cfg music/song.mp3",
                 "track: @/music/song.mp3\n  settings: my.cfg (lyrics folder .\\lyrics\\)\n"
-                "  @/music/.\\lyrics\\song.lrc: no such file\n"
-                "  @/music/.\\lyrics\\song.txt: no such file\n"
-                "  the plugin finds no lyrics file for this track\n",
-                3},
+                "  @/music/.\\lyrics\\song.lrc: used\n"
+                "  @/music/.\\lyrics\\song.txt: not tried: the .lrc is used\n"
+                "  the plugin uses: @/music/.\\lyrics\\song.lrc\n"
+                "@/music/.\\lyrics\\song.lrc\n" + kAnsi + kTimed +
+                    "  line 1: shown #1 at 00:01.00: la\n"
+                    "  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0},
         CliCase{"TheSettingsFileGivesTheWideReading",
                 {{"music/", ""}, {"music/song.lrc", "[00:01.234]la\n[1:02.00]lia\n"},
-                 {"wide.cfg", "x1 = 1\r\ny1 = 2\r\nx2 = 3\r\ny2 = 4\r\nTopMost = 1\r\nTaskBar = 1\r\n"
-                              "ModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\nFontColor = 0,0,0\r\n"
-                              "FontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\nExStyle = 0\r\n"
-                              "LyricsPath = .\\\r\nLyricsMasterPath = \r\nLyricsMasterAutoRun = 0\r\n"
-                              "WideTimeTags = 1\r\n"}},
+                 {"wide.cfg", kSettingsBeforeLyricsPath +
+                                  "LyricsPath = .\\\r\nLyricsMasterPath = \r\nLyricsMasterAutoRun = 0\r\n"
+                                  "WideTimeTags = 1\r\n"}},
                 "--lang en --settings wide.cfg music/song.mp3",
                 "track: @/music/song.mp3\n  settings: wide.cfg (lyrics folder .\\)\n"
                 "  @/music/.\\song.lrc: used\n"
