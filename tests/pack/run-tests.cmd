@@ -2,7 +2,8 @@
 rem Runs every test program of this pack on this machine and ends with one line:
 rem "N passed, N failed". Nothing needs to be installed; run it from any folder.
 rem Each program writes what it passed and failed to its own tally file; a program
-rem that ends without one (it crashed or hung up) counts as one failure.
+rem that ends without one (it crashed or hung up), or with an exit code that its tally
+rem does not explain, counts as one failure.
 setlocal
 cd /d "%~dp0"
 set passed=0
@@ -18,15 +19,22 @@ if exist "%tally%" del "%tally%"
 set POMERY_TEST_TALLY=%tally%
 echo === %1
 "%~dp0%1"
+set code=%errorlevel%
 set POMERY_TEST_TALLY=
 if not exist "%tally%" (
     echo %1 ended without its results
     set /a failed+=1
     goto :eof
 )
+set tallyFailed=0
 for /f "usebackq tokens=1,2" %%a in ("%tally%") do (
     set /a passed+=%%a
     set /a failed+=%%b
+    set tallyFailed=%%b
 )
 del "%tally%"
+if not "%code%"=="0" if "%tallyFailed%"=="0" (
+    echo %1 ended with exit code %code%
+    set /a failed+=1
+)
 goto :eof
