@@ -1,4 +1,5 @@
-// Takes arbitrary bytes as a lyrics file: chooses its encoding, decodes it to the bytes
+// Takes arbitrary bytes as a lyrics file: judges and decodes them as UTF-8 as a plain
+// reading of the standard's table of well-formed sequences does, chooses its encoding, decodes it to the bytes
 // the builder cuts and cuts them into the lines the window shows, in the strict and in
 // the wide reading, checking each step against what its rules promise. Each byte becomes one unit on the way to UTF-16
 // (tests/support/widening_converter.h), so that the shown lines can be read back.
@@ -103,6 +104,61 @@ void CheckWideLines(LyricsKind kind, const LyricsText& strict, const LyricsText&
     Require(wide.text.empty() || wide.text.back() == '\0');
 }
 
+// The well-formed byte sequences of the Unicode standard (its table 3-7), byte by byte:
+// the length of the sequence at data[0], 0 when it begins none.
+size_t TableSequenceLength(const unsigned char* data, size_t size) {
+    struct Form {
+        unsigned char leadLow, leadHigh, secondLow, secondHigh;
+        size_t length;
+    };
+    static const Form forms[] = {
+        {0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+        {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+        {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+    };
+    for (const Form& form : forms) {
+        if (data[0] < form.leadLow || data[0] > form.leadHigh) continue;
+        if (form.length == 1) return 1;
+        if (size < form.length || data[1] < form.secondLow || data[1] > form.secondHigh) return 0;
+        for (size_t i = 2; i < form.length; ++i)
+            if (data[i] < 0x80 || data[i] > 0xBF) return 0;
+        return form.length;
+    }
+    return 0;
+}
+
+// What DecodeUtf8 and IsUtf8Text must give, read with the table.
+void CheckUtf8AgainstTable(const unsigned char* data, size_t size) {
+    std::u16string expected;
+    bool wellFormed = true, hasMultiByte = false;
+    for (size_t at = 0; at < size;) {
+        const size_t length = TableSequenceLength(data + at, size - at);
+        if (length == 0) {
+            expected += u'\uFFFD';
+            wellFormed = false;
+            ++at;
+            continue;
+        }
+        hasMultiByte = hasMultiByte || length > 1;
+        // The lead byte's bits, then six from each continuation byte.
+        uint32_t codePoint = length == 1 ? data[at] : data[at] & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (data[at + i] & 0x3F);
+        if (codePoint >= 0x10000) {
+            expected += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            expected += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        } else {
+            expected += static_cast<char16_t>(codePoint);
+        }
+        at += length;
+    }
+    // An exact-size copy, so that the sanitizers see a read past the end.
+    const std::vector<unsigned char> bytes(data, data + size);
+    std::u16string units(size, u'#');
+    units.resize(DecodeUtf8(bytes.data(), size, &units[0]));
+    Require(units == expected);
+    Require(IsUtf8Text(bytes.data(), size) == (HasUtf8Mark(data, size) || (wellFormed && hasMultiByte)));
+}
+
 }  // namespace
 
 // The first byte chooses what the system's test said (bit 0), the kind the file's name
@@ -115,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TagReading reading = data[0] & 8 ? TagReading::Wide : TagReading::Strict;
     std::vector<char> bytes(data + 1, data + size);
     const unsigned char* file = reinterpret_cast<const unsigned char*>(bytes.data());
+    CheckUtf8AgainstTable(file, bytes.size());
 
     const TextEncoding encoding =
         ChooseTextEncoding(file, bytes.size(), isTextUnicode, reading, kWideningConverter);

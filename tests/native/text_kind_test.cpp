@@ -71,6 +71,13 @@ TEST(DecodeUtf8, GivesTheCodePointsAndReplacesEachBrokenByte) {
         {"\xE3\x81", u"\uFFFD\uFFFD"},
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"\xC0\xAF\x93\xFA", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // The edges of the three-byte form, with a byte after them and at the very end.
+        {"\xE0\xA0\x80\xEF\xBF\xBF", u"\u0800\uFFFF"},
+        {"\xED\x9F\xBF!\xEE\x80\x80", u"\uD7FF!\uE000"},
+        {"\xE0\x9F\xBF!", u"\uFFFD\uFFFD\uFFFD!"},
+        {"\xED\xBF\xBF!", u"\uFFFD\uFFFD\uFFFD!"},
+        {"\xE3\x81\x82\xE3\x81", u"\u3042\uFFFD\uFFFD"},
+        {"\xE3\x81\xE3\x81\x82", u"\uFFFD\uFFFD\u3042"},
     };
     for (const Row& row : rows) {
         const std::string bytes = row.bytes;
