@@ -18,6 +18,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/path_components_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/code_page_table_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/window_placement_test.cpp
