@@ -1,5 +1,6 @@
 #include "load_lyrics.h"
 
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -57,6 +58,27 @@ struct ScratchText {
     TextEncoding encoding;
 };
 
+// The scratch text the window thread wrote last, kept for the next load's copy: under
+// Wine a copy into memory the process holds costs a tenth of one into new memory, whose
+// pages fault in first (0.17 ms of a 5,000-line UTF-8 open). Exchanged whole: a load
+// takes it, the window thread (or a load without a window) gives it back once written.
+// One over kKeptScratchCapacity is freed instead; StopPlugin frees the one kept.
+std::atomic<ScratchText*> keptScratch{nullptr};
+constexpr size_t kKeptScratchCapacity = 1u << 20;
+
+std::unique_ptr<ScratchText> CopyForScratch(const std::vector<char>& bytes, TextEncoding encoding) {
+    std::unique_ptr<ScratchText> scratch(keptScratch.exchange(nullptr, std::memory_order_acquire));
+    if (!scratch) scratch.reset(new ScratchText);
+    scratch->bytes.assign(bytes.begin(), bytes.end());
+    scratch->encoding = encoding;
+    return scratch;
+}
+
+void KeepForNextLoad(std::unique_ptr<ScratchText> scratch) {
+    if (scratch->bytes.capacity() > kKeptScratchCapacity) return;
+    delete keptScratch.exchange(scratch.release(), std::memory_order_acq_rel);
+}
+
 // The ANSI form of the text, written to the scratch file under the files lock; when
 // memory runs out for the conversion, the file is left as it was.
 void WriteScratchText(const ScratchText& scratch) {
@@ -80,7 +102,7 @@ SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::uniq
     TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
                                                kSystemWideConverter);
     if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk)
-        scratch->reset(new ScratchText{bytes, encoding});
+        *scratch = CopyForScratch(bytes, encoding);
     return DecodeLyricsBytes(std::move(bytes), encoding);
 }
 
@@ -113,6 +135,7 @@ void HandOverScratchText(HWND window, std::unique_ptr<ScratchText> scratch) {
         return;
     }
     WriteScratchText(*scratch);
+    KeepForNextLoad(std::move(scratch));
 }
 
 void ShowLyricsWindow(HWND window) {
@@ -154,6 +177,9 @@ LoadedTimes LoadLyrics(const char* trackPath) {
 void ReloadLyrics(const char* trackPath) { OfferReloadedLineTimes(LoadLyrics(trackPath)); }
 
 void WriteScratchFileOf(LPARAM scratch) {
-    const std::unique_ptr<ScratchText> owned(reinterpret_cast<ScratchText*>(scratch));
+    std::unique_ptr<ScratchText> owned(reinterpret_cast<ScratchText*>(scratch));
     WriteScratchText(*owned);
+    KeepForNextLoad(std::move(owned));
 }
+
+void FreeKeptScratchText() { delete keptScratch.exchange(nullptr, std::memory_order_acquire); }

@@ -20,5 +20,9 @@ void ReloadLyrics(const char* trackPath);
 
 // Window thread: the answer to kWriteScratchFileMessage (and to those left when the
 // thread ends), whose lParam is the scratch text a load handed over, which this frees:
-// converts it to ANSI and writes the scratch file.
+// converts it to ANSI and writes the scratch file; its buffer is kept for the next
+// load's copy.
 void WriteScratchFileOf(LPARAM scratch);
+
+// Under stateLock, once the window thread has ended (StopPlugin): frees the buffer kept.
+void FreeKeptScratchText();

@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 
+#include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_path.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
@@ -146,6 +147,7 @@ void StopPlugin() {
     SaveSettings();
     active = 0;
     if (windowThread) StopWindowThread();
+    FreeKeptScratchText();
     if (comInitialized) {
         CoUninitialize();
         comInitialized = 0;
