@@ -32,11 +32,10 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
     char* data = text.data();
     size_t start = 0;
     while (start < size) {
-        char* lineFeed = static_cast<char*>(memchr(data + start, '\n', size - start));
-        const size_t next = lineFeed ? static_cast<size_t>(lineFeed - data) : size;
+        const size_t next = start + FindByte(data + start, size - start, '\n');
         size_t end = next;
         // A lone CR in a last line is text.
-        if (lineFeed && end > start && data[end - 1] == '\r') --end;
+        if (next < size && end > start && data[end - 1] == '\r') --end;
         data[end] = '\0';
         if (kind == LyricsKind::Plain) {
             lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
@@ -128,8 +127,10 @@ void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, Tak
     // One buffer for every line, grown to the longest.
     std::vector<char16_t> units;
     for (size_t index = 0; index < lyrics.lineStarts.size(); ++index) {
-        const char* line = lyrics.text.data() + lyrics.lineStarts[index];
-        const size_t length = strlen(line);
+        const size_t start = lyrics.lineStarts[index];
+        const char* line = lyrics.text.data() + start;
+        // Every shown line ends by a zero within the text.
+        const size_t length = FindByte(line, lyrics.text.size() - start, '\0');
         if (units.size() < length + 1) units.resize(length + 1);
         const size_t written = length > 0 ? converter.toUtf16(lyrics.encoding, line, length, units.data()) : 0;
         units[written] = u'\0';

@@ -63,6 +63,13 @@ inline bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
     return ParseUncommonTimedLine(line, length, timeMs, text, textLength);
 }
 
+// Where the first `byte` lies in the `size` bytes at `data`, or `size`. Where the
+// target has SSE2, the C library's memchr, vectorised there; on the DLL's i686 target,
+// whose msvcrt (under Wine) compares a byte at a time, FindByteByWords, a machine word
+// at a time: twice as fast there on the short lines of lyrics.
+size_t FindByte(const char* data, size_t size, char byte);
+size_t FindByteByWords(const char* data, size_t size, char byte);
+
 // The count of line feeds in the text, for reserving room for its lines.
 size_t CountLineFeeds(const char* data, size_t size);
 
