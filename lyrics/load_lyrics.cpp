@@ -157,10 +157,11 @@ void HideLyricsWindow(HWND window) {
 
 LoadedTimes LoadLyrics(const char* trackPath) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
+    const uint32_t load = EmptyListAhead(window);
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
     ReadLyrics(trackPath, &lyrics, &scratch);
-    LoadedTimes loaded = {FillLyricsWindow(window, lyrics), std::move(lyrics.times)};
+    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
     const bool found = lyrics.kind != LyricsKind::None;
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();

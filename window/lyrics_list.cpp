@@ -1,6 +1,7 @@
 #include "lyrics_list.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "../lyrics/ansi_conversion.h"
 #include "../plugin/plugin_state.h"
@@ -26,6 +27,20 @@ void InsertLine(void* window, size_t index, const char16_t* line) {
     CallList(static_cast<HWND>(window), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line));
 }
 
+// Loads are numbered as they begin, on any thread; a later load has the higher number
+// (taken modulo 2^32).
+std::atomic<uint32_t> lastLoadNumber{0};
+bool IsLaterLoad(uint32_t load, uint32_t than) { return static_cast<int32_t>(load - than) > 0; }
+
+// Window thread only: the last load whose fill has come, and the last whose posted
+// emptying has been done.
+uint32_t lastFilledLoad = 0, lastEmptiedLoad = 0;
+
+void EmptyList(HWND window) {
+    CallList(window, WM_SETREDRAW, FALSE, 0);
+    CallList(window, LB_RESETCONTENT, 0, 0);
+}
+
 // A highlight waits for the posted step only while its list is still the one shown.
 bool HighlightIsPending() {
     return pendingHighlight.waiting && pendingHighlight.listGeneration == listGeneration;
@@ -44,10 +59,25 @@ LRESULT HighestTopIndex(HWND window) {
 
 }  // namespace
 
-uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics) {
+uint32_t EmptyListAhead(HWND window) {
+    const uint32_t load = lastLoadNumber.fetch_add(1, std::memory_order_relaxed) + 1;
+    // On the window thread the fill comes before anything posted now; a post that
+    // fails leaves the emptying to the fill.
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        PostMessageA(window, kEmptyListMessage, load, 0);
+    return load;
+}
+
+uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) {
     if (!window) return 0;
     return static_cast<uint32_t>(
-        SendMessageA(window, kFillListMessage, 0, reinterpret_cast<LPARAM>(&lyrics)));
+        SendMessageA(window, kFillListMessage, load, reinterpret_cast<LPARAM>(&lyrics)));
+}
+
+void EmptyListFor(HWND window, uint32_t load) {
+    if (!IsLaterLoad(load, lastFilledLoad)) return;
+    EmptyList(window);
+    lastEmptiedLoad = load;
 }
 
 void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration) {
@@ -66,9 +96,9 @@ void ShowFirstLine(HWND window) {
 // A shown list box repaints at every change; with its redraw held off there is one
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
-LRESULT FillList(HWND window, const LyricsText& lyrics) {
-    CallList(window, WM_SETREDRAW, FALSE, 0);
-    CallList(window, LB_RESETCONTENT, 0, 0);
+LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load) {
+    if (lastEmptiedLoad != load) EmptyList(window);
+    lastFilledLoad = load;
     const size_t lineCount = lyrics.lineStarts.size();
     CallList(window, LB_INITSTORAGE, lineCount,
              static_cast<LPARAM>(lyrics.text.size() * sizeof(char16_t)));

@@ -7,11 +7,18 @@
 
 #include "../lyrics/lyrics_text.h"
 
-// Any thread; from a host thread one cross-thread round trip. Empties the list and
-// inserts every shown line of the lyrics, on the window thread, with redraw held off;
-// the final repaint is posted, so the caller never waits for the drawing. Returns the
-// list's new generation, or 0 when there is no window (nothing is sent then).
-uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics);
+// Any thread, as a load begins, before it reads its file. Gives the load its number and,
+// from a thread other than the window's, posts the window thread the emptying of the
+// list (the list box frees each line: 0.3 ms for 5,000 under Wine), so that it runs
+// while the file is read and the load's fill only inserts.
+uint32_t EmptyListAhead(HWND window);
+
+// Any thread; from a host thread one cross-thread round trip. Empties the list (unless
+// the load's posted emptying has) and inserts every shown line of the lyrics, on the
+// window thread, with redraw held off; the final repaint is posted, so the caller never
+// waits for the drawing. Returns the list's new generation, or 0 when there is no
+// window (nothing is sent then).
+uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
 
 // Host thread, under stateLock (TrackProgress). One cross-thread round trip: the window
 // thread takes the line as the list's highlight and answers at once; from then on the
@@ -26,7 +33,11 @@ void ShowFirstLine(HWND window);
 
 // Window thread: the window procedure's answers to the two messages above. A burst of
 // highlights before the posted step has run leaves only the last one to draw.
-LRESULT FillList(HWND window, const LyricsText& lyrics);
+LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load);
+// Window thread: empties the list for the load, redraw held off, unless a fill of this
+// load or a later one has come first (a message sent meanwhile is handled before a
+// posted one), which this must not empty.
+void EmptyListFor(HWND window, uint32_t load);
 void HighlightLine(HWND window, int32_t line, uint32_t listGeneration);
 // Window thread: the posted step; selects and scrolls the waiting highlight, if any.
 void ApplyPendingHighlight(HWND window);
@@ -34,7 +45,7 @@ void ApplyPendingHighlight(HWND window);
 // its line and the top line the list box will take for it; otherwise the list box's.
 LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-constexpr UINT kFillListMessage = WM_APP + 1;       // lParam: const LyricsText*
+constexpr UINT kFillListMessage = WM_APP + 1;       // wParam: load, lParam: const LyricsText*
 constexpr UINT kHighlightLineMessage = WM_APP + 2;  // wParam: line, lParam: generation
 // Loads the current track's lyrics again on the window thread, as the clipboard capture
 // does after saving; the tests of that door post it.
@@ -42,3 +53,4 @@ constexpr UINT kReloadLyricsMessage = WM_APP + 3;
 constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by the window to itself
 // Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
 constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
+constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load

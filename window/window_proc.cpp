@@ -152,7 +152,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
         RememberRestoredRect(window);
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
-    case kFillListMessage: return FillList(window, *reinterpret_cast<const LyricsText*>(lParam));
+    case kFillListMessage:
+        return FillList(window, *reinterpret_cast<const LyricsText*>(lParam), static_cast<uint32_t>(wParam));
+    case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
     case kHighlightLineMessage:
         HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
         return 0;

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{"LastLineWhileMinimised", kLineCount - 1, true}),
     CaseName());
 
-// A highlight still waiting when its list is replaced is never drawn into the new list.
+// A highlight still waiting when its list is replaced is never drawn into the new list,
+// and an emptying of the list that comes after the fill it went before leaves it alone.
 TEST(PendingHighlight, ANewTrackDropsTheWaitingHighlight) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteMusicFile("Long.lrc", TimedLyrics(kLineCount));
@@ -150,9 +151,12 @@ TEST(PendingHighlight, ANewTrackDropsTheWaitingHighlight) {
     EXPECT_EQ(3, ListSelection(session.window));
     ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Next.mp3").c_str()));
     EXPECT_EQ((ListPosition{-1, 0}), ReadPosition(session.window)) << "before the drawing";
-    EXPECT_EQ(1u, ReleaseDrawing(session.window, &held));
+    // The step, and the emptying of the list that the open posted as it began: held, it
+    // comes after the open's fill, and must leave the new list alone.
+    EXPECT_EQ(2u, ReleaseDrawing(session.window, &held));
     ASSERT_TRUE(WaitForPostedMessages(session.window));
     EXPECT_EQ((ListPosition{-1, 0}), ReadPosition(session.window)) << "after it";
+    EXPECT_EQ(5, SendMessageA(session.window, LB_GETCOUNT, 0, 0)) << "the new track's lines";
     StopPlugin(&session);
 }
 
