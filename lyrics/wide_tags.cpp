@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "timed_line.h"
 
 namespace {
@@ -175,23 +179,18 @@ namespace {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte found is the lowest");
 
 #if defined(__SSE2__)
-// Sixteen bytes at a time as one of the compiler's vectors, which becomes SIMD.
-constexpr size_t kScanWidth = 16;
-typedef unsigned char ScanBytes __attribute__((vector_size(kScanWidth)));
+// Sixteen bytes at a time, one bit of a mask for each.
+constexpr size_t kScanWidth = sizeof(__m128i);
 
 // Where the first CR, LF or (with atWordTag) "<" of the kScanWidth bytes lies, or
 // kScanWidth.
 inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
-    ScanBytes chunk;
-    memcpy(&chunk, bytes, kScanWidth);
-    auto found = (chunk == '\n') | (chunk == '\r');
-    if (atWordTag) found |= chunk == '<';
-    uint64_t halves[2];
-    memcpy(halves, &found, kScanWidth);
-    // Each byte found is all ones; the lowest is the first.
-    if (halves[0]) return __builtin_ctzll(halves[0]) / 8;
-    if (halves[1]) return 8 + __builtin_ctzll(halves[1]) / 8;
-    return kScanWidth;
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i found =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+    if (atWordTag) found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('<')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+    return mask ? static_cast<size_t>(__builtin_ctz(mask)) : kScanWidth;
 }
 #else
 // Without SIMD, whose vectors the compiler would take apart byte by byte: a machine
