@@ -443,6 +443,7 @@ struct UnchangedReport {
     double medianUs;
     long allocations, openAllocations;
     double trackCloseUs;
+    double roundTripUs;  // one bare round trip to the lyrics window, the highlight's floor
 };
 
 bool MeasureUnchangedReport(const Session& session, const TimingTrack& track, UnchangedReport* figures) {
@@ -465,10 +466,10 @@ bool MeasureUnchangedReport(const Session& session, const TimingTrack& track, Un
     return true;
 }
 
-void PrintUnchangedReport(const UnchangedReport& figures, double roundTripUs) {
+void PrintUnchangedReport(const UnchangedReport& figures) {
     printf("TrackProgress that changes nothing: %.2f us (%.4f of a bare round trip), "
            "%ld allocations in %d reports (a TrackOpen: %ld)\n",
-           figures.medianUs, figures.medianUs / roundTripUs, figures.allocations,
+           figures.medianUs, figures.medianUs / figures.roundTripUs, figures.allocations,
            static_cast<int>(kLineSpacingMs - 1), figures.openAllocations);
     printf("TrackClose: %.2f us\n", figures.trackCloseUs);
 }
@@ -520,6 +521,7 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
                                                       &restoringOpen) &&
                CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
                MeasureUnchangedReport(session, shortTrack, unchanged);
+    unchanged->roundTripUs = report.floorUs;
     *comparisons = {shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
                     restoringOpen, report, windowWork, drawnAfter};
     return measured;
@@ -708,6 +710,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     PrintComparisons(comparisons);
-    PrintUnchangedReport(unchanged, comparisons[4].floorUs);
+    PrintUnchangedReport(unchanged);
     return AllMet(comparisons) && unchanged.allocations == 0 ? 0 : 1;
 }
