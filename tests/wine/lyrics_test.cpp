@@ -191,6 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
         EncodedFile{"AsciiUnchanged", "Song.txt", "plain ascii\n", {"plain ascii"}, ""}),
     CaseName());
 
+// Each load's scratch file holds its own text, though the buffer of the one before is
+// used again for it: a longer UTF-8 file, then a shorter UTF-16 one.
+TEST(Lyrics, EachUnicodeLoadWritesItsOwnScratchFile) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::string longer = std::string(kTwoLines) + "[00:03.00]三行目の長い歌詞\r\n";
+    WriteMusicFile("Long.lrc", Utf8(longer));
+    WriteMusicFile("Song.lrc", Utf16WithMark(kTwoLines));
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_EQ(0, Open(&session, "Long.mp3"));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    std::string scratch;
+    ASSERT_TRUE(ReadHostFile(kScratchFile, &scratch));
+    EXPECT_EQ(longer, scratch);
+    ASSERT_EQ(0, Open(&session, "Song.mp3"));
+    StopPlugin(&session);
+    ASSERT_TRUE(ReadHostFile(kScratchFile, &scratch));
+    EXPECT_EQ(kTwoLines, scratch);
+}
+
 // A line read with the ANSI messages as a program of another process would: a buffer
 // of the length LB_GETTEXTLEN gives and the zero, with guard bytes behind it.
 std::string AnsiLine(HWND window, int index) {
