@@ -333,16 +333,18 @@ inline size_t MatchLineTag(const char* text, size_t length, int32_t* timeMs) {
     return MatchWideTag(text, length, '[', ']', timeMs);
 }
 
-// The time tags that begin the line at `at`, after blanks and with none between them:
-// an entry for each at *next, its text still unknown. Returns where the text after the
-// last one begins. No tag or blank holds a line end, so the rest of the bytes serves as
-// the line.
-size_t ReadLineTags(const char* data, size_t size, size_t at, ByteEncoding encoding,
-                    WideTimedLines::Entry** next) {
-    SkipBlanks(data, size, encoding, &at);
+// The time tags at `at`, with none between them: an entry for each at *next, its text
+// still unknown. Returns where the text after the last one begins. No tag holds a line
+// end or the zero that ends the bytes, so the rest of the bytes serves as the line.
+inline size_t ReadLineTags(const char* data, size_t size, size_t at, WideTimedLines::Entry** next) {
     int32_t time;
-    // A text rarely begins with "[": the second look ends at its first byte.
-    while (size_t tagLength = at < size && data[at] == '[' ? MatchLineTag(data + at, size - at, &time) : 0) {
+    size_t tagLength = MatchLineTag(data + at, size - at, &time);
+    if (tagLength == 0) return at;
+    *(*next)++ = {time, 0};
+    at += tagLength;
+    // A text rarely begins with "[": the look for a further tag mostly ends at its first
+    // byte.
+    while (data[at] == '[' && (tagLength = MatchLineTag(data + at, size - at, &time)) != 0) {
         *(*next)++ = {time, 0};
         at += tagLength;
     }
@@ -373,24 +375,30 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
     uint32_t number = 0;
     for (size_t at = 0; at < size;) {
         ++number;
-        if (!hasOffset && MayBeOffsetLine(data + at, size - at)) {
-            const size_t end = FindLineEnd(data, size, at);
-            if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
-                hasOffset = true;
-                timed->offsetLineNumber = number;
-                at = NextLineStart(data, size, end);
-                continue;
+        // Most lines begin with a tag, "[" and a digit: no blank, no offset. The zero
+        // after the bytes can be looked at.
+        size_t tagsStart = at;
+        if (data[at] != '[' || !IsDigit(data[at + 1])) {
+            if (!hasOffset && MayBeOffsetLine(data + at, size - at)) {
+                const size_t end = FindLineEnd(data, size, at);
+                if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
+                    hasOffset = true;
+                    timed->offsetLineNumber = number;
+                    at = NextLineStart(data, size, end);
+                    continue;
+                }
             }
+            SkipBlanks(data, size, encoding, &tagsStart);
         }
         Entry* const lineEntries = next;
-        const size_t textStart = ReadLineTags(data, size, at, encoding, &next);
+        const size_t textStart = ReadLineTags(data, size, tagsStart, &next);
         if (next == lineEntries) {
             at = NextLineStart(data, size, FindLineEnd(data, size, textStart));
             continue;
         }
         // One look for the line end finds the word tags too.
         size_t end = FindLineEnd(data, size, textStart, true), textEnd = end;
-        if (end < size && data[end] == '<') {
+        if (data[end] == '<') {
             const size_t wordTag = end;
             end = FindLineEnd(data, size, wordTag);
             textEnd = wordTag + RemoveWordTags(data + wordTag, end - wordTag);
