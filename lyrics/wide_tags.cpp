@@ -81,55 +81,53 @@ void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* 
                             ? second[secondFront] : first[firstFront];
 }
 
-// A stable sort by time, least significant digit first: one pass counts every digit,
-// then one pass per digit moves the entries, each one by where its digit's bucket is
-// filled up to, so that equal times keep their order. Times are never negative. The
-// digits' places are constants, which leaves the DLL's i686 target registers enough.
+// A stable sort by time, least significant digit first: one pass per digit moves the
+// entries, each one by where its digit's bucket is filled up to, so that equal times
+// keep their order. A pass counts the first digit's buckets, the first move counts the
+// others': counting them all in one pass would wait on each count of a digit that the
+// entries of one run often share. Times are never negative. The digits' places are constants, which leaves the DLL's i686 target
+// registers enough.
 constexpr unsigned kDigitBits = 12;  // a digit's counts stay in the first-level cache
 constexpr size_t kBuckets = size_t(1) << kDigitBits;
+using Entries = decltype(WideTimedLines::entries);
 
 inline size_t Digit(int32_t time, unsigned pass) {
     return (static_cast<uint32_t>(time) >> (pass * kDigitBits)) & (kBuckets - 1);
 }
 
-// Counts the digits of every time, all passes in one look at each entry.
-template <unsigned passes>
-void CountDigits(const decltype(WideTimedLines::entries)& entries, uint32_t* counts) {
-    for (const WideTimedLines::Entry& entry : entries)
-        for (unsigned pass = 0; pass < passes; ++pass) ++counts[pass * kBuckets + Digit(entry.time, pass)];
+// A digit's counts become where each of its buckets is filled from.
+void ToFillPlaces(uint32_t* counts) {
+    uint32_t filled = 0;
+    for (size_t bucket = 0; bucket < kBuckets; ++bucket) filled += std::exchange(counts[bucket], filled);
 }
 
-template <unsigned pass>
+// Moves the entries by the pass's digit; the first pass counts the later ones' digits.
+template <unsigned pass, unsigned passes>
 void MoveByDigit(const WideTimedLines::Entry* from, const WideTimedLines::Entry* end,
                  WideTimedLines::Entry* to, uint32_t* fillFrom) {
-    for (; from != end; ++from) to[fillFrom[pass * kBuckets + Digit(from->time, pass)]++] = *from;
+    for (; from != end; ++from) {
+        to[fillFrom[pass * kBuckets + Digit(from->time, pass)]++] = *from;
+        if constexpr (pass == 0)
+            for (unsigned later = 1; later < passes; ++later) ++fillFrom[later * kBuckets + Digit(from->time, later)];
+    }
 }
 
-void RadixSortByTime(unsigned passes, decltype(WideTimedLines::entries)* entries) {
+template <unsigned passes>
+void RadixSortByTime(Entries* entries) {
     using Entry = WideTimedLines::Entry;
-    // The counts, then where each bucket is filled up to.
+    // Each digit's counts, then where each bucket is filled up to.
     std::vector<uint32_t> fillFrom(passes * kBuckets, 0);
-    switch (passes) {
-    case 1: CountDigits<1>(*entries, fillFrom.data()); break;
-    case 2: CountDigits<2>(*entries, fillFrom.data()); break;
-    default: CountDigits<3>(*entries, fillFrom.data()); break;
-    }
-    uint32_t filled = 0;
-    for (size_t bucket = 0; bucket < fillFrom.size(); ++bucket) {
-        if (bucket % kBuckets == 0) filled = 0;
-        filled += std::exchange(fillFrom[bucket], filled);
-    }
+    for (const Entry& entry : *entries) ++fillFrom[Digit(entry.time, 0)];
+    ToFillPlaces(fillFrom.data());
     const size_t count = entries->size();
-    decltype(WideTimedLines::entries) moved(count);
+    Entries moved(count);
     Entry* from = entries->data();
     Entry* to = moved.data();
-    void (*const moves[])(const Entry*, const Entry*, Entry*, uint32_t*) = {MoveByDigit<0>, MoveByDigit<1>,
-                                                                           MoveByDigit<2>};
-    for (unsigned pass = 0; pass < passes; ++pass) {
-        moves[pass](from, from + count, to, fillFrom.data());
-        std::swap(from, to);
-    }
-    if (from != entries->data()) entries->swap(moved);
+    MoveByDigit<0, passes>(from, from + count, to, fillFrom.data());
+    for (unsigned later = 1; later < passes; ++later) ToFillPlaces(fillFrom.data() + later * kBuckets);
+    if constexpr (passes >= 2) MoveByDigit<1, passes>(to, to + count, from, fillFrom.data());
+    if constexpr (passes >= 3) MoveByDigit<2, passes>(from, from + count, to, fillFrom.data());
+    if constexpr (passes % 2 == 1) entries->swap(moved);
 }
 
 // A stable sort by time of entries made of ordered runs, each but the first starting
@@ -139,14 +137,19 @@ void RadixSortByTime(unsigned passes, decltype(WideTimedLines::entries)* entries
 // nothing moves for a file in order. Where the rounds would be as many as the radix
 // sort's passes and its count, or more, the radix sort takes their place (the peer file
 // of docs/benchmarks.md: 13 runs).
-void SortByTime(std::vector<size_t> runStarts, int32_t latestTime,
-                decltype(WideTimedLines::entries)* entries) {
+void SortByTime(std::vector<size_t> runStarts, int32_t latestTime, Entries* entries) {
     using Entry = WideTimedLines::Entry;
     if (runStarts.empty()) return;
     const unsigned timeBits = latestTime > 0 ? 32 - __builtin_clz(static_cast<uint32_t>(latestTime)) : 1;
     const unsigned radixPasses = (timeBits + kDigitBits - 1) / kDigitBits;
     const unsigned mergeRounds = 64 - __builtin_clzll(runStarts.size());  // for size + 1 runs
-    if (mergeRounds >= radixPasses + 1) return RadixSortByTime(radixPasses, entries);
+    if (mergeRounds >= radixPasses + 1) {
+        switch (radixPasses) {
+        case 1: return RadixSortByTime<1>(entries);
+        case 2: return RadixSortByTime<2>(entries);
+        default: return RadixSortByTime<3>(entries);
+        }
+    }
     const size_t count = entries->size();
     runStarts.insert(runStarts.begin(), 0);
     runStarts.push_back(count);
@@ -330,16 +333,18 @@ inline size_t MatchLineTag(const char* text, size_t length, int32_t* timeMs) {
     return MatchWideTag(text, length, '[', ']', timeMs);
 }
 
-// The time tags that begin the line at `at`, after blanks and with none between them:
-// an entry for each at *next, its text still unknown. Returns where the text after the
-// last one begins. No tag or blank holds a line end, so the rest of the bytes serves as
-// the line.
-size_t ReadLineTags(const char* data, size_t size, size_t at, ByteEncoding encoding,
-                    WideTimedLines::Entry** next) {
-    SkipBlanks(data, size, encoding, &at);
+// The time tags at `at`, with none between them: an entry for each at *next, its text
+// still unknown. Returns where the text after the last one begins. No tag holds a line
+// end or the zero that ends the bytes, so the rest of the bytes serves as the line.
+inline size_t ReadLineTags(const char* data, size_t size, size_t at, WideTimedLines::Entry** next) {
     int32_t time;
-    // A text rarely begins with "[": the second look ends at its first byte.
-    while (size_t tagLength = at < size && data[at] == '[' ? MatchLineTag(data + at, size - at, &time) : 0) {
+    size_t tagLength = MatchLineTag(data + at, size - at, &time);
+    if (tagLength == 0) return at;
+    *(*next)++ = {time, 0};
+    at += tagLength;
+    // A text rarely begins with "[": the look for a further tag mostly ends at its first
+    // byte.
+    while (data[at] == '[' && (tagLength = MatchLineTag(data + at, size - at, &time)) != 0) {
         *(*next)++ = {time, 0};
         at += tagLength;
     }
@@ -370,24 +375,30 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
     uint32_t number = 0;
     for (size_t at = 0; at < size;) {
         ++number;
-        if (!hasOffset && MayBeOffsetLine(data + at, size - at)) {
-            const size_t end = FindLineEnd(data, size, at);
-            if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
-                hasOffset = true;
-                timed->offsetLineNumber = number;
-                at = NextLineStart(data, size, end);
-                continue;
+        // Most lines begin with a tag, "[" and a digit: no blank, no offset. The zero
+        // after the bytes can be looked at.
+        size_t tagsStart = at;
+        if (data[at] != '[' || !IsDigit(data[at + 1])) {
+            if (!hasOffset && MayBeOffsetLine(data + at, size - at)) {
+                const size_t end = FindLineEnd(data, size, at);
+                if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
+                    hasOffset = true;
+                    timed->offsetLineNumber = number;
+                    at = NextLineStart(data, size, end);
+                    continue;
+                }
             }
+            SkipBlanks(data, size, encoding, &tagsStart);
         }
         Entry* const lineEntries = next;
-        const size_t textStart = ReadLineTags(data, size, at, encoding, &next);
+        const size_t textStart = ReadLineTags(data, size, tagsStart, &next);
         if (next == lineEntries) {
             at = NextLineStart(data, size, FindLineEnd(data, size, textStart));
             continue;
         }
         // One look for the line end finds the word tags too.
         size_t end = FindLineEnd(data, size, textStart, true), textEnd = end;
-        if (end < size && data[end] == '<') {
+        if (data[end] == '<') {
             const size_t wordTag = end;
             end = FindLineEnd(data, size, wordTag);
             textEnd = wordTag + RemoveWordTags(data + wordTag, end - wordTag);
