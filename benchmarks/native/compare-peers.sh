@@ -4,10 +4,12 @@
 # Usage: compare-peers.sh [LINES [ROUNDS]]   (default 200000 lines, 9 rounds;
 #        POMERY_BENCH_CORES, default 8-11; POMERY_BENCH_DIR, the peer benchmark's folder,
 #        default ../shared/bench beside the main checkout)
-# Against the floor each program gives its best of 9 runs in one process. Against the
-# peers one statistic serves both sides: ROUNDS rounds, each starting the builder and
-# every peer in a process of its own for one untimed and three timed runs, and the best
-# of all those runs of each: the same number of runs, interleaved.
+# One statistic serves both sides of each comparison: ROUNDS rounds, each starting every
+# program in a process of its own, and the best of all the runs of each, the same number
+# of runs, interleaved. Against the floor, which times 9 runs a process, the builder
+# times 9 too; against the peers, the builder and every peer time three runs after one
+# untimed run. The first lines, each program's best of 9 in one process, are for
+# information.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 main=$(git -C "$root" worktree list --porcelain | awk '/^worktree /{print $2; exit}')
@@ -40,16 +42,21 @@ echo "builder wide and hand-off:   $($pin "$parse" --wide --hand-off "$work/peer
 
 # Best of the rounds: each line of a round is "name<TAB>ms ...".
 for round in $(seq "$rounds"); do
+    printf 'floor\t%s\n' "$($pin "$work/floor" "$work/peer.lrc" | awk '{print $3}')"
+    printf 'builder strict, 9 runs\t%s\n' "$($pin "$parse" "$work/peer.lrc" 9 | awk '{print $4}')"
+    printf 'builder wide, 9 runs\t%s\n' "$($pin "$parse" --wide "$work/peer.lrc" 9 | awk '{print $4}')"
     printf 'builder strict\t%s\n' "$($pin "$parse" "$work/peer.lrc" 3 | awk '{print $4}')"
     printf 'builder wide\t%s\n' "$($pin "$parse" --wide "$work/peer.lrc" 3 | awk '{print $4}')"
     (cd "$peers" && $pin node bench.mjs "$work/peer.lrc" 3 best) | awk -F'\t' '{split($2, t, " "); print $1 "\t" t[1]}'
 done | awk -F'\t' -v bytes="$(stat -c %s "$work/peer.lrc")" -v rounds="$rounds" '
     { if (!($1 in best) || $2 + 0 < best[$1]) best[$1] = $2 + 0; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
     END {
-        printf "best of %d interleaved rounds of 3 runs:\n", rounds
-        for (i = 1; i <= n; ++i) printf "  %-16s %9.2f ms %9.1f MB/s\n", order[i], best[order[i]], bytes / 1e3 / best[order[i]]
+        printf "best of %d interleaved rounds:\n", rounds
+        for (i = 1; i <= n; ++i) printf "  %-22s %9.2f ms %9.1f MB/s\n", order[i], best[order[i]], bytes / 1e3 / best[order[i]]
+        printf "builder strict / floor (9 runs a round): %.2f; wide: %.2f\n",
+               best["floor"] / best["builder strict, 9 runs"], best["floor"] / best["builder wide, 9 runs"]
         fastest = ""
-        for (i = 1; i <= n; ++i) if (order[i] !~ /^builder/ && (fastest == "" || best[order[i]] < best[fastest])) fastest = order[i]
+        for (i = 1; i <= n; ++i) if (order[i] !~ /^(builder|floor)/ && (fastest == "" || best[order[i]] < best[fastest])) fastest = order[i]
         printf "builder strict / fastest peer (%s): %.0fx; wide: %.0fx\n", fastest,
                best[fastest] / best["builder strict"], best[fastest] / best["builder wide"]
     }'
