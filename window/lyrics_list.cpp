@@ -27,14 +27,16 @@ void InsertLine(void* window, size_t index, const char16_t* line) {
     CallList(static_cast<HWND>(window), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line));
 }
 
-// Loads are numbered as they begin, on any thread; a later load has the higher number
-// (taken modulo 2^32).
+// Loads are numbered as they begin, on any thread, from 1; a later load has the higher
+// number (taken modulo 2^32).
 std::atomic<uint32_t> lastLoadNumber{0};
+constexpr uint32_t kNoLoad = 0;
 bool IsLaterLoad(uint32_t load, uint32_t than) { return static_cast<int32_t>(load - than) > 0; }
 
-// Window thread only: the last load whose fill has come, and the last whose posted
-// emptying has been done.
-uint32_t lastFilledLoad = 0, lastEmptiedLoad = 0;
+// Window thread only: the last load whose fill has come, and the load whose posted
+// emptying left the list empty, until a fill puts lines in it (a reload on this thread
+// may fill it between a host load's emptying and that load's fill).
+uint32_t lastFilledLoad = kNoLoad, emptiedForLoad = kNoLoad;
 
 void EmptyList(HWND window) {
     CallList(window, WM_SETREDRAW, FALSE, 0);
@@ -77,7 +79,7 @@ uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) 
 void EmptyListFor(HWND window, uint32_t load) {
     if (!IsLaterLoad(load, lastFilledLoad)) return;
     EmptyList(window);
-    lastEmptiedLoad = load;
+    emptiedForLoad = load;
 }
 
 void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration) {
@@ -97,7 +99,8 @@ void ShowFirstLine(HWND window) {
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
 LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load) {
-    if (lastEmptiedLoad != load) EmptyList(window);
+    if (emptiedForLoad != load) EmptyList(window);
+    emptiedForLoad = kNoLoad;
     lastFilledLoad = load;
     const size_t lineCount = lyrics.lineStarts.size();
     CallList(window, LB_INITSTORAGE, lineCount,
