@@ -32,10 +32,11 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
     char* data = text.data();
     size_t start = 0;
     while (start < size) {
-        const size_t next = start + FindByte(data + start, size - start, '\n');
+        const char* lineFeed = FindByte(data + start, size - start, '\n');
+        const size_t next = lineFeed ? static_cast<size_t>(lineFeed - data) : size;
         size_t end = next;
         // A lone CR in a last line is text.
-        if (next < size && end > start && data[end - 1] == '\r') --end;
+        if (lineFeed && end > start && data[end - 1] == '\r') --end;
         data[end] = '\0';
         if (kind == LyricsKind::Plain) {
             lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
@@ -130,7 +131,7 @@ void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, Tak
         const size_t start = lyrics.lineStarts[index];
         const char* line = lyrics.text.data() + start;
         // Every shown line ends by a zero within the text.
-        const size_t length = FindByte(line, lyrics.text.size() - start, '\0');
+        const size_t length = static_cast<size_t>(FindByte(line, lyrics.text.size() - start, '\0') - line);
         if (units.size() < length + 1) units.resize(length + 1);
         const size_t written = length > 0 ? converter.toUtf16(lyrics.encoding, line, length, units.data()) : 0;
         units[written] = u'\0';

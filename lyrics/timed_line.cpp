@@ -152,29 +152,15 @@ bool NextTextLine(const char* data, size_t size, size_t* offset,
     return true;
 }
 
-size_t FindByteByWords(const char* data, size_t size, char byte) {
-    using Word = uintptr_t;
-    constexpr Word kOnes = ~Word(0) / 0xFF, kHighBits = kOnes * 0x80;
-    const Word pattern = kOnes * static_cast<unsigned char>(byte);
+const char* FindByteByWords(const char* data, size_t size, char byte) {
     size_t at = 0;
-    for (; size - at >= sizeof(Word); at += sizeof(Word)) {
-        Word word;
+    for (; size - at >= sizeof(ByteWord); at += sizeof(ByteWord)) {
+        ByteWord word;
         memcpy(&word, data + at, sizeof word);
-        // A byte of the word is `byte` exactly when a byte of the difference is 0.
-        const Word difference = word ^ pattern;
-        if ((difference - kOnes) & ~difference & kHighBits) break;
+        if (MayEqual(word, byte)) break;
     }
     while (at < size && data[at] != byte) ++at;
-    return at;
-}
-
-size_t FindByte(const char* data, size_t size, char byte) {
-#if defined(__SSE2__)
-    const void* found = memchr(data, byte, size);
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
-#else
-    return FindByteByWords(data, size, byte);
-#endif
+    return at < size ? data + at : nullptr;
 }
 
 // Sixteen byte-wide counters, emptied before they can overflow, let the compiler

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The end marker that closes LineTimes of a timed file: 100 minutes, no line of its own.
 constexpr int32_t kEndMarkerMs = 6000000;
@@ -63,12 +64,29 @@ inline bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
     return ParseUncommonTimedLine(line, length, timeMs, text, textLength);
 }
 
-// Where the first `byte` lies in the `size` bytes at `data`, or `size`. Where the
-// target has SSE2, the C library's memchr, vectorised there; on the DLL's i686 target,
-// whose msvcrt (under Wine) compares a byte at a time, FindByteByWords, a machine word
-// at a time: twice as fast there on the short lines of lyrics.
-size_t FindByte(const char* data, size_t size, char byte);
-size_t FindByteByWords(const char* data, size_t size, char byte);
+// Bytes a machine word at a time, where the target has no SIMD: the high bit of each
+// byte of the word that may be `byte` (a byte whose difference from it is 0); the
+// lowest one set is, as a false mark only follows a true one.
+using ByteWord = uintptr_t;
+inline ByteWord MayEqual(ByteWord word, char byte) {
+    constexpr ByteWord kOnes = ~ByteWord(0) / 0xFF, kHighBits = kOnes * 0x80;
+    const ByteWord differences = word ^ (kOnes * static_cast<unsigned char>(byte));
+    return (differences - kOnes) & ~differences & kHighBits;
+}
+
+// The first `byte` in the `size` bytes at `data`, or null, as memchr. Where the target
+// has SSE2, the C library's memchr, vectorised there; on the DLL's i686 target, whose
+// msvcrt (under Wine) compares a byte at a time, FindByteByWords, a machine word at a
+// time: twice as fast there on the short lines of lyrics. Inline, as it runs once per
+// line.
+const char* FindByteByWords(const char* data, size_t size, char byte);
+inline const char* FindByte(const char* data, size_t size, char byte) {
+#if defined(__SSE2__)
+    return static_cast<const char*>(memchr(data, byte, size));
+#else
+    return FindByteByWords(data, size, byte);
+#endif
+}
 
 // The count of line feeds in the text, for reserving room for its lines.
 size_t CountLineFeeds(const char* data, size_t size);

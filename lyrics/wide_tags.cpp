@@ -197,22 +197,13 @@ inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
 }
 #else
 // Without SIMD, whose vectors the compiler would take apart byte by byte: a machine
-// word of bytes at a time, a byte found where its difference from the byte sought is 0.
-using ScanWord = uintptr_t;
-constexpr size_t kScanWidth = sizeof(ScanWord);
-constexpr ScanWord kOnes = ~ScanWord(0) / 0xFF, kHighBits = kOnes * 0x80;
-
-// The high bit of each byte that may be `byte`; the lowest one set is, as a false mark
-// only follows a true one.
-inline ScanWord MayEqual(ScanWord word, char byte) {
-    const ScanWord differences = word ^ (kOnes * static_cast<unsigned char>(byte));
-    return (differences - kOnes) & ~differences & kHighBits;
-}
+// word of bytes at a time.
+constexpr size_t kScanWidth = sizeof(ByteWord);
 
 inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
-    ScanWord word;
+    ByteWord word;
     memcpy(&word, bytes, kScanWidth);
-    const ScanWord found =
+    const ByteWord found =
         MayEqual(word, '\n') | MayEqual(word, '\r') | (atWordTag ? MayEqual(word, '<') : 0);
     return found ? __builtin_ctzll(found) / 8 : kScanWidth;
 }

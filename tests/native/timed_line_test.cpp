@@ -133,22 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The byte sought at every place of texts longer than two words, beside bytes that
 // differ from it by one bit or by the high bit; the first of two wins; a text without it
-// gives its size. Each text is an exact-size heap copy, so that the sanitizers see a
+// gives null. Each text is an exact-size heap copy, so that the sanitizers see a
 // read past its end.
 TEST(FindByteByWords, FindsTheFirstOccurrenceAtEveryPlace) {
     for (const char byte : {'\n', '\0', '\x80', '\xFF'}) {
         const char neighbour = static_cast<char>(byte ^ 1), highBit = static_cast<char>(byte ^ 0x80);
         for (size_t size = 0; size <= 2 * sizeof(uintptr_t) + 3; ++size) {
             const std::vector<char> without(size, neighbour);
-            EXPECT_EQ(size, FindByteByWords(without.data(), size, byte)) << size;
+            EXPECT_EQ(nullptr, FindByteByWords(without.data(), size, byte)) << size;
             for (size_t place = 0; place < size; ++place) {
                 std::vector<char> text(size);
                 for (size_t i = 0; i < size; ++i) text[i] = i % 2 ? neighbour : highBit;
                 text[place] = byte;
                 if (place + 1 < size) text[size - 1] = byte;
-                EXPECT_EQ(place, FindByteByWords(text.data(), size, byte))
+                EXPECT_EQ(text.data() + place, FindByteByWords(text.data(), size, byte))
                     << "byte " << int(static_cast<unsigned char>(byte)) << ", size " << size << ", place " << place;
-                EXPECT_EQ(place, FindByte(text.data(), size, byte));
+                EXPECT_EQ(text.data() + place, FindByte(text.data(), size, byte));
             }
         }
     }
