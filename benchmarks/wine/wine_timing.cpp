@@ -29,6 +29,8 @@
 //     named in Hangul, passed as "??", less a track of the same folder whose path
 //     exists as given, with lyrics of the same size), against a bare FindFirstFileW
 //     listing of that folder; the three alternate.
+// This thread runs on core 1 and both window threads on core 3, so that where the system
+// places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
 // a temporary folder (benchmarks/wine/run-wine-timing.sh does).
 #include <windows.h>
@@ -88,6 +90,21 @@ double ThreadCpuMicroseconds(HANDLE thread) {
 
 HANDLE OpenWindowThread(HWND window) {
     return OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetWindowThreadProcessId(window, nullptr));
+}
+
+// This thread on one core, the lyrics window's thread and the bare list box's on
+// another: where the system places each thread otherwise moves one side's time against
+// the other's, by up to a third of an open for dozens of opens in a row.
+bool PinThreads(HWND window, HWND bareWindow) {
+    constexpr DWORD_PTR kHostCore = 1 << 1, kWindowCore = 1 << 3;
+    bool pinned = SetThreadAffinityMask(GetCurrentThread(), kHostCore) != 0;
+    for (HWND each : {window, bareWindow}) {
+        HANDLE thread = OpenThread(THREAD_SET_INFORMATION | THREAD_QUERY_INFORMATION, FALSE,
+                                   GetWindowThreadProcessId(each, nullptr));
+        pinned = thread && SetThreadAffinityMask(thread, kWindowCore) != 0 && pinned;
+        if (thread) CloseHandle(thread);
+    }
+    return pinned;
 }
 
 template <typename Work>
@@ -689,6 +706,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "wine_timing: the plugin did not start with its window\n");
         return 2;
     }
+    if (!PinThreads(session.window, session.bare.window))
+        fprintf(stderr, "wine_timing: the threads could not be held to cores 1 and 3; timing them unheld\n");
     if (million || millionFloor) {
         bool loaded = million ? MeasureMillionLines(session) : MeasureMillionLinesFloor(session);
         HostQuit(session.plugin);
