@@ -107,9 +107,16 @@ SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::uniq
 }
 
 // What the lookup found, as one value. Memory that runs out while reading counts as
-// no lyrics file, like a file that cannot be read.
-void ReadLyrics(const char* trackPath, LyricsText* lyrics, std::unique_ptr<ScratchText>* scratch) {
+// no lyrics file, like a file that cannot be read. A reload (lastLoaded) reads the track
+// loaded last, taken once the files lock is held: a load that ran while the reload
+// waited for the lock is the one read again, not the track before it.
+void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics, std::unique_ptr<ScratchText>* scratch) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
+    char lastLoadedPath[MAX_PATH];
+    if (lastLoaded) {
+        lstrcpynA(lastLoadedPath, ReadLookupPaths().lastLoadedTrackPath, MAX_PATH);
+        trackPath = lastLoadedPath;
+    }
     try {
         std::vector<char> bytes;
         LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
@@ -153,14 +160,12 @@ void HideLyricsWindow(HWND window) {
         AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
 }
 
-}  // namespace
-
-LoadedTimes LoadLyrics(const char* trackPath) {
+LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     const uint32_t load = EmptyListAhead(window);
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
-    ReadLyrics(trackPath, &lyrics, &scratch);
+    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch);
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
     const bool found = lyrics.kind != LyricsKind::None;
     // The list keeps its own copy of the lines.
@@ -175,7 +180,11 @@ LoadedTimes LoadLyrics(const char* trackPath) {
     return loaded;
 }
 
-void ReloadLyrics(const char* trackPath) { OfferReloadedLineTimes(LoadLyrics(trackPath)); }
+}  // namespace
+
+LoadedTimes LoadLyrics(const char* trackPath) { return Load(trackPath, false); }
+
+void ReloadLyrics() { OfferReloadedLineTimes(Load(nullptr, true)); }
 
 void WriteScratchFileOf(LPARAM scratch) {
     std::unique_ptr<ScratchText> owned(reinterpret_cast<ScratchText*>(scratch));

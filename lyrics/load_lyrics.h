@@ -14,9 +14,11 @@
 // mailbox. A null or empty path counts as a track without a lyrics file.
 LoadedTimes LoadLyrics(const char* trackPath);
 
-// Window thread only. Loads the track's lyrics again (after the clipboard capture has
-// saved a file); the times reach the track callbacks through the mailbox.
-void ReloadLyrics(const char* trackPath);
+// Window thread only. Loads the lyrics of the track loaded last again (after the
+// clipboard capture has saved a file, or the reading of time tags has changed); the
+// track is the one recorded when the reload holds the files lock, so that a host's load
+// that ran meanwhile wins. The times reach the track callbacks through the mailbox.
+void ReloadLyrics();
 
 // Window thread: the answer to kWriteScratchFileMessage (and to those left when the
 // thread ends), whose lParam is the scratch text a load handed over, which this frees:

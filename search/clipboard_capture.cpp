@@ -134,5 +134,5 @@ void SaveClipboardLyrics() {
     if (!ChooseLyricsFile(window, folder, paths.trackBaseName, fileName)) return;
     if (!WriteWholeFile(fileName, text.data(), static_cast<DWORD>(text.size())))
         ShowPathError(window, kLyricsNotSavedText, fileName);
-    ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath);
+    ReloadLyrics();
 }

@@ -94,8 +94,7 @@ void ToggleWideTimeTags() {
     bool wide = !WasMenuItemChecked(IDM_WIDETIMETAGS);
     SetMark(IDM_WIDETIMETAGS, wide);
     WideTimeTags = wide ? 1 : 0;
-    const LookupPaths paths = ReadLookupPaths();
-    if (*paths.lastLoadedTrackPath) ReloadLyrics(paths.lastLoadedTrackPath);
+    if (*ReadLookupPaths().lastLoadedTrackPath) ReloadLyrics();
 }
 
 // The normal rectangle while the window is restored, for the save at the stop: a window
@@ -162,7 +161,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kWriteScratchFileMessage: WriteScratchFileOf(lParam); return 0;
     case LB_GETCURSEL:
     case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
-    case kReloadLyricsMessage: ReloadLyrics(ReadLookupPaths().lastLoadedTrackPath); return 0;
+    case kReloadLyricsMessage: ReloadLyrics(); return 0;
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
     default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }

@@ -152,6 +152,55 @@ TEST(Reload, NoReportOfTheOldTimesSelectsALineOfTheNewList) {
     StopPlugin(&session);
 }
 
+// As the window thread fetches the emptying that a host load posts as it begins, the
+// hook, when armed, asks it for a reload behind it: the reload then runs while that load
+// still reads a long file, and fills the list before the load's own fill comes.
+HWND reloadingWindow = nullptr;
+std::atomic<bool> reloadBehindNextEmptying{false};
+std::atomic<int> reloadsAsked{0};
+
+LRESULT CALLBACK ReloadBehindTheEmptying(int code, WPARAM removal, LPARAM message) {
+    const MSG* posted = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && posted->hwnd == reloadingWindow &&
+        posted->message == kEmptyListMessage && reloadBehindNextEmptying.exchange(false)) {
+        ++reloadsAsked;
+        PostMessageA(reloadingWindow, kReloadLyricsMessage, 0, 0);
+    }
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+// The reload waits for the load's lock, then reads the track that load recorded: the
+// load's fill replaces the reload's lines, so the list holds the long track's lines
+// once, and a reload asked later still reads the long track.
+TEST(Reload, StartedWhileALoadReadsLeavesItsLinesOnce) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    std::string longLyrics;
+    for (int i = 0; i < 20; ++i) longLyrics += DenseLyrics();
+    WriteMusicFile("Long.lrc", longLyrics);
+    WriteMusicFile("Short.lrc", "[00:00.10]one\n[00:00.50]two\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    reloadingWindow = session.window;
+    reloadsAsked = 0;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, ReloadBehindTheEmptying, nullptr,
+                                   GetWindowThreadProcessId(session.window, nullptr));
+    ASSERT_NE(nullptr, hook);
+    for (int round = 0; round < 3; ++round) {
+        // The short list empties at once, while the long file takes the load far longer.
+        ASSERT_EQ(0, Open(&session, "Short.mp3"));
+        ASSERT_TRUE(WaitForPostedMessages(session.window));
+        reloadBehindNextEmptying = true;
+        ASSERT_EQ(0, Open(&session, "Long.mp3"));
+        ASSERT_TRUE(WaitForPostedMessages(session.window));
+        EXPECT_EQ(20000, SendMessageA(session.window, LB_GETCOUNT, 0, 0)) << "round " << round;
+        ReloadOnTheWindowThread(session.window);
+        EXPECT_EQ(20000, SendMessageA(session.window, LB_GETCOUNT, 0, 0)) << "a later reload, round " << round;
+    }
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(3, reloadsAsked) << "the loads posted no emptying ahead of their fills";
+    StopPlugin(&session);
+}
+
 // A load reads the lyrics file and writes the scratch file, on a host thread or on the
 // window thread: each closes what it opened, so the handles stay as they were.
 TEST(Reload, LoadsAndReloadsLeaveNoHandleOpen) {
