@@ -110,7 +110,8 @@ SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::uniq
 // no lyrics file, like a file that cannot be read. A reload (lastLoaded) reads the track
 // loaded last, taken once the files lock is held: a load that ran while the reload
 // waited for the lock is the one read again, not the track before it.
-void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics, std::unique_ptr<ScratchText>* scratch) {
+void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
+                std::unique_ptr<ScratchText>* scratch) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     char lastLoadedPath[MAX_PATH];
     if (lastLoaded) {

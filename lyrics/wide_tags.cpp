@@ -85,8 +85,8 @@ void MergeRuns(const WideTimedLines::Entry* first, const WideTimedLines::Entry* 
 // entries, each one by where its digit's bucket is filled up to, so that equal times
 // keep their order. A pass counts the first digit's buckets, the first move counts the
 // others': counting them all in one pass would wait on each count of a digit that the
-// entries of one run often share. Times are never negative. The digits' places are constants, which leaves the DLL's i686 target
-// registers enough.
+// entries of one run often share. Times are never negative. The digits' places are
+// constants, which leaves the DLL's i686 target registers enough.
 constexpr unsigned kDigitBits = 12;  // a digit's counts stay in the first-level cache
 constexpr size_t kBuckets = size_t(1) << kDigitBits;
 using Entries = decltype(WideTimedLines::entries);
@@ -108,7 +108,8 @@ void MoveByDigit(const WideTimedLines::Entry* from, const WideTimedLines::Entry*
     for (; from != end; ++from) {
         to[fillFrom[pass * kBuckets + Digit(from->time, pass)]++] = *from;
         if constexpr (pass == 0)
-            for (unsigned later = 1; later < passes; ++later) ++fillFrom[later * kBuckets + Digit(from->time, later)];
+            for (unsigned later = 1; later < passes; ++later)
+                ++fillFrom[later * kBuckets + Digit(from->time, later)];
     }
 }
 
