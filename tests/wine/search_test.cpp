@@ -66,13 +66,12 @@ std::string Utf16ToCp932(const std::string& bytes) {
     return text;
 }
 
-// The record of the script's run number `run`, once it is there.
-::testing::AssertionResult WaitForScriptRecord(int run, std::string* record) {
-    std::string name = "search-args-" + std::to_string(run) + ".txt";
-    if (!WaitFor([&] { return Exists(name); }, kWait))
+// The record of the script's run number `run` in `folder` of the host's, once it can be
+// read: the script's rename holds the new name open for a moment after it appears.
+::testing::AssertionResult WaitForScriptRecord(int run, std::string* record, const std::string& folder = "") {
+    std::string name = folder + "search-args-" + std::to_string(run) + ".txt", bytes;
+    if (!WaitFor([&] { return ReadHostFile(name, &bytes); }, kWait))
         return ::testing::AssertionFailure() << "the script did not run a " << run << ". time";
-    std::string bytes;
-    ReadHostFile(name, &bytes);
     *record = Utf16ToCp932(bytes);
     return ::testing::AssertionSuccess();
 }
@@ -288,11 +287,9 @@ TEST(Search, EveryTitleAndArtistArriveAsOneArgumentEach) {
         ++run;
         PrepareTrackInfo(2 * run - 1, c.artist, c.title);
         PressSearch(session);
-        std::string name = "search script\\search-args-" + std::to_string(run) + ".txt";
-        ASSERT_TRUE(WaitFor([&] { return Exists(name); }, kWait)) << c.name;
-        std::string bytes;
-        ReadHostFile(name, &bytes);
-        EXPECT_EQ(ScriptRecord(c.titleSeen, c.artistSeen), Utf16ToCp932(bytes)) << c.name;
+        std::string record;
+        ASSERT_TRUE(WaitForScriptRecord(run, &record, "search script\\")) << c.name;
+        EXPECT_EQ(ScriptRecord(c.titleSeen, c.artistSeen), record) << c.name;
     }
     StopPlugin(&session);
 }
