@@ -131,13 +131,94 @@ void RadixSortByTime(Entries* entries) {
     if constexpr (passes % 2 == 1) entries->swap(moved);
 }
 
+// A stable sort by time for entries made of a few ordered runs. The times are cut into
+// buckets, about one for every kEntriesPerBucket entries, and the buckets into slices of
+// kSliceBuckets. Each slice is put together in turn from the part of each run that falls
+// in it (each run's part lies in one piece, after its part of the slice before): a count
+// of the slice's buckets, then one stable move of those parts into the slice's place, so
+// that the writes of every run land in one small piece of the output while it is in the
+// cache (a single move over all the times would write every piece of the output once
+// per run). An insertion pass (strict "<", so equal times keep their order) then puts
+// each entry in its place within its bucket; no entry passes its bucket's start, the
+// times of every bucket before being earlier. The work is bounded: each slice looks at
+// every run once, and the insertion's moves are at most the pairs of entries that share
+// a bucket. Where either would be more than a few per entry (many runs, or times crowded
+// into few buckets), false tells the caller to sort otherwise, the entries unmoved.
+constexpr size_t kEntriesPerBucket = 2;
+constexpr unsigned kSliceBits = 10;
+constexpr size_t kSliceBuckets = size_t(1) << kSliceBits;
+constexpr uint64_t kRunVisitsPerEntry = 1;
+constexpr uint64_t kMovesPerEntry = 4;
+
+bool SliceSortByTime(const std::vector<size_t>& runStarts, int32_t latestTime, Entries* entries) {
+    using Entry = WideTimedLines::Entry;
+    const size_t count = entries->size();
+    const size_t runs = runStarts.size() + 1;
+    const uint32_t latest = static_cast<uint32_t>(latestTime);
+    const size_t buckets = std::max<size_t>(count / kEntriesPerBucket, 1);
+    unsigned bucketShift = 0;
+    while ((latest >> bucketShift) >= buckets) ++bucketShift;
+    const unsigned sliceShift = bucketShift + kSliceBits;
+    const uint64_t slices = (uint64_t(latest) >> sliceShift) + 1;
+    if (slices * runs > kRunVisitsPerEntry * count) return false;
+    auto bucketInSlice = [bucketShift](const Entry& entry) {
+        return (static_cast<uint32_t>(entry.time) >> bucketShift) & (kSliceBuckets - 1);
+    };
+    // Each run's part of the slice: from where its part of the slice before ended.
+    std::vector<size_t> partStarts(runs), partEnds(runs), runEnds(runs);
+    partStarts[0] = 0;
+    for (size_t run = 1; run < runs; ++run) partStarts[run] = runEnds[run - 1] = runStarts[run - 1];
+    runEnds[runs - 1] = count;
+    const Entry* const from = entries->data();
+    Entries sorted(count);
+    Entry* const to = sorted.data();
+    uint32_t fillFrom[kSliceBuckets];
+    uint64_t sharing = 0;  // pairs of entries in one bucket so far
+    uint32_t placed = 0;
+    for (uint64_t slice = 0; slice < slices; ++slice) {
+        const uint64_t sliceEnd = (slice + 1) << sliceShift;
+        std::fill(fillFrom, fillFrom + kSliceBuckets, 0);
+        for (size_t run = 0; run < runs; ++run) {
+            size_t at = partStarts[run];
+            for (; at < runEnds[run] && static_cast<uint32_t>(from[at].time) < sliceEnd; ++at)
+                ++fillFrom[bucketInSlice(from[at])];
+            partEnds[run] = at;
+        }
+        const uint32_t sliceStart = placed;
+        for (uint32_t& place : fillFrom) {
+            const uint32_t inBucket = place;
+            sharing += uint64_t(inBucket) * (inBucket - (inBucket > 0)) / 2;
+            place = placed;
+            placed += inBucket;
+        }
+        if (sharing > kMovesPerEntry * count) return false;
+        for (size_t run = 0; run < runs; ++run) {
+            for (size_t at = partStarts[run]; at < partEnds[run]; ++at)
+                to[fillFrom[bucketInSlice(from[at])]++] = from[at];
+            partStarts[run] = partEnds[run];
+        }
+        for (uint32_t index = sliceStart + 1; index < placed; ++index) {
+            if (!(to[index].time < to[index - 1].time)) continue;
+            const Entry held = to[index];
+            uint32_t place = index;
+            do {
+                to[place] = to[place - 1];
+                --place;
+            } while (place > sliceStart && held.time < to[place - 1].time);
+            to[place] = held;
+        }
+    }
+    entries->swap(sorted);
+    return true;
+}
+
 // A stable sort by time of entries made of ordered runs, each but the first starting
 // at one of `runStarts` (found as the entries were read), none later than latestTime.
 // Real files are in order or made of a few ordered runs (a chorus tagged again later, a
 // second verse), so the runs are merged in pairs, each round in one sequential pass;
 // nothing moves for a file in order. Where the rounds would be as many as the radix
-// sort's passes and its count, or more, the radix sort takes their place (the peer file
-// of docs/benchmarks.md: 13 runs).
+// sort's passes and its count, or more (the peer file of docs/benchmarks.md: 13 runs),
+// the slices above take their place, and the radix sort where they cannot.
 void SortByTime(std::vector<size_t> runStarts, int32_t latestTime, Entries* entries) {
     using Entry = WideTimedLines::Entry;
     if (runStarts.empty()) return;
@@ -145,6 +226,7 @@ void SortByTime(std::vector<size_t> runStarts, int32_t latestTime, Entries* entr
     const unsigned radixPasses = (timeBits + kDigitBits - 1) / kDigitBits;
     const unsigned mergeRounds = 64 - __builtin_clzll(runStarts.size());  // for size + 1 runs
     if (mergeRounds >= radixPasses + 1) {
+        if (SliceSortByTime(runStarts, latestTime, entries)) return;
         switch (radixPasses) {
         case 1: return RadixSortByTime<1>(entries);
         case 2: return RadixSortByTime<2>(entries);

@@ -86,6 +86,8 @@ void CheckUtf16Decoding(const std::vector<char>& file, TextEncoding encoding,
 
 // The wide reading of a timed file: one shown line per tag, never fewer than the strict
 // reading shows, in the order of their times, none below 0, closed by the end marker.
+// Equal times keep the file's order, which is that of the texts' starts (the tags of
+// one line share its text).
 void CheckWideLines(LyricsKind kind, const LyricsText& strict, const LyricsText& wide) {
     Require(wide.kind == kind);
     if (kind != LyricsKind::Timed) {
@@ -97,7 +99,8 @@ void CheckWideLines(LyricsKind kind, const LyricsText& strict, const LyricsText&
     const std::vector<std::string> shown = HandedOverLines(wide);
     for (size_t i = 0; i + 1 < wide.times.size(); ++i) {
         Require(wide.times[i] >= 0);
-        Require(i == 0 || wide.times[i - 1] <= wide.times[i]);
+        Require(i == 0 || wide.times[i - 1] < wide.times[i] ||
+                (wide.times[i - 1] == wide.times[i] && wide.lineStarts[i - 1] <= wide.lineStarts[i]));
         Require(wide.lineStarts[i] < wide.text.size());
         Require(shown[i].find_first_of("\r\n") == std::string::npos);
     }

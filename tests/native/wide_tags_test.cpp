@@ -125,16 +125,47 @@ TEST(WideReading, TakesAnsiBytesThatOnlyGbkHoldsAsGbk) {
 }
 
 
-// Files of many short ordered runs, as real files never are, sorted against the
-// standard stable sort: times of few and of many digits, equal times, and offsets that
-// move the times past a power of two or hold many of them at zero.
+// Files sorted against the standard stable sort. With `runs` at 0, every line's time is
+// drawn anew: many short ordered runs, as real files never are; times of few and of many
+// digits, equal times, and offsets that move the times past a power of two or hold many
+// of them at zero. With `runs` set, the lines come in that many ordered runs, each
+// drawn up to the latest time, as in a file whose times wrap; every run also holds the
+// edge times below, so that equal times fall in different runs and the latest time
+// and a half of it (a power of two) begin a bucket.
 struct ShuffledCase {
     const char* name;
-    int32_t latestTimeMs;  // the tags' times are multiples of 10 ms up to it
+    int32_t latestTimeMs;  // the tags' times are multiples of `stepMs` up to it
     int64_t offsetMs;
+    int runs = 0;
+    int lines = 500;
+    int32_t stepMs = 10;
+    int32_t drawnUpToMs = 0;  // the runs' times beside the edge times, up to the latest at 0
 };
 
 void PrintTo(const ShuffledCase& c, std::ostream* out) { *out << c.name; }
+
+// The times of the case's lines in file order.
+Times ShuffledFileTimes(const ShuffledCase& c) {
+    uint32_t random = 12345;
+    auto draw = [&random, &c] {
+        random = random * 1103515245 + 12345;
+        const int32_t upTo = c.drawnUpToMs ? c.drawnUpToMs : c.latestTimeMs;
+        return static_cast<int32_t>((random >> 8) % (upTo / c.stepMs + 1)) * c.stepMs;
+    };
+    Times times;
+    if (c.runs == 0) {
+        for (int line = 0; line < c.lines; ++line) times.push_back(draw());
+        return times;
+    }
+    const int32_t half = c.latestTimeMs / 2;
+    for (int run = 0; run < c.runs; ++run) {
+        Times runTimes = {0, half - 1, half, half + 1, c.latestTimeMs};
+        while (runTimes.size() < static_cast<size_t>(c.lines / c.runs)) runTimes.push_back(draw());
+        std::sort(runTimes.begin(), runTimes.end());
+        times.insert(times.end(), runTimes.begin(), runTimes.end());
+    }
+    return times;
+}
 
 class ShuffledTimes : public testing::TestWithParam<ShuffledCase> {};
 
@@ -142,13 +173,11 @@ TEST_P(ShuffledTimes, AreShownInTheOrderOfTheTimesAndEqualTimesInFileOrder) {
     const ShuffledCase& c = GetParam();
     std::string file = c.offsetMs ? "[offset:" + std::to_string(c.offsetMs) + "]\n" : "";
     std::vector<std::pair<int32_t, std::string>> expected;
-    uint32_t random = 12345;
-    for (int line = 0; line < 500; ++line) {
-        random = random * 1103515245 + 12345;
-        const int32_t time = static_cast<int32_t>((random >> 8) % (c.latestTimeMs / 10 + 1)) * 10;
+    int line = 0;
+    for (const int32_t time : ShuffledFileTimes(c)) {
         char tag[32];
-        snprintf(tag, sizeof tag, "[%d:%02d.%02d]", time / 60000, time / 1000 % 60, time / 10 % 100);
-        const std::string text = "line " + std::to_string(line);
+        snprintf(tag, sizeof tag, "[%d:%02d.%03d]", time / 60000, time / 1000 % 60, time % 1000);
+        const std::string text = "line " + std::to_string(line++);
         file += tag + text + "\n";
         expected.push_back({ShiftedTime(time, c.offsetMs), text});
     }
@@ -172,7 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ShuffledCase{"TimesUpToAnHour", 3600000, 0},
                     ShuffledCase{"TimesUpTo999Minutes", 59999990, 0},
                     ShuffledCase{"AnOffsetMovingTimesPastTwoToThe24", 4000, -20000000},
-                    ShuffledCase{"AnOffsetHoldingManyTimesAtZero", 10000, 6000}),
+                    ShuffledCase{"AnOffsetHoldingManyTimesAtZero", 10000, 6000},
+                    ShuffledCase{"ManyRunsOfManyLines", 3600000, 0, 0, 20000},
+                    // Few runs of many lines, as in a file whose times wrap: each bucket
+                    // of times takes entries from several runs.
+                    ShuffledCase{"ThirteenRunsOfAHundredMinutes", 6000000, 0, 13, 26000},
+                    ShuffledCase{"FiveRunsOfMillisecondTimes", 1 << 20, 0, 5, 20000, 1},
+                    ShuffledCase{"FiveRunsSharingManyTimes", 1 << 20, 0, 5, 20000, 64},
+                    ShuffledCase{"RunsOfTheSameFewTimes", 1 << 12, 0, 5, 2000, 1 << 10},
+                    ShuffledCase{"RunsCrowdedBelowOneLateTime", 1 << 20, 0, 8, 8000, 1, 2000},
+                    ShuffledCase{"RunsMovedByAnOffset", 600000, 250, 6, 12000}),
     [](const testing::TestParamInfo<ShuffledCase>& info) { return info.param.name; });
 
 }  // namespace
