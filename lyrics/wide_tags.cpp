@@ -149,6 +149,7 @@ constexpr unsigned kSliceBits = 10;
 constexpr size_t kSliceBuckets = size_t(1) << kSliceBits;
 constexpr uint64_t kRunVisitsPerEntry = 1;
 constexpr uint64_t kMovesPerEntry = 4;
+constexpr uint32_t kCrowdedBucket = 0xFFFF;
 
 bool SliceSortByTime(const std::vector<size_t>& runStarts, int32_t latestTime, Entries* entries) {
     using Entry = WideTimedLines::Entry;
@@ -176,7 +177,9 @@ bool SliceSortByTime(const std::vector<size_t>& runStarts, int32_t latestTime, E
     uint64_t sharing = 0;  // pairs of entries in one bucket so far
     uint32_t placed = 0;
     for (uint64_t slice = 0; slice < slices; ++slice) {
-        const uint64_t sliceEnd = (slice + 1) << sliceShift;
+        // No time reaches the last slice's end; the others' ends are times.
+        const uint32_t sliceEnd =
+            slice + 1 < slices ? static_cast<uint32_t>((slice + 1) << sliceShift) : UINT32_MAX;
         std::fill(fillFrom, fillFrom + kSliceBuckets, 0);
         for (size_t run = 0; run < runs; ++run) {
             size_t at = partStarts[run];
@@ -187,7 +190,10 @@ bool SliceSortByTime(const std::vector<size_t>& runStarts, int32_t latestTime, E
         const uint32_t sliceStart = placed;
         for (uint32_t& place : fillFrom) {
             const uint32_t inBucket = place;
-            sharing += uint64_t(inBucket) * (inBucket - (inBucket > 0)) / 2;
+            // In 32 bits, which the DLL's target multiplies in one step: a bucket of
+            // kCrowdedBucket entries alone is past the bound for any file a list holds.
+            const uint32_t counted = std::min(inBucket, kCrowdedBucket);
+            sharing += counted * (counted - 1) / 2;
             place = placed;
             placed += inBucket;
         }
