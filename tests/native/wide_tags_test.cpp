@@ -130,8 +130,8 @@ TEST(WideReading, TakesAnsiBytesThatOnlyGbkHoldsAsGbk) {
 // digits, equal times, and offsets that move the times past a power of two or hold many
 // of them at zero. With `runs` set, the lines come in that many ordered runs, each
 // drawn up to the latest time, as in a file whose times wrap; every run also holds the
-// edge times below, so that equal times fall in different runs and the latest time
-// and a half of it (a power of two) begin a bucket.
+// edge times below, so that equal times fall in different runs and, where the latest
+// time is a power of two, it and its half begin a slice of the sort.
 struct ShuffledCase {
     const char* name;
     int32_t latestTimeMs;  // the tags' times are multiples of `stepMs` up to it
@@ -139,7 +139,7 @@ struct ShuffledCase {
     int runs = 0;
     int lines = 500;
     int32_t stepMs = 10;
-    int32_t drawnUpToMs = 0;  // the runs' times beside the edge times, up to the latest at 0
+    int32_t drawnUpToMs = 0;  // how far the drawn times reach; 0: the latest time
 };
 
 void PrintTo(const ShuffledCase& c, std::ostream* out) { *out << c.name; }
