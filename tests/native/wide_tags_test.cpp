@@ -104,7 +104,7 @@ TEST(WideReading, LeavesPlainFilesAsTheStrictReadingShowsThem) {
 }
 
 TEST(WideReading, AnEmptyOrUntimedFileHoldsTheEndMarkerAlone) {
-    for (const std::string file : {""s, "\r\r\n\n"s, "[offset:100]\n"s}) {
+    for (const std::string& file : {""s, "\r\r\n\n"s, "[offset:100]\n"s}) {
         const LyricsText lyrics = BuildWide(LyricsKind::Timed, ByteEncoding::Ansi, file);
         EXPECT_TRUE(lyrics.lineStarts.empty()) << file;
         EXPECT_EQ(Times{kEndMarkerMs}, lyrics.times) << file;
