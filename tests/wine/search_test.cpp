@@ -312,8 +312,16 @@ TEST(Search, TwoSearchesWaitForTheirScriptsOnTheirOwnThreads) {
     PressSearch(session);
     PressSearch(session);
     std::string record;
-    ASSERT_TRUE(WaitForScriptRecord(1, &record));
-    ASSERT_TRUE(WaitForScriptRecord(2, &record));
+    // What a missing script run leaves to tell why: the clients that ran, and the box of
+    // a search that failed before its script.
+    auto searchesSoFar = [] {
+        std::string said = "; client runs 1 to 4 recorded: ";
+        for (int run = 1; run <= 4; ++run) said += Exists(kClientRuns + std::to_string(run) + ".txt") ? '+' : '-';
+        HWND box = WaitForDialog("エラー", 0);
+        return said + (box ? "; a box says " + MessageBoxText(box) : "; no error box");
+    };
+    ASSERT_TRUE(WaitForScriptRecord(1, &record)) << searchesSoFar();
+    ASSERT_TRUE(WaitForScriptRecord(2, &record)) << searchesSoFar();
     EXPECT_EQ(ScriptRecord("value", "value"), record);
 
     DWORD_PTR count = 0;
