@@ -113,10 +113,10 @@ SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::uniq
 void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
                 std::unique_ptr<ScratchText>* scratch) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
-    char lastLoadedPath[MAX_PATH];
+    LookupPaths last;
     if (lastLoaded) {
-        lstrcpynA(lastLoadedPath, ReadLookupPaths().lastLoadedTrackPath, MAX_PATH);
-        trackPath = lastLoadedPath;
+        last = ReadLookupPaths();
+        trackPath = last.lastLoadedTrackPath;
     }
     try {
         std::vector<char> bytes;
