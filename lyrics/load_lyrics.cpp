@@ -121,9 +121,9 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
     try {
         std::vector<char> bytes;
         LyricsKind kind = ReadLyricsFile(trackPath, &bytes);
-        // The setting is read once per load; a .txt file is read the same either way.
-        const TagReading reading = kind == LyricsKind::Timed && WideTimeTags == 1
-                                       ? TagReading::Wide : TagReading::Strict;
+        // The setting is read once per load; of a .txt file it changes only the choice of
+        // its encoding.
+        const TagReading reading = WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict;
         SourceText source;
         if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);

@@ -99,6 +99,10 @@ const Message kOffsetUsed = {"オフセット: すべての時刻を %s ミリ�
                              "offset: every time moves by %s ms"};
 const Message kOffsetIgnored = {"最初のオフセットの行だけが効く", "only the first offset line counts"};
 const Message kNoWideTag = {"行頭に時刻タグがない", "no time tag at the start"};
+const Message kUntimedAsPlain = {
+    "時刻タグのある行がないので、.txt と同じく全部の行をそのまま表示（情報タグの行は除く）、ハイライトなし",
+    "no line has a time tag: every line shows as it is, as in a .txt, but for the information tags; "
+    "none is highlighted"};
 const Message kWideMore = {"時刻タグを広く読む設定なら、あと %zu 行表示されます",
                            "with the wide reading of time tags, %zu more lines would show"};
 const Message kLostInOutput = {
@@ -233,14 +237,6 @@ bool HoldsLoneCarriageReturn(const char* line, size_t length) {
     return length > 1 && HoldsByte(line, length - 1, '\r');
 }
 
-// "[ti:...]", "[ar:...]", "[offset:...]": a bracket, letters and a colon.
-bool IsInformationTag(const char* line, size_t length) {
-    size_t at = 1;
-    while (at < length && ((line[at] >= 'a' && line[at] <= 'z') || (line[at] >= 'A' && line[at] <= 'Z')))
-        ++at;
-    return length > 0 && line[0] == '[' && at > 1 && at < length && line[at] == ':';
-}
-
 // Blanks only (spaces, tabs, ideographic spaces in code page 932 or UTF-8): empty on screen.
 bool IsBlankLine(const char* line, size_t length) {
     size_t at = 0;
@@ -298,7 +294,7 @@ void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics,
         if (verdict != TimedLineVerdict::Accepted) {
             const TimedLineVerdict shownAs = IsBlankLine(line, length) ? TimedLineVerdict::EmptyLine : verdict;
             const char* reason = In(language, kDropReasons[static_cast<size_t>(shownAs)]);
-            if (IsInformationTag(line, length))
+            if (StartsWithInformationTag(line, length))
                 report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
             else
                 report.Put(number + Format(language, kDropped, reason) + report.Text(line, length));
@@ -385,7 +381,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
         if (length > 0 && ParseOffsetLine(line, length, file.source.encoding, &ignoredOffset)) {
             report.Put(number + Format(language, kDropped, In(language, kOffsetIgnored)) +
                        report.Text(line, length));
-        } else if (IsInformationTag(line, length)) {
+        } else if (StartsWithInformationTag(line, length)) {
             report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
         } else {
             const Message& reason =
@@ -395,6 +391,33 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
         }
     }
     report.counts.shown = timed.entries.size();
+}
+
+// The wide reading of a file without a timed line, which shows as plain text.
+void ReportUntimedWideLines(const CheckedFile& file, const std::vector<std::u16string>& shownLines,
+                            Reporter& report) {
+    const ReportLanguage language = report.language;
+    report.Put(In(language, kUntimedAsPlain));
+    const char* data = file.source.bytes.data();
+    const size_t size = file.source.bytes.size();
+    WideLineCursor cursor;
+    size_t start, length, lineNumber = 0, shown = 0;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        ++lineNumber;
+        const char* line = data + start;
+        const size_t blanks = SkipLineStartBlanks(line, length, file.source.encoding);
+        if (StartsWithInformationTag(line + blanks, length - blanks)) {
+            report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
+            ++report.counts.dropped;
+            continue;
+        }
+        const std::u16string& text = shownLines.at(shown);
+        report.Put(Format(language, kLine, lineNumber) + Format(language, kShownPlain, shown + 1) +
+                   report.Shown(text.data(), text.size()));
+        if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
+        ++shown;
+    }
+    report.counts.shown = shown;
 }
 
 }  // namespace
@@ -417,7 +440,9 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     BuildLyricsText(file.kind, file.reading, file.source, &lyrics);
     std::vector<std::u16string> shownLines;
     HandOverLines(lyrics, converter, CollectLine, &shownLines);
-    if (wide)
+    if (wide && lyrics.kind == LyricsKind::Plain)
+        ReportUntimedWideLines(file, shownLines, report);
+    else if (wide)
         ReportWideLines(file, lyrics, shownLines, report);
     else
         ReportStrictLines(file, lyrics, shownLines, report);

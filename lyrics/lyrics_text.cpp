@@ -54,10 +54,22 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
 }
 
 // The wide reading: a shown line per tag in the order of the times, each the text of
-// its line ended by a zero in place.
+// its line ended by a zero in place. A file without a timed line shows as plain text
+// when a line left to show holds any text; else, as the strict reading leaves it, the
+// list stays empty.
 void CutWideLines(LyricsText* lyrics) {
     WideTimedLines timed;
     ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed);
+    if (timed.entries.empty()) {
+        ReadUntimedWideLines(lyrics->encoding, &lyrics->text, &lyrics->lineStarts);
+        const char* text = lyrics->text.data();
+        if (std::any_of(lyrics->lineStarts.begin(), lyrics->lineStarts.end(),
+                        [text](uint32_t start) { return text[start] != '\0'; }))
+            lyrics->kind = LyricsKind::Plain;
+        else
+            lyrics->lineStarts.clear();
+        return;
+    }
     const size_t count = timed.entries.size();
     lyrics->lineStarts.resize(count);
     // Room for the end marker.
@@ -120,7 +132,7 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
         CutWideLines(lyrics);
     else
         CutStreamLines(kind, lyrics);
-    if (kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
+    if (lyrics->kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
 }
 
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,

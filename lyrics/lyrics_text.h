@@ -65,8 +65,10 @@ struct LyricsText {
 // and only the lines with a time tag at their first byte are shown, with the text
 // after the tag, in file order. Wide (timed files only): the rules of
 // lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
-// in file order. Timed times are closed by the end marker. Plain: every line is shown
-// as it is. None: nothing is shown. A line shows up to its first zero byte.
+// in file order; a file in which no line is timed shows as Plain, its information-tag
+// lines left out (ReadUntimedWideLines), unless no line left holds text. Timed times are closed
+// by the end marker. Plain: every line is shown as it is. None: nothing is shown. A
+// line shows up to its first zero byte.
 void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics);
 
 // The hand-off: each shown line, in the order of the list, converted once to UTF-16
@@ -81,7 +83,7 @@ enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };
 // UTF-16 big-endian when the file begins with its mark FE FF; UTF-16 (little-endian)
 // when the system's statistical test (IsTextUnicode) said so; else UTF-8 when the
 // bytes are UTF-8 text (see IsUtf8Text); else ANSI. The wide reading takes ANSI bytes
-// that are not valid code page 932 but are valid GBK as GBK.
+// that are not valid code page 932 but are valid GBK as GBK, in a plain file too.
 TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
                                 TagReading reading, const WideConverter& converter);
 

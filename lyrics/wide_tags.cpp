@@ -36,6 +36,46 @@ void SkipBlanks(const char* text, size_t length, ByteEncoding encoding, size_t* 
     while (size_t blank = BlankLength(text + *at, length - *at, encoding)) *at += blank;
 }
 
+// The time between a tag's brackets, from *at: 1 to 3 minute digits, ":", 1 or 2 second
+// digits, optionally "." or ":" and 1 to 6 fraction digits, a decimal fraction of a
+// second cut to the millisecond.
+bool ReadTagTime(const char* text, size_t length, size_t* at, int32_t* timeMs) {
+    constexpr int32_t kShortFractionWeights[] = {100, 10, 1};  // for one to three digits
+    constexpr int32_t kLongFractionDivisors[] = {10, 100, 1000};  // for four to six
+    size_t count;
+    int32_t minutes, seconds, fraction = 0;
+    if (!ReadDigits(text, length, at, 3, &minutes, &count) || !ReadByte(text, length, at, ':') ||
+        !ReadDigits(text, length, at, 2, &seconds, &count))
+        return false;
+    if (ReadByte(text, length, at, '.') || ReadByte(text, length, at, ':')) {
+        if (!ReadDigits(text, length, at, 6, &fraction, &count)) return false;
+        fraction = count <= 3 ? fraction * kShortFractionWeights[count - 1]
+                              : fraction / kLongFractionDivisors[count - 4];
+    }
+    *timeMs = minutes * 60000 + seconds * 1000 + fraction;
+    return true;
+}
+
+// Where a byte of code page 932 or GBK text begins a character of two bytes.
+bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
+    switch (encoding) {
+    case ByteEncoding::Ansi: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case ByteEncoding::Gbk: return byte >= 0x81 && byte <= 0xFE;
+    case ByteEncoding::Utf8: return false;
+    }
+    return false;
+}
+
+// The closing bracket of a time mark that the byte opens, or 0.
+char MarkClosing(char byte) {
+    switch (byte) {
+    case '<': return '>';
+    case '[': return ']';
+    case '{': return '}';
+    default: return 0;
+    }
+}
+
 bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWord) {
     const size_t wordLength = strlen(lowerCaseWord);
     if (length - at < wordLength) return false;
@@ -46,8 +86,6 @@ bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWor
     }
     return true;
 }
-
-constexpr int32_t kFractionWeights[] = {0, 100, 10, 1};  // by the count of fraction digits
 
 // Merges two neighbouring ordered runs, the first one's entry first on equal times,
 // from both ends at once: the front takes the earliest entries and the back the
@@ -274,13 +312,17 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte found i
 // Sixteen bytes at a time, one bit of a mask for each.
 constexpr size_t kScanWidth = sizeof(__m128i);
 
-// Where the first CR, LF or (with atWordTag) "<" of the kScanWidth bytes lies, or
-// kScanWidth.
-inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
+// Where the first CR, LF or (with atMark) "<", "[" or "{" of the kScanWidth bytes lies,
+// or kScanWidth.
+inline size_t FirstLineEndIn(const char* bytes, bool atMark) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     __m128i found =
         _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
-    if (atWordTag) found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('<')));
+    if (atMark)
+        found = _mm_or_si128(
+            found, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('<')),
+                                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('[')),
+                                             _mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')))));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
     return mask ? static_cast<size_t>(__builtin_ctz(mask)) : kScanWidth;
 }
@@ -289,24 +331,25 @@ inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
 // word of bytes at a time.
 constexpr size_t kScanWidth = sizeof(ByteWord);
 
-inline size_t FirstLineEndIn(const char* bytes, bool atWordTag) {
+inline size_t FirstLineEndIn(const char* bytes, bool atMark) {
     ByteWord word;
     memcpy(&word, bytes, kScanWidth);
     const ByteWord found =
-        MayEqual(word, '\n') | MayEqual(word, '\r') | (atWordTag ? MayEqual(word, '<') : 0);
+        MayEqual(word, '\n') | MayEqual(word, '\r') |
+        (atMark ? MayEqual(word, '<') | MayEqual(word, '[') | MayEqual(word, '{') : 0);
     return found ? __builtin_ctzll(found) / 8 : kScanWidth;
 }
 #endif
 
-// The first CR or LF at or after `at`, also the first "<" with `atWordTag`, or the size:
-// kScanWidth bytes at a time, each byte looked at once.
-inline size_t FindLineEnd(const char* data, size_t size, size_t at, bool atWordTag = false) {
+// The first CR or LF at or after `at`, also the first byte that may open a time mark
+// with `atMark`, or the size: kScanWidth bytes at a time, each byte looked at once.
+inline size_t FindLineEnd(const char* data, size_t size, size_t at, bool atMark = false) {
     while (size - at >= kScanWidth) {
-        const size_t found = FirstLineEndIn(data + at, atWordTag);
+        const size_t found = FirstLineEndIn(data + at, atMark);
         if (found < kScanWidth) return at + found;
         at += kScanWidth;
     }
-    while (at < size && data[at] != '\n' && data[at] != '\r' && !(atWordTag && data[at] == '<')) ++at;
+    while (at < size && data[at] != '\n' && data[at] != '\r' && !(atMark && MarkClosing(data[at]))) ++at;
     return at;
 }
 
@@ -341,37 +384,53 @@ size_t BlankLength(const char* text, size_t length, ByteEncoding encoding) {
     return 0;
 }
 
-size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs) {
-    if (size_t common = MatchCommonTimeTag(text, length, opening, closing, timeMs)) return common;
-    size_t at = 0, count;
-    int32_t minutes, seconds, fraction = 0;
-    if (!ReadByte(text, length, &at, opening) || !ReadDigits(text, length, &at, 3, &minutes, &count) ||
-        !ReadByte(text, length, &at, ':') || !ReadDigits(text, length, &at, 2, &seconds, &count) ||
-        count != 2)
-        return 0;
-    if (ReadByte(text, length, &at, '.') || ReadByte(text, length, &at, ':')) {
-        if (!ReadDigits(text, length, &at, 3, &fraction, &count)) return 0;
-        fraction *= kFractionWeights[count];
-    }
-    if (!ReadByte(text, length, &at, closing)) return 0;
-    *timeMs = minutes * 60000 + seconds * 1000 + fraction;
+size_t LineStartBlankLength(const char* text, size_t length, ByteEncoding encoding) {
+    if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) return 3;
+    return BlankLength(text, length, encoding);
+}
+
+size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encoding) {
+    size_t at = 0;
+    while (size_t blank = LineStartBlankLength(text + at, length - at, encoding)) at += blank;
     return at;
 }
 
-size_t RemoveWordTags(char* text, size_t length) {
-    char* opening = static_cast<char*>(memchr(text, '<', length));
-    if (!opening) return length;
-    size_t read = static_cast<size_t>(opening - text), written = read;
+
+size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs) {
+    if (size_t common = MatchCommonTimeTag(text, length, opening, closing, timeMs)) return common;
+    size_t at = 0;
+    int32_t time;
+    if (!ReadByte(text, length, &at, opening) || !ReadTagTime(text, length, &at, &time) ||
+        !ReadByte(text, length, &at, closing))
+        return 0;
+    *timeMs = time;
+    return at;
+}
+
+size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding) {
+    size_t read = 0, written = 0;
     while (read < length) {
+        const char byte = text[read];
         int32_t time;
-        const size_t tagLength =
-            text[read] == '<' ? MatchWideTag(text + read, length - read, '<', '>', &time) : 0;
-        if (tagLength > 0)
-            read += tagLength;
-        else
+        const char closing = MarkClosing(byte);
+        const size_t markLength = closing ? MatchWideTag(text + read, length - read, byte, closing, &time) : 0;
+        if (markLength > 0) {
+            read += markLength;
+            continue;
+        }
+        // The trail byte of a double-byte character may be "[" or "{": it goes with its lead.
+        if (read + 1 < length && IsLeadByte(static_cast<unsigned char>(byte), encoding))
             text[written++] = text[read++];
+        text[written++] = text[read++];
     }
     return written;
+}
+
+bool StartsWithInformationTag(const char* text, size_t length) {
+    size_t at = 1;
+    while (at < length && ((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z')))
+        ++at;
+    return length > 0 && text[0] == '[' && at > 1 && at < length && text[at] == ':';
 }
 
 bool ParseOffsetLine(const char* line, size_t length, ByteEncoding encoding, int64_t* offsetMs) {
@@ -407,10 +466,24 @@ namespace {
 // The shortest tag, "[m:ss]": a text holds at most one tag per this many bytes.
 constexpr size_t kShortestTagLength = 6;
 
+// A line's time tag in any other form than the common one: in single or doubled
+// brackets, blanks allowed before the closing one.
+size_t MatchUncommonLineTag(const char* text, size_t length, int32_t* timeMs) {
+    size_t at = 0;
+    int32_t time;
+    if (!ReadByte(text, length, &at, '[')) return 0;
+    const bool doubled = ReadByte(text, length, &at, '[');
+    if (!ReadTagTime(text, length, &at, &time)) return 0;
+    while (at < length && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (!ReadByte(text, length, &at, ']') || (doubled && !ReadByte(text, length, &at, ']'))) return 0;
+    *timeMs = time;
+    return at;
+}
+
 // A line's time tag, the common form looked at here without a call.
 inline size_t MatchLineTag(const char* text, size_t length, int32_t* timeMs) {
     if (size_t common = MatchCommonTimeTag(text, length, '[', ']', timeMs)) return common;
-    return MatchWideTag(text, length, '[', ']', timeMs);
+    return MatchUncommonLineTag(text, length, timeMs);
 }
 
 // The time tags at `at`, with none between them: an entry for each at *next, its text
@@ -468,7 +541,7 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
                     continue;
                 }
             }
-            SkipBlanks(data, size, encoding, &tagsStart);
+            tagsStart += SkipLineStartBlanks(data + at, size - at, encoding);
         }
         Entry* const lineEntries = next;
         const size_t textStart = ReadLineTags(data, size, tagsStart, &next);
@@ -476,12 +549,11 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
             at = NextLineStart(data, size, FindLineEnd(data, size, textStart));
             continue;
         }
-        // One look for the line end finds the word tags too.
+        // One look for the line end finds the time marks too.
         size_t end = FindLineEnd(data, size, textStart, true), textEnd = end;
-        if (data[end] == '<') {
-            const size_t wordTag = end;
-            end = FindLineEnd(data, size, wordTag);
-            textEnd = wordTag + RemoveWordTags(data + wordTag, end - wordTag);
+        if (MarkClosing(data[end])) {
+            end = FindLineEnd(data, size, end);
+            textEnd = textStart + RemoveTimeMarks(data + textStart, end - textStart, encoding);
         }
         at = NextLineStart(data, size, end);
         data[textEnd] = '\0';
@@ -506,4 +578,19 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
         latestTime = ShiftedTime(latestTime, timed->offsetMs);
     }
     SortByTime(std::move(runStarts), latestTime, &entries);
+}
+
+void ReadUntimedWideLines(ByteEncoding encoding, std::vector<char>* bytes, std::vector<uint32_t>* lineStarts) {
+    // The bytes before the zero that ReadWideTimedLines added.
+    const size_t size = bytes->size() - 1;
+    char* data = bytes->data();
+    WideLineCursor cursor;
+    size_t start, length;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        const size_t blanks = SkipLineStartBlanks(data + start, length, encoding);
+        if (StartsWithInformationTag(data + start + blanks, length - blanks)) continue;
+        // The cursor has passed the line end, which may now become the zero.
+        data[start + length] = '\0';
+        lineStarts->push_back(static_cast<uint32_t>(start));
+    }
 }

@@ -28,14 +28,26 @@ bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t*
 // space U+3000 in the text's encoding), or 0.
 size_t BlankLength(const char* text, size_t length, ByteEncoding encoding);
 
-// A tag at the start of the text: the opening byte, 1 to 3 minute digits, ":", 2 second
-// digits, optionally "." or ":" and 1 to 3 fraction digits (tenths, hundredths or
-// thousandths), the closing byte. Returns its length and its time, or 0.
+// At the start of a line a byte-order mark (U+FEFF, whose UTF-8 bytes EF BB BF are what
+// a file put after the first line of another leaves there) counts as a blank too:
+// the length of one such blank, and of all of them at the start of the text.
+size_t LineStartBlankLength(const char* text, size_t length, ByteEncoding encoding);
+size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encoding);
+
+// A tag at the start of the text: the opening byte, 1 to 3 minute digits, ":", 1 or 2
+// second digits, optionally "." or ":" and 1 to 6 fraction digits (a decimal fraction
+// of a second, cut to the millisecond: ".7" is 700 ms, ".770004" 770 ms), the closing
+// byte. Returns its length and its time, or 0.
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs);
 
-// Removes the word-timing tags "<m:ss.xx>" (MatchWideTag's rules) from the text in
-// place and returns its new length; nothing else changes.
-size_t RemoveWordTags(char* text, size_t length);
+// Removes the time marks "<m:ss.xx>", "[m:ss.xx]" and "{m:ss.xx}" (MatchWideTag's rules)
+// from the text of a line in place and returns its new length; nothing else changes. A
+// "[" or "{" that is the second byte of a code page 932 or GBK character opens none.
+size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding);
+
+// An information tag such as "[ti:...]", "[ar:...]" or "[offset:...]" at the start of
+// the text: "[", ASCII letters and ":".
+bool StartsWithInformationTag(const char* text, size_t length);
 
 // A line "[offset:N]": the word in any letter case, blanks around N, N a signed decimal
 // count of milliseconds with an optional "+", nothing after the "]" but blanks. Gives N,
@@ -71,7 +83,7 @@ struct UnsetAllocator : std::allocator<T> {
 struct WideTimedLines {
     // One per tag, in the order of the list: the time, offset applied, and where the
     // text of its line begins in the bytes: the text after the line's last tag, without
-    // the word tags, ended by a zero in place. The entries of one line share its text.
+    // the time marks, ended by a zero in place. The entries of one line share its text.
     struct Entry {
         int32_t time;
         uint32_t textStart;
@@ -83,8 +95,16 @@ struct WideTimedLines {
 };
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with
-// time tags without blanks between them, and shows once per tag the text after the
-// last one. A zero is added after the bytes, so that a last line without a line end is
-// ended too; the word tags are removed and each shown text is ended by a zero, both in
-// place. The entries are in the order of their times, equal times in file order.
+// time tags without blanks between them, each in single or doubled brackets ("[m:ss]",
+// "[[m:ss]]", blanks allowed before the closing bracket), and shows once per tag the
+// text after the last one. A zero is added after the bytes, so that a last line without
+// a line end is ended too; the time marks are removed and each shown text is ended by a
+// zero, both in place. The entries are in the order of their times, equal times in
+// file order.
 void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed);
+
+// A file in which ReadWideTimedLines found no timed line (the bytes as it left them,
+// with the zero after them) shows as plain text: each line as it is, ended by a zero in
+// place, but for the lines that begin, after blanks, with an information tag. Gives
+// where each shown line begins, in file order.
+void ReadUntimedWideLines(ByteEncoding encoding, std::vector<char>* bytes, std::vector<uint32_t>* lineStarts);

@@ -58,11 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"ColonBeforeTheFraction", "[01:23:456]a", {"a"}, {83456}},
         WideCase{"OneAndThreeMinuteDigits", "[1:23.45]a\n[100:00]b", {"a", "b"}, {83450, 6000000}},
         WideCase{"FieldsOfOtherLengthsAreDropped",
-                 "[1000:00.00]a\n[00:1.00]b\n[00:123]c\n[00:01.0000]d\n[00:01.]e\n[:01.00]f\n", {}, {}},
+                 "[1000:00.00]a\n[00:.00]b\n[00:123]c\n[00:01.0000000]d\n[00:01.]e\n[:01.00]f\n[00:02]z\n",
+                 {"z"}, {2000}},
         WideCase{"SeveralTagsShowTheLineOncePerTag",
                  "[00:10.00][00:50.00]chorus\n[00:20.00]verse\n",
                  {"chorus", "verse", "chorus"}, {10000, 20000, 50000}},
-        WideCase{"ABlankEndsTheTags", "[00:10.00] [00:50.00]x\n", {" [00:50.00]x"}, {10000}},
+        WideCase{"ABlankEndsTheTags", "[00:10.00] [00:50.00]x\n", {" x"}, {10000}},
         WideCase{"BlanksBeforeTheFirstTag", " \t[00:01.00]a\n\x81\x40[00:02.00]b\n", {"a", "b"},
                  {1000, 2000}},
         WideCase{"IdeographicSpaceInUtf8", "\xE3\x80\x80[00:01.00]a\n\x81\x40[00:02.00]b\n", {"a"},
@@ -72,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"LinesEndAtCrLfLfAndALoneCr", "[00:01.00]a\r[00:02.00]b\r\n[00:03.00]c\n\r[00:04]d\r",
                  {"a", "b", "c", "d"}, {1000, 2000, 3000, 4000}},
         WideCase{"WordTagsAreRemovedAndBlanksStay",
-                 "[00:01.00]<00:01.00>He<00:01.50>llo <1:02.5> x<ab><00:1.00>\n",
-                 {"Hello  x<ab><00:1.00>"}, {1000}},
+                 "[00:01.00]<00:01.00>He<00:01.50>llo <1:02.5> x<ab><00:1.00><00:123>\n",
+                 {"Hello  x<ab><00:123>"}, {1000}},
         WideCase{"OffsetShiftsBackAndStopsAtZero", "[offset:+250]\n[00:01.00]a\n[00:00.10]b\n",
                  {"b", "a"}, {0, 750}},
         WideCase{"NegativeOffsetInAnyCaseWithBlanks", "[OffSet: -1000 ]\n[00:01.00]a\n", {"a"}, {2000}},
@@ -93,7 +94,33 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"AFewRunsOfLongerTimesMergeStably",
                  "[01:00]c1\n[00:10]a1\n[01:00]c2\n[00:10]a2\n[00:30]b1\n",
                  {"a1", "a2", "b1", "c1", "c2"}, {10000, 10000, 30000, 60000, 60000}},
-        WideCase{"ALineShowsUpToItsZeroByte", "[00:01.00]a\0b\n"s, {"a"}, {1000}}),
+        WideCase{"ALineShowsUpToItsZeroByte", "[00:01.00]a\0b\n"s, {"a"}, {1000}},
+        WideCase{"AByteOrderMarkStartingALineIsABlankInUtf8",
+                 "[ti:x]\n\xEF\xBB\xBF[00:01.00]a\n \xEF\xBB\xBF\xE3\x80\x80[00:02.00]\xEF\xBB\xBF" "b\n",
+                 {"a", "\xEF\xBB\xBF" "b"}, {1000, 2000}, ByteEncoding::Utf8},
+        WideCase{"AByteOrderMarkStartingALineIsABlankInCp932", "\xEF\xBB\xBF\x81\x40[00:01.00]a\n", {"a"},
+                 {1000}},
+        WideCase{"AByteOrderMarkStartingALineIsABlankInGbk", "\xEF\xBB\xBF\xA1\xA1[00:01.00]a\n", {"a"},
+                 {1000}, ByteEncoding::Gbk},
+        WideCase{"DoubledBracketsAndBlanksBeforeTheClosingOne",
+                 "[[00:12.00]]a\n[00:08.78 ]b\n[[00:01.5\t]][[00:03]]c\n[[00:04.00]d\n[00:05.00]]e\n"
+                 "[ 00:06.00]f\n[[00:07.00]]]g\n",
+                 {"c", "c", "]e", "]g", "b", "a"}, {1500, 3000, 5000, 7000, 8780, 12000}},
+        WideCase{"OneOrTwoSecondDigitsAndOneToSixFractionDigitsCutToTheMillisecond",
+                 "[00:9.75]a\n[08:5.88]b\n[01:36.770004]c\n[00:01.7]d\n[00:02.7709]e\n[00:03.12345]f\n"
+                 "[00:04:999999]g\n[0:5]h\n",
+                 {"d", "e", "f", "g", "h", "a", "c", "b"}, {1700, 2770, 3123, 4999, 5000, 9750, 96770, 485880}},
+        WideCase{"TimeMarksInTheTextAreRemovedAsWordTagsAre",
+                 "[00:01.276]A[00:01.300]B{00:01.50}C <00:02.00>D{0:3.5}[00:04.123456]\n"
+                 "[00:05.00]x[ab]{y}[00:]{00:02.00 }[[00:03.00]]\n",
+                 {"ABC D", "x[ab]{y}[00:]{00:02.00 }[]"}, {1276, 5000}},
+        // "\x81[" is the long vowel mark of code page 932, "\xB0[" a GBK character.
+        WideCase{"ATrailByteOpensNoMarkInCp932", "[00:01.00]\x81[00:02.00]x\x81[[00:03.00]y\n",
+                 {"\x81[00:02.00]x\x81[y"}, {1000}},
+        WideCase{"ATrailByteOpensNoMarkInGbk", "[00:01.00]\xB0[00:02.00]x\xB0{{00:03.00}y\n",
+                 {"\xB0[00:02.00]x\xB0{y"}, {1000}, ByteEncoding::Gbk},
+        WideCase{"TheSameBytesInUtf8AreAMark", "[00:01.00]\xC3\xA9[00:02.00]x\n", {"\xC3\xA9x"}, {1000},
+                 ByteEncoding::Utf8}),
     [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
 
 TEST(WideReading, LeavesPlainFilesAsTheStrictReadingShowsThem) {
@@ -104,11 +131,23 @@ TEST(WideReading, LeavesPlainFilesAsTheStrictReadingShowsThem) {
 }
 
 TEST(WideReading, AnEmptyOrUntimedFileHoldsTheEndMarkerAlone) {
-    for (const std::string& file : {""s, "\r\r\n\n"s, "[offset:100]\n"s}) {
+    for (const std::string& file : {""s, "\r\r\n\n"s, "[offset:100]\n"s, "[ti:x]\n\n\xEF\xBB\xBF[ar:y]\r\n"s}) {
         const LyricsText lyrics = BuildWide(LyricsKind::Timed, ByteEncoding::Ansi, file);
         EXPECT_TRUE(lyrics.lineStarts.empty()) << file;
         EXPECT_EQ(Times{kEndMarkerMs}, lyrics.times) << file;
     }
+}
+
+// Shown as a .txt is, but for the information tags and with the wide reading's line
+// ends; a line that looks like a timed line but is none stays as it is.
+TEST(WideReading, ShowsAFileWithoutATimedLineAsPlainTextWithoutItsInformationTags) {
+    const std::string file =
+        "[ti:T]\r\n[ar:A]\n\xEF\xBB\xBF[al:B]\r\n\t[by:C]\nfirst <00:01.00>line\r\n\r\n[Chorus]\r"
+        "[00:-03.00]x [00:01.00]\n[offset:100]\n[ti: \xEF\xBB\xBF" "last";
+    const LyricsText lyrics = BuildWide(LyricsKind::Timed, ByteEncoding::Utf8, file);
+    EXPECT_EQ(LyricsKind::Plain, lyrics.kind);
+    EXPECT_EQ((Lines{"first <00:01.00>line", "", "[Chorus]", "[00:-03.00]x [00:01.00]"}), ShownLines(lyrics));
+    EXPECT_TRUE(lyrics.times.empty());
 }
 
 // The stand-in converter: code page 932 has no byte FD to FF, GBK no FF.
