@@ -200,4 +200,43 @@ INSTANTIATE_TEST_SUITE_P(
                 0}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 
+// With the wide reading a .txt is read in GBK as an .lrc is, and an .lrc without a timed
+// line shows as plain text; the strict reading counts the new forms as more to show.
+// Files of an odd length keep the note on the UTF-16 test away.
+const std::string kWide = "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n";
+const std::string kUntimedAsPlain =
+    "  no line has a time tag: every line shows as it is, as in a .txt, but for the information tags; "
+    "none is highlighted\n";
+const std::string kGbkNiHao = "\xC4\xE3\xBA\xC3\xD6\xD0\xB9\xFA";  // 你好中国, not valid code page 932
+
+INSTANTIATE_TEST_SUITE_P(
+    WideReading, LyricsCheckCli,
+    testing::Values(
+        CliCase{"AGbkTxtIsReadAsGbk",
+                {{"g.txt", kGbkNiHao + "\n"}},
+                "--lang en --wide --utf8 g.txt",
+                "g.txt\n  encoding: GBK (code page 936, Chinese): not valid code page 932\n" + kPlain +
+                    "  line 1: shown #1: 你好中国\n  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0},
+        CliCase{"AnLrcWithoutATimedLineShowsAsPlainText",
+                {{"u.lrc", "[ti:T]\r\n\xEF\xBB\xBF[ar:A]\r\nla [00:01.00]la\n"}},
+                "--lang en --wide --utf8 u.lrc",
+                "u.lrc\n  encoding: UTF-8, shown in Unicode\n" + kWide + kUntimedAsPlain +
+                    "  line 1: information tag (title and such): not shown: [ti:T]\n"
+                    "  line 2: information tag (title and such): not shown: \xEF\xBB\xBF[ar:A]\n"
+                    "  line 3: shown #1: la [00:01.00]la\n"
+                    "  summary: 1 shown, 2 dropped, 0 warnings\n",
+                0},
+        CliCase{"TheStrictReadingCountsTheNewFormsAsMoreToShow",
+                {{"s.lrc", "[[00:01.00]]a\n[00:2.5]b\n[00:03.00 ]c\n"}},
+                "--lang en --utf8 s.lrc",
+                "s.lrc\n" + kAnsi + kTimed +
+                    "  line 1: dropped (a letter or other character where a digit belongs): [[00:01.00]]a\n"
+                    "  line 2: dropped (one second digit (write two: [01:05.00])): [00:2.5]b\n"
+                    "  line 3: dropped (another character where \":\", \".\" or \"]\" belongs): [00:03.00 ]c\n"
+                    "  summary: 0 shown, 3 dropped, 0 warnings\n"
+                    "  with the wide reading of time tags, 3 more lines would show\n",
+                1}),
+    [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+
 }  // namespace

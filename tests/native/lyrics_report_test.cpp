@@ -238,4 +238,46 @@ TEST(LyricsReportLanguage, LangTakesJaOrEnOnly) {
         EXPECT_FALSE(ParseLanguage(value, &language)) << value;
 }
 
+// The second round's forms: each line shows at its time, the time marks out of its text.
+TEST(LyricsReportWide, ReportsTheLinesOfEachFormAtTheirTimes) {
+    CheckedFile file = AnsiFile("f.lrc", "\xEF\xBB\xBF[00:01.00]a\n[[00:02.00]]b\n[00:03.00 ]c\n[00:4.5]d\n"
+                                         "[00:05.123456]e[00:05.50]f{00:05.70}g\n");
+    file.reading = TagReading::Wide;
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_EQ(
+        "f.lrc\n"s + kAnsi +
+            "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+            "  line 1: shown #1 at 00:01.000: a\n"
+            "  line 2: shown #2 at 00:02.000: b\n"
+            "  line 3: shown #3 at 00:03.000: c\n"
+            "  line 4: shown #4 at 00:04.500: d\n"
+            "  line 5: shown #5 at 00:05.123: efg\n"
+            "  summary: 5 shown, 0 dropped, 0 warnings\n",
+        out);
+}
+
+// An .lrc without a timed line: the reason once, each line shown as plain text or left
+// out as an information tag; a NUL byte still cuts a line.
+TEST(LyricsReportWide, ReportsAFileWithoutATimedLineAsPlainText) {
+    CheckedFile file = AnsiFile("u.lrc", "[ti:T]\n\t[offset:5]\nfirst\r\rsecond\0cut\n"s);
+    file.reading = TagReading::Wide;
+    std::string out;
+    const ReportCounts counts = ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_EQ(
+        "u.lrc\n"s + kAnsi +
+            "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+            "  no line has a time tag: every line shows as it is, as in a .txt, but for the information "
+            "tags; none is highlighted\n"
+            "  line 1: information tag (title and such): not shown: [ti:T]\n"
+            "  line 2: information tag (title and such): not shown: \t[offset:5]\n"
+            "  line 3: shown #1: first\n"
+            "  line 4: shown #2: \n"
+            "  line 5: shown #3: second\n"
+            "  line 5: warning: a NUL byte cuts this line: only the text before it shows\n"
+            "  summary: 3 shown, 2 dropped, 1 warning\n",
+        out);
+    EXPECT_EQ(3u, counts.shown);
+}
+
 }  // namespace
