@@ -4,6 +4,7 @@
 // the wide reading, checking each step against what its rules promise. Each byte becomes one unit on the way to UTF-16
 // (tests/support/widening_converter.h), so that the shown lines can be read back.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,16 +85,124 @@ void CheckUtf16Decoding(const std::vector<char>& file, TextEncoding encoding,
     Require(again == utf8);
 }
 
+// The wide reading's lines, read plainly: each ends at CR LF, LF or a lone CR.
+std::vector<std::string> WideLines(const std::vector<char>& source) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t at = 0; at < source.size(); ++at) {
+        if (source[at] != '\r' && source[at] != '\n') {
+            line += source[at];
+            continue;
+        }
+        if (source[at] == '\r' && at + 1 < source.size() && source[at + 1] == '\n') ++at;
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The blanks a line may begin with: a space, a tab, U+3000 in the encoding, U+FEFF's
+// UTF-8 bytes.
+size_t ReferenceLineStartBlanks(const std::string& line, ByteEncoding encoding) {
+    const std::string ideographicSpace = encoding == ByteEncoding::Ansi  ? "\x81\x40"
+                                         : encoding == ByteEncoding::Gbk ? "\xA1\xA1"
+                                                                         : "\xE3\x80\x80";
+    size_t at = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const std::string& blank : {std::string(" "), std::string("\t"), ideographicSpace,
+                                         std::string("\xEF\xBB\xBF")})
+            if (line.compare(at, blank.size(), blank) == 0) {
+                at += blank.size();
+                found = true;
+                break;
+            }
+    }
+    return at;
+}
+
+// A line's tag at `at`, read plainly: "[" or "[[", 1 to 3 minute digits, ":", 1 or 2
+// second digits, optionally "." or ":" and 1 to 6 fraction digits, blanks, "]" or "]]".
+// Its length and time (the fraction padded or cut to three digits), or 0.
+size_t ReferenceTag(const std::string& line, size_t at, int32_t* timeMs) {
+    size_t i = at;
+    if (i >= line.size() || line[i] != '[') return 0;
+    const std::string closing = line.compare(i, 2, "[[") == 0 ? "]]" : "]";
+    i += closing.size();
+    auto digits = [&line, &i](size_t most, std::string* read) {
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9') *read += line[i++];
+        return !read->empty() && read->size() <= most;
+    };
+    std::string minutes, seconds, fraction;
+    if (!digits(3, &minutes) || i >= line.size() || line[i++] != ':' || !digits(2, &seconds)) return 0;
+    if (i < line.size() && (line[i] == '.' || line[i] == ':')) {
+        ++i;
+        if (!digits(6, &fraction)) return 0;
+    }
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (line.compare(i, closing.size(), closing) != 0) return 0;
+    fraction.resize(3, '0');
+    *timeMs = std::stoi(minutes) * 60000 + std::stoi(seconds) * 1000 + std::stoi(fraction);
+    return i + closing.size() - at;
+}
+
+bool HoldsOffsetLine(const std::vector<char>& source) {
+    std::string lower(source.begin(), source.end());
+    for (char& byte : lower)
+        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+    return lower.find("[offset") != std::string::npos;
+}
+
+// The tags of the wide reading, counted line by line with the rules read plainly: an
+// entry for each, with its time where no offset moves them. A file without any shows
+// its lines as plain text, up to each one's first zero, but those beginning with an
+// information tag, "[", letters and ":"; or, when none of them holds text, nothing.
+void CheckWideTags(const std::vector<char>& source, ByteEncoding encoding, const LyricsText& wide) {
+    std::vector<int32_t> times;
+    std::vector<std::string> plain;
+    for (const std::string& line : WideLines(source)) {
+        size_t at = ReferenceLineStartBlanks(line, encoding);
+        int32_t time;
+        for (size_t tag; (tag = ReferenceTag(line, at, &time)) > 0; at += tag) times.push_back(time);
+        const size_t blanks = ReferenceLineStartBlanks(line, encoding);
+        size_t letters = blanks + 1;
+        while (letters < line.size() && isalpha(static_cast<unsigned char>(line[letters]))) ++letters;
+        const bool informationTag = line.compare(blanks, 1, "[") == 0 && letters > blanks + 1 &&
+                                    line.compare(letters, 1, ":") == 0;
+        if (!informationTag) plain.push_back(line.substr(0, strnlen(line.c_str(), line.size())));
+    }
+    const std::vector<std::string> shown = HandedOverLines(wide);
+    if (!times.empty()) {
+        Require(wide.kind == LyricsKind::Timed && shown.size() == times.size());
+        if (HoldsOffsetLine(source)) return;
+        std::sort(times.begin(), times.end());
+        times.push_back(kEndMarkerMs);
+        Require(wide.times == times);
+        return;
+    }
+    const bool anyText = std::any_of(plain.begin(), plain.end(), [](const std::string& line) { return !line.empty(); });
+    Require(wide.kind == (anyText ? LyricsKind::Plain : LyricsKind::Timed));
+    Require(shown == (anyText ? plain : std::vector<std::string>()));
+}
+
 // The wide reading of a timed file: one shown line per tag, never fewer than the strict
 // reading shows, in the order of their times, none below 0, closed by the end marker.
 // Equal times keep the file's order, which is that of the texts' starts (the tags of
 // one line share its text).
-void CheckWideLines(LyricsKind kind, const LyricsText& strict, const LyricsText& wide) {
-    Require(wide.kind == kind);
+void CheckWideLines(LyricsKind kind, const std::vector<char>& source, ByteEncoding encoding,
+                    const LyricsText& strict, const LyricsText& wide) {
     if (kind != LyricsKind::Timed) {
+        Require(wide.kind == kind);
         Require(HandedOverLines(wide) == HandedOverLines(strict) && wide.times == strict.times);
         return;
     }
+    CheckWideTags(source, encoding, wide);
+    if (wide.kind == LyricsKind::Plain) {
+        Require(strict.lineStarts.empty() && wide.times.empty());
+        return;
+    }
+    Require(wide.kind == LyricsKind::Timed);
     Require(wide.times.size() == wide.lineStarts.size() + 1 && wide.times.back() == kEndMarkerMs);
     Require(wide.lineStarts.size() >= strict.lineStarts.size());
     const std::vector<std::string> shown = HandedOverLines(wide);
@@ -215,6 +324,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLines(kind, cut.bytes, lyrics);
     LyricsText wide;
     BuildLyricsText(kind, TagReading::Wide, cut, &wide);
-    CheckWideLines(kind, lyrics, wide);
+    CheckWideLines(kind, cut.bytes, cut.encoding, lyrics, wide);
     return 0;
 }
