@@ -68,13 +68,16 @@ struct FormCase {
     Form form;
     std::wstring file;
     Reading strict, wide;
+    const char* fileName = "Song.lrc";
 };
 
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 
 // Just before each line's time the line before stays lit; at it, the line lights up.
+// Without times no line ever lights up.
 void ExpectHighlightAtEachTime(const PluginSession& session, const Times& times) {
     std::vector<Report> reports;
+    if (times.empty()) reports.push_back({60000, -1});
     for (size_t i = 0; i < times.size(); ++i) {
         reports.push_back({times[i] - 1, static_cast<int>(i) - 1});
         reports.push_back({times[i], static_cast<int>(i)});
@@ -92,7 +95,7 @@ TEST_P(TagForms, ShowEveryCharacterAndLightUpAtTheirTimes) {
         ASSERT_FALSE(IsValidIn(932, bytes)) << "the GBK fixture must not be valid code page 932";
         ASSERT_TRUE(IsValidIn(kGbkCodePage, bytes));
     }
-    WriteMusicFile("Song.lrc", bytes);
+    WriteMusicFile(c.fileName, bytes);
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "wide reading" : "strict reading");
         const Reading& expected = wide ? c.wide : c.strict;
@@ -146,7 +149,39 @@ INSTANTIATE_TEST_SUITE_P(
                      kGbkThird + L"\r\n",
                  {{Decode(932, Encode(kGbkCodePage, kGbkFirst)), Decode(932, Encode(kGbkCodePage, kGbkThird))},
                   {1000, 3000}},
-                 {{kGbkFirst, L"\u98CE\u96E8", kGbkThird}, {1000, 2000, 3000}}}),
+                 {{kGbkFirst, L"\u98CE\u96E8", kGbkThird}, {1000, 2000, 3000}}},
+        // The wide reading's second round. 一行目 二行目 三行目 after byte-order marks; 桜 歌 一 表示 終
+        // in doubled brackets, with a blank before the closing one, one second digit, six
+        // fraction digits; スーパー with time marks, and ー (81 5B: its trail byte is "[")
+        // before what would be one; 桜 歌手 一行目 二行目 without time tags; 你好中国 风雨 in a GBK
+        // .txt.
+        FormCase{"Utf8ByteOrderMarksStartingLines", Form::Utf8,
+                 L"[ti:x]\n\uFEFF[00:01.00]\u4E00\u884C\u76EE\n \uFEFF[00:02.00]\u4E8C\u884C\u76EE\n"
+                 L"[00:03.00]\u4E09\u884C\u76EE\n",
+                 {{L"\u4E09\u884C\u76EE"}, {3000}},
+                 {{L"\u4E00\u884C\u76EE", L"\u4E8C\u884C\u76EE", L"\u4E09\u884C\u76EE"}, {1000, 2000, 3000}}},
+        FormCase{"Utf16ByteOrderMarkStartingALine", Form::Utf16LittleEndian,
+                 L"[00:01.00]\u4E00\u884C\u76EE\r\n\uFEFF[00:02.00]\u4E8C\u884C\u76EE\r\n",
+                 {{L"\u4E00\u884C\u76EE"}, {1000}},
+                 {{L"\u4E00\u884C\u76EE", L"\u4E8C\u884C\u76EE"}, {1000, 2000}}},
+        FormCase{"Cp932DoubledBracketsBlanksAndShortSeconds", Form::Cp932,
+                 L"[[00:01.00]]\u685C\r\n[00:02.00 ]\u6B4C\r\n[00:3.5]\u4E00\r\n[00:04.123456]\u8868\u793A\r\n"
+                 L"[00:05.00]\u7D42\r\n",
+                 {{L"\u7D42"}, {5000}},
+                 {{L"\u685C", L"\u6B4C", L"\u4E00", L"\u8868\u793A", L"\u7D42"}, {1000, 2000, 3500, 4123, 5000}}},
+        FormCase{"Cp932TimeMarksInTheText", Form::Cp932,
+                 L"[00:01.00]\u30B9\u30FC[00:01.50]\u30D1{00:01.80}\u30FC\r\n[00:02.00]\u30FC00:02.50]\u6B4C\r\n",
+                 {{L"\u30B9\u30FC[00:01.50]\u30D1{00:01.80}\u30FC", L"\u30FC00:02.50]\u6B4C"}, {1000, 2000}},
+                 {{L"\u30B9\u30FC\u30D1\u30FC", L"\u30FC00:02.50]\u6B4C"}, {1000, 2000}}},
+        FormCase{"Cp932LrcWithoutTimeTagsShowsAsPlainText", Form::Cp932,
+                 L"[ti:\u685C]\r\n[ar:\u6B4C\u624B]\r\n\u4E00\u884C\u76EE\r\n\r\n\u4E8C\u884C\u76EE\r\n",
+                 {{}, {}},
+                 {{L"\u4E00\u884C\u76EE", L"", L"\u4E8C\u884C\u76EE"}, {}}},
+        FormCase{"GbkTxtReadAsGbkWide", Form::Gbk, kGbkFirst + L"\r\n\u98CE\u96E8\r\n",
+                 {{Decode(932, Encode(kGbkCodePage, kGbkFirst)), Decode(932, Encode(kGbkCodePage, L"\u98CE\u96E8"))},
+                  {}},
+                 {{kGbkFirst, L"\u98CE\u96E8"}, {}},
+                 "Song.txt"}),
     CaseName());
 
 }  // namespace
