@@ -367,4 +367,68 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
         << utf8;
 }
 
+// The wide reading's second round: for each form, lyrics-check --wide prints the lines
+// the window shows and the times they light up at; a file shown as plain text lights
+// none.
+struct WideFileCase {
+    const char* name;
+    const char* fileName;
+    std::string bytes;
+    std::vector<std::wstring> lines;
+    std::vector<int32_t> times;  // empty for a list shown as plain text
+};
+
+void PrintTo(const WideFileCase& c, std::ostream* out) { *out << c.name; }
+
+class LyricsCheckWide : public ::testing::TestWithParam<WideFileCase> {};
+
+TEST_P(LyricsCheckWide, PrintsWhatTheWindowShowsWithTheWideSetting) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const WideFileCase& c = GetParam();
+    const std::string report = CheckFile(c.fileName, c.bytes, "--wide --utf8");
+    const std::vector<ShownLine> shown = ShownLines(report);
+    ASSERT_FALSE(shown.empty()) << report;
+    SettingsText settings;
+    settings.wideTimeTags = "1";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    const std::string track = HostFolderPath() + "Song.mp3";
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    const std::vector<std::wstring> window = ListLinesW(session.window);
+    EXPECT_EQ(c.lines, window);
+    ASSERT_EQ(shown.size(), window.size()) << report;
+    std::vector<int32_t> times;
+    std::vector<Report> reports;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, WideToUtf8(window[i])) << report;
+        if (shown[i].timeMs < 0) continue;
+        times.push_back(shown[i].timeMs);
+        reports.push_back({shown[i].timeMs - 1, static_cast<int>(i) - 1});
+        reports.push_back({shown[i].timeMs, static_cast<int>(i)});
+    }
+    EXPECT_EQ(c.times, times) << report;
+    if (reports.empty()) reports.push_back({60000, -1});
+    ExpectReports(session, kStream, reports);
+    StopPlugin(&session);
+}
+
+// 桜 一 表示 スーパー 歌 (ー before "00:05.00]" in code page 932, 81 5B); 一行目 二行目; 你好中国 风雨 in GBK.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LyricsCheckWide,
+    ::testing::Values(
+        WideFileCase{"TimedForms", "Song.lrc",
+                     "[ti:t]\r\n[[00:01.00]]\x8D\xF7\r\n[00:02.00 ][00:3.5]\x88\xEA\r\n"
+                     "[00:04.123456]\x95\x5C\x8E\xA6\r\n[00:05.00]\x83\x58\x81\x5B[00:05.50]\x83\x70{00:05.80}\x81\x5B\r\n"
+                     "[00:06.00]\x81\x5B" "00:06.50]\x89\xCC\r\n",
+                     {L"\u685C", L"\u4E00", L"\u4E00", L"\u8868\u793A", L"\u30B9\u30FC\u30D1\u30FC",
+                      L"\u30FC00:06.50]\u6B4C"},
+                     {1000, 2000, 3500, 4123, 5000, 6000}},
+        WideFileCase{"AnLrcWithoutTimeTags", "Song.lrc",
+                     "[ti:\x8D\xF7]\r\n[ar:x]\r\n\x88\xEA\x8D\x73\x96\xDA\r\n\r\n\x93\xF1\x8D\x73\x96\xDA\r\n",
+                     {L"\u4E00\u884C\u76EE", L"", L"\u4E8C\u884C\u76EE"},
+                     {}},
+        WideFileCase{"AGbkTxt", "Song.txt", "\xC4\xE3\xBA\xC3\xD6\xD0\xB9\xFA\r\n\xB7\xE7\xD3\xEA\r\n",
+                     {L"\u4F60\u597D\u4E2D\u56FD", L"\u98CE\u96E8"}, {}}),
+    CaseName());
+
 }  // namespace
