@@ -318,11 +318,11 @@ inline size_t FirstLineEndIn(const char* bytes, bool atMark) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     __m128i found =
         _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+    // "[" and "{" differ in bit 5 alone: one look finds both.
     if (atMark)
         found = _mm_or_si128(
             found, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('<')),
-                                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('[')),
-                                             _mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')))));
+                                _mm_cmpeq_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), _mm_set1_epi8('{'))));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
     return mask ? static_cast<size_t>(__builtin_ctz(mask)) : kScanWidth;
 }
@@ -332,11 +332,13 @@ inline size_t FirstLineEndIn(const char* bytes, bool atMark) {
 constexpr size_t kScanWidth = sizeof(ByteWord);
 
 inline size_t FirstLineEndIn(const char* bytes, bool atMark) {
+    // "[" and "{" differ in bit 5 alone: one look finds both.
+    constexpr ByteWord kBit5 = ~ByteWord(0) / 0xFF * 0x20;
     ByteWord word;
     memcpy(&word, bytes, kScanWidth);
     const ByteWord found =
         MayEqual(word, '\n') | MayEqual(word, '\r') |
-        (atMark ? MayEqual(word, '<') | MayEqual(word, '[') | MayEqual(word, '{') : 0);
+        (atMark ? MayEqual(word, '<') | MayEqual(word | kBit5, '{') : 0);
     return found ? __builtin_ctzll(found) / 8 : kScanWidth;
 }
 #endif
@@ -468,7 +470,7 @@ constexpr size_t kShortestTagLength = 6;
 
 // A line's time tag in any other form than the common one: in single or doubled
 // brackets, blanks allowed before the closing one.
-size_t MatchUncommonLineTag(const char* text, size_t length, int32_t* timeMs) {
+[[gnu::noinline]] size_t MatchUncommonLineTag(const char* text, size_t length, int32_t* timeMs) {
     size_t at = 0;
     int32_t time;
     if (!ReadByte(text, length, &at, '[')) return 0;
