@@ -66,9 +66,9 @@ struct LyricsText {
 // after the tag, in file order. Wide (timed files only): the rules of
 // lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
 // in file order; a file in which no line is timed shows as Plain, its information-tag
-// lines left out (ReadUntimedWideLines), unless no line left holds text. Timed times are closed
-// by the end marker. Plain: every line is shown as it is. None: nothing is shown. A
-// line shows up to its first zero byte.
+// lines left out (ReadUntimedWideLines), unless no line left holds text. Timed times
+// are closed by the end marker. Plain: every line is shown as it is. None: nothing is
+// shown. A line shows up to its first zero byte.
 void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics);
 
 // The hand-off: each shown line, in the order of the list, converted once to UTF-16

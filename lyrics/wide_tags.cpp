@@ -397,7 +397,6 @@ size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encodin
     return at;
 }
 
-
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs) {
     if (size_t common = MatchCommonTimeTag(text, length, opening, closing, timeMs)) return common;
     size_t at = 0;
@@ -465,8 +464,8 @@ int32_t ShiftedTime(int32_t timeMs, int64_t offsetMs) {
 
 namespace {
 
-// The shortest tag, "[m:ss]": a text holds at most one tag per this many bytes.
-constexpr size_t kShortestTagLength = 6;
+// The shortest tag, "[m:s]": a text holds at most one tag per this many bytes.
+constexpr size_t kShortestTagLength = 5;
 
 // A line's time tag in any other form than the common one: in single or doubled
 // brackets, blanks allowed before the closing one.

@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\x81[00:02.00]x\x81[y"}, {1000}},
         WideCase{"ATrailByteOpensNoMarkInGbk", "[00:01.00]\xB0[00:02.00]x\xB0{{00:03.00}y\n",
                  {"\xB0[00:02.00]x\xB0{y"}, {1000}, ByteEncoding::Gbk},
+        // Tags of five bytes, the shortest, as many as the line holds.
+        WideCase{"ALineOfTheShortestTags", "[0:1][0:2][0:3][0:4][0:5][0:6][0:7][0:8][0:9][1:0][1:1][1:2]x",
+                 Lines(12, "x"), {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 60000, 61000, 62000}},
         WideCase{"TheSameBytesInUtf8AreAMark", "[00:01.00]\xC3\xA9[00:02.00]x\n", {"\xC3\xA9x"}, {1000},
                  ByteEncoding::Utf8}),
     [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
