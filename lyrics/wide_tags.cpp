@@ -386,10 +386,14 @@ size_t BlankLength(const char* text, size_t length, ByteEncoding encoding) {
     return 0;
 }
 
+namespace {
+
 size_t LineStartBlankLength(const char* text, size_t length, ByteEncoding encoding) {
     if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) return 3;
     return BlankLength(text, length, encoding);
 }
+
+}  // namespace
 
 size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encoding) {
     size_t at = 0;

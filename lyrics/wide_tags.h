@@ -29,9 +29,8 @@ bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t*
 size_t BlankLength(const char* text, size_t length, ByteEncoding encoding);
 
 // At the start of a line a byte-order mark (U+FEFF, whose UTF-8 bytes EF BB BF are what
-// a file put after the first line of another leaves there) counts as a blank too:
-// the length of one such blank, and of all of them at the start of the text.
-size_t LineStartBlankLength(const char* text, size_t length, ByteEncoding encoding);
+// a file put after the first line of another leaves there) counts as a blank too: the
+// length of all the blanks at the start of the text.
 size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encoding);
 
 // A tag at the start of the text: the opening byte, 1 to 3 minute digits, ":", 1 or 2
