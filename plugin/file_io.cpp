@@ -118,7 +118,8 @@ HANDLE CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]
     wchar_t* name = nullptr;
     DWORD length = GetFullPathNameW(path, MAX_PATH, temporary, &name);
     if (length == 0 || length >= MAX_PATH || !name) return INVALID_HANDLE_VALUE;
-    if (static_cast<size_t>(name - temporary) + kTemporaryNameLength >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    const size_t folderLength = name - temporary;
+    if (folderLength + kTemporaryNameLength >= MAX_PATH) return INVALID_HANDLE_VALUE;
     const unsigned start = GetTickCount() ^ GetCurrentThreadId() * 0x9E3779B1u;
     for (unsigned attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         FormatTemporaryName((start + attempt * 40503u) & 0xFFFF, name);

@@ -130,8 +130,8 @@ bool StartSearchThread(int slot) {
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                             reinterpret_cast<LPCSTR>(&SearchThreadMain), &self))
         return false;
-    HANDLE thread = CreateThread(nullptr, 0, SearchThreadMain, reinterpret_cast<void*>(static_cast<intptr_t>(slot)),
-                                 0, nullptr);
+    void* parameter = reinterpret_cast<void*>(static_cast<intptr_t>(slot));
+    HANDLE thread = CreateThread(nullptr, 0, SearchThreadMain, parameter, 0, nullptr);
     if (!thread) {
         FreeLibrary(self);
         if (HWND window = MessageOwner()) PostMessageA(window, kSearchNotStartedMessage, 0, 0);
