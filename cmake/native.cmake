@@ -25,6 +25,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/guard_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_report_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/search_slots_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)

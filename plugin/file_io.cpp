@@ -69,11 +69,7 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 
 namespace {
 
-bool WriteBytes(const wchar_t* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
-                bool flush) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+bool WriteAndClose(HANDLE file, const void* bytes, DWORD size, bool flush) {
     DWORD written = 0;
     bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
               (!flush || FlushFileBuffers(file));
@@ -81,29 +77,72 @@ bool WriteBytes(const wchar_t* path, DWORD shareMode, DWORD creation, const void
     return ok;
 }
 
-// A file of the plugin's own beside the target, made by the system under a name no
-// other file has, so that nothing of the user's is overwritten or deleted on the way.
-// The folder leaves room for that name ("pomXXXX.tmp"), which Wine does not check.
-bool CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]) {
-    constexpr size_t kTemporaryNameLength = 14;
-    wchar_t folder[MAX_PATH];
+bool WriteBytes(const wchar_t* path, DWORD shareMode, DWORD creation, const void* bytes, DWORD size,
+                bool flush) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    return file != INVALID_HANDLE_VALUE && WriteAndClose(file, bytes, size, flush);
+}
+
+// "pom", the number in hex and ".tmp": the names GetTempFileNameW gives, at most 11
+// characters.
+constexpr size_t kTemporaryNameLength = 11;
+// A folder whose names tried so far are all taken (left by crashes, or put there) gets
+// the file written in place.
+constexpr unsigned kTemporaryNameTries = 64;
+
+void FormatTemporaryName(unsigned number, wchar_t* name) {
+    static const wchar_t kDigits[] = L"0123456789abcdef";
+    wchar_t digits[4];
+    int count = 0;
+    do {
+        digits[count++] = kDigits[number % 16];
+        number /= 16;
+    } while (number != 0);
+    *name++ = L'p';
+    *name++ = L'o';
+    *name++ = L'm';
+    while (count > 0) *name++ = digits[--count];
+    wcscpy(name, L".tmp");
+}
+
+// A new file of the plugin's own beside the target, open for writing, so that nothing
+// of the user's is overwritten or deleted on the way. It is made here with CREATE_NEW,
+// never by GetTempFileNameW: Wine's answers success without making the file in a folder
+// that takes no new files, and names an existing file when all its names are taken. The
+// handle is the proof that the file was made and is the plugin's. The numbers tried
+// step by an odd stride from a start that differs per call, so they are all distinct
+// and do not follow a run of names another writer left. INVALID_HANDLE_VALUE when none
+// was made.
+HANDLE CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]) {
     wchar_t* name = nullptr;
-    DWORD length = GetFullPathNameW(path, MAX_PATH, folder, &name);
-    if (length == 0 || length >= MAX_PATH || !name) return false;
-    *name = L'\0';
-    if (wcslen(folder) > MAX_PATH - kTemporaryNameLength) return false;
-    return GetTempFileNameW(folder, L"pom", 0, temporary) != 0;
+    DWORD length = GetFullPathNameW(path, MAX_PATH, temporary, &name);
+    if (length == 0 || length >= MAX_PATH || !name) return INVALID_HANDLE_VALUE;
+    const size_t folderLength = name - temporary;
+    if (folderLength + kTemporaryNameLength >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    const unsigned start = GetTickCount() ^ GetCurrentThreadId() * 0x9E3779B1u;
+    for (unsigned attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        FormatTemporaryName((start + attempt * 40503u) & 0xFFFF, name);
+        HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        const DWORD error = GetLastError();
+        // Anything but a taken name (a folder that takes no new files) holds for every name.
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 enum class Replacement { Done, NotPossible, BytesNotWritten };
 
 bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size, Replacement* result) {
     wchar_t temporary[MAX_PATH];
-    if (!CreateTemporaryBeside(path, temporary)) {
+    HANDLE file = CreateTemporaryBeside(path, temporary);
+    if (file == INVALID_HANDLE_VALUE) {
         *result = Replacement::NotPossible;
         return false;
     }
-    if (!WriteBytes(temporary, 0, TRUNCATE_EXISTING, bytes, size, true))
+    if (!WriteAndClose(file, bytes, size, true))
         *result = Replacement::BytesNotWritten;
     else if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         *result = Replacement::NotPossible;

@@ -29,11 +29,12 @@ bool ReadWholeFile(const wchar_t* path, DWORD shareMode, size_t maxSize, std::ve
 bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vector<char>* bytes,
                    FileOutcome* outcome = nullptr);
 
-// Writes the bytes to a temporary file of its own beside the target (a unique name
-// that GetTempFileNameW makes), flushes it and moves it over the target in one step,
-// so that the target is always either the old file or the new one, whole. When that
-// cannot be done (no room for the temporary name, the target held open by another
-// program, a folder that takes no new files) it writes the target in place instead,
+// Writes the bytes to a temporary file of its own beside the target (a "pomXXXX.tmp"
+// name that no file had: it is created new, never opened), flushes it and moves it over
+// the target in one step, so that the target is always either the old file or the new
+// one, whole. When that cannot be done (no room for the temporary name, the target held
+// open by another program, a folder that takes no new files, every name tried already
+// taken) it writes the target in place instead,
 // sharing it with programs that hold it open. When the temporary file took the bytes
 // only in part (a full disk), the target is left as it was. Returns false when the
 // target was not written; only the temporary file it made is ever deleted. An empty

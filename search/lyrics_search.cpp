@@ -10,6 +10,7 @@
 #include "../window/window_thread.h"
 #include "search.h"
 #include "search_command.h"
+#include "search_slots.h"
 #include "track_info_query.h"
 
 namespace {
@@ -21,9 +22,31 @@ HWND MessageOwner() { return lyricsWindow.load(std::memory_order_acquire); }
 // At most one search error box is open at a time: a failure while one is open is not
 // shown again (with the automatic search on, each track without lyrics would add one).
 std::atomic<bool> searchErrorBoxOpen{false};
-// At most one automatic search runs at a time: a track's automatic search while one runs
-// is skipped; the one running asks for the track that is current when it asks.
-std::atomic<bool> automaticSearchRunning{false};
+// The searches alive, and which of them still hold others back (search_slots.h). The
+// lock is held only for a look at the slots or a change of one, never while waiting.
+SRWLOCK searchSlotsLock = SRWLOCK_INIT;
+SearchSlots searchSlots;
+
+// The slot of a new search for the track loaded last, or kNoSearchSlot.
+int ClaimSlotForLastTrack(bool automatic) {
+    const LookupPaths paths = ReadLookupPaths();
+    AcquireSRWLockExclusive(&searchSlotsLock);
+    const int slot = ClaimSearchSlot(&searchSlots, paths.lastLoadedTrackPath, automatic);
+    ReleaseSRWLockExclusive(&searchSlotsLock);
+    return slot;
+}
+
+void MarkScriptStarted(int slot) {
+    AcquireSRWLockExclusive(&searchSlotsLock);
+    MarkSearchScriptStarted(&searchSlots, slot);
+    ReleaseSRWLockExclusive(&searchSlotsLock);
+}
+
+void ReleaseSlot(int slot) {
+    AcquireSRWLockExclusive(&searchSlotsLock);
+    ReleaseSearchSlot(&searchSlots, slot);
+    ReleaseSRWLockExclusive(&searchSlotsLock);
+}
 
 void ShowSearchError(const char* text) {
     if (searchErrorBoxOpen.exchange(true)) return;
@@ -42,8 +65,8 @@ bool SystemScriptHost(char (&application)[MAX_PATH]) {
 }
 
 // Starts the script, waits for it to end and closes its handles; false when it
-// could not be started.
-bool RunScript(char* commandLine) {
+// could not be started. Once it has started, the search holds no other back.
+bool RunScript(char* commandLine, int slot) {
     char application[MAX_PATH];
     if (!SystemScriptHost(application)) return false;
     STARTUPINFOA startup = {};
@@ -54,6 +77,7 @@ bool RunScript(char* commandLine) {
     if (!CreateProcessA(application, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return false;
+    MarkScriptStarted(slot);
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -67,7 +91,7 @@ bool IsExistingFile(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void Search() {
+void Search(int slot) {
     std::string artist, title;
     int result = QueryTrackInfo(&artist, &title);
     if (result == kTrackInfoNoReply) {
@@ -85,27 +109,28 @@ void Search() {
     if (!IsExistingFile(scriptPath) ||
         !BuildSearchCommandLine(scriptPath, title.c_str(), artist.c_str(), IsAnsiLeadByte,
                                 commandLine) ||
-        !RunScript(commandLine))
+        !RunScript(commandLine, slot))
         ShowSearchError(kScriptNotStartedText);
 }
 
 // The thread holds a reference to this module, taken before it started, and gives it
 // back as it ends: the host may unload the plugin while a script runs or a box is open.
-// A non-null parameter marks the automatic search.
-DWORD WINAPI SearchThreadMain(void* automatic) {
-    RunGuarded(Search, [] {});
-    if (automatic) automaticSearchRunning = false;
+// Its parameter is its slot.
+DWORD WINAPI SearchThreadMain(void* parameter) {
+    const int slot = static_cast<int>(reinterpret_cast<intptr_t>(parameter));
+    RunGuarded([slot] { Search(slot); }, [] {});
+    ReleaseSlot(slot);
     FreeLibraryAndExitThread(moduleInstance, 0);
 }
 
 // A thread that cannot be started is reported by the window thread: the caller may be a
 // host thread holding stateLock, which must never wait for a box.
-bool StartSearchThread(bool automatic) {
+bool StartSearchThread(int slot) {
     HMODULE self;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                             reinterpret_cast<LPCSTR>(&SearchThreadMain), &self))
         return false;
-    void* parameter = automatic ? &automaticSearchRunning : nullptr;
+    void* parameter = reinterpret_cast<void*>(static_cast<intptr_t>(slot));
     HANDLE thread = CreateThread(nullptr, 0, SearchThreadMain, parameter, 0, nullptr);
     if (!thread) {
         FreeLibrary(self);
@@ -116,13 +141,16 @@ bool StartSearchThread(bool automatic) {
     return true;
 }
 
+// A search that the slots refuse is dropped without a word.
+void StartSearch(bool automatic) {
+    const int slot = ClaimSlotForLastTrack(automatic);
+    if (slot != kNoSearchSlot && !StartSearchThread(slot)) ReleaseSlot(slot);
+}
+
 }  // namespace
 
-void StartLyricsSearch() { StartSearchThread(false); }
+void StartLyricsSearch() { StartSearch(false); }
 
-void StartAutomaticLyricsSearch() {
-    if (automaticSearchRunning.exchange(true)) return;
-    if (!StartSearchThread(true)) automaticSearchRunning = false;
-}
+void StartAutomaticLyricsSearch() { StartSearch(true); }
 
 void ShowSearchNotStarted() { ShowSearchError(kThreadNotStartedText); }

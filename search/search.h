@@ -3,13 +3,15 @@
 
 // The window thread (command 105). Starts a lyrics search for the current track on a
 // thread of its own and returns at once; failures are shown in message boxes, at most
-// one open at a time. The search thread takes no lock and shares nothing with other
-// searches.
+// one open at a time. The search thread takes no lock of the plugin's state and shares
+// nothing with other searches. Nothing is started, and nothing said, while a search for
+// the track loaded last has not yet started its script, or while four searches of the
+// menu's are alive (search_slots.h).
 void StartLyricsSearch();
 
 // A host thread under stateLock, or the window thread (LoadLyrics, for a track without
-// lyrics). The same, but at most one automatic search runs at a time: while one runs,
-// this one is skipped.
+// lyrics). The same, but one automatic search at a time until its script has started,
+// and four alive at most: past them, this one is skipped.
 void StartAutomaticLyricsSearch();
 
 // Window thread (kSearchNotStartedMessage): a search thread could not be started. The

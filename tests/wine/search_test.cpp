@@ -505,4 +505,80 @@ TEST(AutomaticSearch, FailingForManyTracksKeepsOneSearchAndOneBox) {
     StopPlugin(&session);
 }
 
+// --- Bounds on searches asked for again and again ----------------------------------------
+
+void PostSearches(const PluginSession& session, int count) {
+    for (int search = 0; search < count; ++search) PostMessageA(session.window, WM_COMMAND, kSearchCommand, 0);
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+}
+
+void OpenMissingTrack(const PluginSession& session, int number) {
+    const std::string track = TrackPath("Missing" + Number(number) + ".mp3");
+    EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+}
+
+// A client that answers and scripts that wait: of 1,000 searches asked for one track
+// at once, one runs; asked for eight more tracks, four searches are alive at most. The
+// rest are refused without a word, and once the scripts have ended a search starts again.
+TEST(Search, SearchesAskedForAgainAndAgainAreBounded) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    InstallSearchPrograms();
+    WriteHostFile(kClientRuns + std::string("every.reply"), Reply("value"));
+    WriteHostFile("search-hold", "");
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SearchSettings(), &session));
+    // Wine may start one thread of its own in the process meanwhile.
+    const int threadsBefore = CountThreadsOfThisProcess() + 1;
+    OpenMissingTrack(session, 1);
+    PostSearches(session, 1000);
+    EXPECT_LE(CountThreadsOfThisProcess(), threadsBefore + 1)
+        << "searches for one track pile up; threads at the start and one more " << threadsBefore;
+    std::string record;
+    ASSERT_TRUE(WaitForScriptRecord(1, &record));
+    Sleep(500);
+    EXPECT_EQ(1, ScriptRuns());
+    EXPECT_FALSE(Exists(kClientRuns + std::string("3.txt"))) << "more than one search asked the host";
+
+    for (int track = 2; track <= 9; ++track) {
+        OpenMissingTrack(session, track);
+        PostSearches(session, 10);
+    }
+    EXPECT_LE(CountThreadsOfThisProcess(), threadsBefore + 4)
+        << "more than four searches are alive; threads at the start and one more " << threadsBefore;
+    ASSERT_TRUE(WaitForScriptRecord(4, &record));
+    Sleep(500);
+    EXPECT_EQ(4, ScriptRuns());
+    EXPECT_FALSE(Exists(kClientRuns + std::string("9.txt"))) << "a fifth search asked the host";
+    EXPECT_EQ(nullptr, WaitForDialog("エラー", 0)) << "a refused search said something";
+
+    WriteHostFile("search-release", "");
+    EXPECT_TRUE(WaitFor([&] {
+        PressSearch(session);
+        return WaitFor([] { return Exists("search-run-5"); }, 300);
+    }, kWait)) << "no search starts once the others have ended";
+    StopPlugin(&session);
+}
+
+// The next track's automatic search runs while the last one's script goes on, and the
+// stop does not wait for either script.
+TEST(AutomaticSearch, AScriptThatDoesNotEndHoldsBackNeitherTheNextTrackNorTheStop) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    InstallSearchPrograms();
+    WriteHostFile(kClientRuns + std::string("every.reply"), Reply("value"));
+    WriteHostFile("search-hold", "");
+    SettingsText settings = SearchSettings();
+    settings.autoRun = "1";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    std::string record;
+    OpenMissingTrack(session, 1);
+    ASSERT_TRUE(WaitForScriptRecord(1, &record));
+    OpenMissingTrack(session, 2);
+    EXPECT_TRUE(WaitForScriptRecord(2, &record)) << "the first script held back the next track's search";
+    StopPlugin(&session);
+    EXPECT_FALSE(Exists("search-done-1.txt") || Exists("search-done-2.txt")) << "the stop waited for a script";
+    WriteHostFile("search-release", "");
+    EXPECT_TRUE(WaitFor([] { return !ModuleIsLoaded(); }, kWait)) << "a search did not give its reference back";
+}
+
 }  // namespace
