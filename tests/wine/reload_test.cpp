@@ -216,9 +216,13 @@ TEST(Reload, LoadsAndReloadsLeaveNoHandleOpen) {
             ReloadOnTheWindowThread(session.window);
         }
     };
+    // The scratch file is written by a step the window thread posts itself: each census
+    // waits for it, or it may catch that write's file open.
     loadEach();
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
     const HandleKinds before = TakeHandleCensus();
     for (int round = 0; round < 5; ++round) loadEach();
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
     EXPECT_EQ(before, TakeHandleCensus());
     EXPECT_EQ((Lines{"one", "two"}), ListLines(session.window));
     StopPlugin(&session);
