@@ -54,10 +54,9 @@ int32_t LineOf(uint64_t word) { return static_cast<int32_t>(static_cast<uint32_t
 uint32_t GenerationOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
 
 // A highlight waits for the posted step only while its list is still the one shown and
-// holds its line; the step has not selected it yet.
-bool IsPendingHighlight(HWND window, uint64_t reported) {
-    return reported != pendingHighlight.applied && GenerationOf(reported) == listGeneration &&
-           LineOf(reported) >= 0 && LineOf(reported) < CallList(window, LB_GETCOUNT, 0, 0);
+// the step has not selected it yet.
+bool IsPendingHighlight(uint64_t reported) {
+    return reported != pendingHighlight.applied && GenerationOf(reported) == listGeneration;
 }
 
 // The list box never scrolls a line higher than a full last page allows: the top line
@@ -88,9 +87,12 @@ uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) 
         SendMessageA(window, kFillListMessage, load, reinterpret_cast<LPARAM>(&lyrics)));
 }
 
+// The emptied list is a content of its own: no highlight of the list before is
+// answered or drawn on it.
 void EmptyListFor(HWND window, uint32_t load) {
     if (!IsLaterLoad(load, lastFilledLoad)) return;
     EmptyList(window);
+    StartNewGeneration();
     emptiedForLoad = load;
 }
 
@@ -140,7 +142,7 @@ LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load) {
 void ApplyPendingHighlight(HWND window) {
     pendingHighlight.stepPosted.store(false);
     const uint64_t reported = pendingHighlight.reported.load();
-    if (!IsPendingHighlight(window, reported)) return;
+    if (!IsPendingHighlight(reported)) return;
     pendingHighlight.applied = reported;
     const WPARAM line = static_cast<WPARAM>(LineOf(reported));
     CallList(window, LB_SETCURSEL, line, 0);
@@ -149,7 +151,7 @@ void ApplyPendingHighlight(HWND window) {
 
 LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const uint64_t reported = pendingHighlight.reported.load();
-    if (!IsPendingHighlight(window, reported)) return CallList(window, message, wParam, lParam);
+    if (!IsPendingHighlight(reported)) return CallList(window, message, wParam, lParam);
     if (message == LB_GETCURSEL) return LineOf(reported);
     return std::min<LRESULT>(LineOf(reported), HighestTopIndex(window));
 }
