@@ -26,13 +26,14 @@ constexpr size_t kMaxLyricsFileBytes = 64u << 20;
 // kMaxListLines lines, and lines whose units (each counted as at most the limit and its
 // mark, plus one) come to at most kMaxListUnits. The lines past either bound are not
 // shown: the list keeps the first ones in its order and counts the rest (cutLines).
-// Real lyrics lines are under a few hundred characters, real files a few thousand lines;
+// Real lyrics lines are under a few hundred characters, real files a few thousand lines
+// (a million lines of 30 bytes still fit the units);
 // and a program that reads the list with the ANSI messages gets each line through a
 // buffer of 512 units under Wine, which a longer line overruns.
 constexpr size_t kMaxShownLineUnits = 500;
 constexpr char16_t kCutMark = u'\u2026';
 constexpr size_t kMaxListLines = 1000000;
-constexpr size_t kMaxListUnits = 16u << 20;
+constexpr size_t kMaxListUnits = 32u << 20;
 
 // What the lookup found: a timed ".lrc" file, a plain ".txt" file, or nothing.
 enum class LyricsKind { None, Timed, Plain };

@@ -281,7 +281,7 @@ TEST_P(ListBounds, KeepTheFirstLinesAndCountTheRest) {
 }
 
 // Each line of 600 letters counts as the 500 units it keeps, its mark and one more.
-constexpr size_t kLinesWithinTheUnits = (16u << 20) / 502;
+constexpr size_t kLinesWithinTheUnits = kMaxListUnits / 502;
 const std::string kCutLetters = std::string(500, 'z') + static_cast<char>(kCutMark & 0xFF);
 
 INSTANTIATE_TEST_SUITE_P(

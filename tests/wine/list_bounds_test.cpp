@@ -39,7 +39,7 @@ std::string TaggedLines(int lineCount, int tagsPerLine, size_t textBytes) {
     std::string text;
     for (int line = 0; line < lineCount; ++line) {
         for (int tag = 0; tag < tagsPerLine; ++tag) text += Tag(line * tagsPerLine + tag);
-        text += std::string(textBytes, kLetters[line]) + "\r\n";
+        text += std::string(textBytes, kLetters[line % (sizeof kLetters - 1)]) + "\r\n";
     }
     return text;
 }
@@ -120,9 +120,10 @@ TEST_P(ListBound, KeepsTheFirstLinesAndCutsWhatIsLonger) {
 
 const std::wstring kLongJapanese = std::wstring(kLineUnits, L'あ') + kCut;
 const std::wstring kLongLetters = std::wstring(kLineUnits, L'a') + kCut;
-// The list's units bound (16 Mi) over what each of these lines counts (its 500 units and
+// The list's units bound (32 Mi) over what each of these lines counts (its 500 units and
 // one).
-constexpr int kLinesWithinTheUnits = (16 << 20) / 501;
+constexpr int kLinesWithinTheUnits = (32 << 20) / 501;
+constexpr int kTagsPerLine = 500;
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ListBound,
@@ -138,11 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         // 2,000 tags before 100 KB of text: each of the 2,000 lines holds the cut text once.
         BoundCase{"TagsBeforeLongText", "1", TaggedLines(1, 2000, 100000), 2000, kLongLetters, kLongLetters,
                   std::string(kLineUnits, 'a') + kAnsiCut, false},
-        // 34,000 lines of 500 letters from 34 file lines (374 KB): the first ones in time
-        // fill the list, the 34th file line's letter last, then the line that says it is cut.
-        BoundCase{"TagsPastTheListBound", "1", TaggedLines(34, 1000, kLineUnits), kLinesWithinTheUnits + 1,
-                  std::wstring(kLineUnits, L'a'), std::wstring(kLineUnits, L'H'), std::string(kLineUnits, 'a'),
-                  true}),
+        // 67,000 lines of 500 letters from 134 file lines (737 KB): the first ones in time
+        // fill the list, the 134th file line's letter last, then the line that says it is cut.
+        BoundCase{"TagsPastTheListBound", "1", TaggedLines(134, kTagsPerLine, kLineUnits),
+                  kLinesWithinTheUnits + 1, std::wstring(kLineUnits, L'a'),
+                  std::wstring(kLineUnits, kLetters[(kLinesWithinTheUnits - 1) / kTagsPerLine % 52]),
+                  std::string(kLineUnits, 'a'), true}),
     CaseName());
 
 // --- Reports in a burst, while the window thread is busy --------------------------------
