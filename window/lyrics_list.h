@@ -15,8 +15,9 @@ uint32_t EmptyListAhead(HWND window);
 
 // Any thread; from a host thread one cross-thread round trip. Empties the list (unless
 // the load's posted emptying has) and inserts every shown line of the lyrics, and a
-// last line that says so when the list's bounds cut them, on the window thread, with redraw held off; the final repaint is posted, so the caller never
-// waits for the drawing. Returns the list's new generation, or 0 when there is no
+// last line that says so when the list's bounds cut them, on the window thread, with
+// redraw held off; the final repaint is posted, so the caller never waits for the
+// drawing. Returns the list's new generation, or 0 when there is no
 // window (nothing is sent then).
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
 
@@ -25,8 +26,7 @@ uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
 // host never waits for the window thread, busy drawing or not. From then on the window
 // answers LB_GETCURSEL and LB_GETTOPINDEX as if the line were selected and scrolled to
 // the top, and the step selects, scrolls and draws it. A line of another generation than
-// the list on screen (a list replaced meanwhile by the window thread), or one the list
-// does not hold, is ignored.
+// the list on screen (a list replaced or emptied meanwhile) is ignored.
 void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration);
 
 // Window thread: the list's first content, "Pomery lyrics", starts a new generation.
