@@ -22,6 +22,7 @@ add_executable(plugin_tests
     tests/wine/save_dialog.cpp
     tests/wine/real_name_test.cpp
     tests/wine/safe_write_test.cpp
+    tests/wine/list_bounds_test.cpp
 )
 # lyrics-check.exe is compared with the DLL on the samples, which lie beside it.
 file(GLOB POMERY_SAMPLE_FILES ${CMAKE_SOURCE_DIR}/samples/album/*)

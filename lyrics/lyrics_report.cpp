@@ -105,6 +105,9 @@ const Message kUntimedAsPlain = {
     "none is highlighted"};
 const Message kWideMore = {"時刻タグを広く読む設定なら、あと %zu 行表示されます",
                            "with the wide reading of time tags, %zu more lines would show"};
+const Message kListCut = {
+    "一覧に入るのは最初の %zu 行まで。残りの %zu 行は表示しない（最後の行「…」で示す）",
+    "the list takes the first %zu lines only: the other %zu are not shown (a last line \"…\" says so)"};
 const Message kLostInOutput = {
     "この出力（コードページ 932）に表せない文字が %zu 文字ある。「?」で示す（--utf8 なら UTF-8 で出力）",
     "%zu characters cannot show in this code page 932 output and print as ? (--utf8 prints UTF-8)"};
@@ -303,6 +306,8 @@ void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics,
                 report.Warn(lineNumber, In(language, kLoneCarriageReturn));
             continue;
         }
+        // Past the list's bounds: counted for the whole file.
+        if (shown == shownLines.size()) continue;
         const std::u16string& text = shownLines.at(shown);
         const std::string shownText = report.Shown(text.data(), text.size());
         if (timed) {
@@ -367,6 +372,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
         if (nextPlace > firstPlace) {
             for (size_t byText = firstPlace; byText < nextPlace; ++byText) {
                 const size_t place = placesByText[byText].second;
+                if (place >= shownLines.size()) continue;
                 const std::u16string& text = shownLines.at(place);
                 const int32_t time = lyrics.times.at(place);
                 report.Put(number + Format(language, kShownTimed, place + 1, WideTimeText(time).c_str()) +
@@ -390,7 +396,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
             report.Put(number + Format(language, kDropped, In(language, reason)) + report.Text(line, length));
         }
     }
-    report.counts.shown = timed.entries.size();
+    report.counts.shown = shownLines.size();
 }
 
 // The wide reading of a file without a timed line, which shows as plain text.
@@ -446,6 +452,10 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
         ReportWideLines(file, lyrics, shownLines, report);
     else
         ReportStrictLines(file, lyrics, shownLines, report);
+    if (lyrics.cutLines > 0) {
+        report.counts.dropped += lyrics.cutLines;
+        report.WarnAboutFile(Format(language, kListCut, shownLines.size(), lyrics.cutLines));
+    }
     if (report.lostCharacters > 0)
         report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
     report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,

@@ -18,18 +18,38 @@ bool StartsWithUtf16Mark(const unsigned char* data, size_t size) {
     return firstUnit == 0xFEFF || firstUnit == 0xFFFE;
 }
 
+// The list's bounds, taken line by line in the list's order: once a line does not fit,
+// no later one is shown.
+struct ListBounds {
+    size_t lines = 0, units = 0;
+    bool full = false;
+
+    // A line of `bytes` bytes gives at most as many units, and at most the limit and the
+    // cut mark.
+    bool Take(size_t bytes) {
+        const size_t cost = std::min(bytes, kMaxShownLineUnits + 1) + 1;
+        full = full || lines == kMaxListLines || units + cost > kMaxListUnits;
+        if (full) return false;
+        ++lines;
+        units += cost;
+        return true;
+    }
+};
+
 // Cuts the text at its line feeds, a CR before a LF going with the line end; each line
 // end becomes a zero in place.
 void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
     std::vector<char>& text = lyrics->text;
     const size_t size = text.size();
-    // Room for every line once: no array grows while the lines are read.
+    // Room for every line once, within the list's bound: no array grows while the lines
+    // are read.
     const size_t lineEnds = CountLineFeeds(text.data(), size);
-    lyrics->lineStarts.reserve(lineEnds + 1);
-    if (kind == LyricsKind::Timed) lyrics->times.reserve(lineEnds + 2);
+    lyrics->lineStarts.reserve(std::min(lineEnds + 1, kMaxListLines));
+    if (kind == LyricsKind::Timed) lyrics->times.reserve(std::min(lineEnds + 2, kMaxListLines + 1));
     // The zero that ends a last line without a line feed.
     text.push_back('\0');
     char* data = text.data();
+    ListBounds bounds;
     size_t start = 0;
     while (start < size) {
         const char* lineFeed = FindByte(data + start, size - start, '\n');
@@ -39,38 +59,74 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
         if (lineFeed && end > start && data[end - 1] == '\r') --end;
         data[end] = '\0';
         if (kind == LyricsKind::Plain) {
-            lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
+            if (bounds.Take(end - start))
+                lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
+            else
+                ++lyrics->cutLines;
         } else {
             int32_t timeMs;
             const char* lineText;
             size_t textLength;
             if (ParseTimedLine(data + start, end - start, &timeMs, &lineText, &textLength)) {
-                lyrics->lineStarts.push_back(static_cast<uint32_t>(lineText - data));
-                lyrics->times.push_back(timeMs);
+                if (bounds.Take(static_cast<size_t>(data + end - lineText))) {
+                    lyrics->lineStarts.push_back(static_cast<uint32_t>(lineText - data));
+                    lyrics->times.push_back(timeMs);
+                } else {
+                    ++lyrics->cutLines;
+                }
             }
         }
         start = next + 1;
     }
 }
 
+// The bytes of the shown line at `start` up to its zero, or `limit` when there are more.
+size_t ShownBytes(const std::vector<char>& text, size_t start, size_t limit) {
+    const char* line = text.data() + start;
+    const char* end = FindByte(line, std::min(text.size() - start, limit), '\0');
+    return end ? static_cast<size_t>(end - line) : limit;
+}
+
+// How many of `lines` shown lines, taken in the list's order, fit the list's bounds.
+template <typename StartOf>
+size_t CountWithinBounds(const std::vector<char>& text, size_t lines, StartOf startOf) {
+    ListBounds bounds;
+    size_t count = 0;
+    while (count < lines && bounds.Take(ShownBytes(text, startOf(count), kMaxShownLineUnits + 1))) ++count;
+    return count;
+}
+
+// An .lrc in which no line is timed, read widely: its lines but for the information
+// tags, as plain text within the list's bounds, when any of them holds text.
+void CutUntimedWideLines(LyricsText* lyrics) {
+    std::vector<uint32_t>& starts = lyrics->lineStarts;
+    ReadUntimedWideLines(lyrics->encoding, &lyrics->text, &starts);
+    const char* text = lyrics->text.data();
+    if (std::none_of(starts.begin(), starts.end(), [text](uint32_t start) { return text[start] != '\0'; })) {
+        starts.clear();
+        return;
+    }
+    lyrics->kind = LyricsKind::Plain;
+    const size_t count =
+        CountWithinBounds(lyrics->text, starts.size(), [&starts](size_t index) { return starts[index]; });
+    lyrics->cutLines = starts.size() - count;
+    starts.resize(count);
+}
+
 // The wide reading: a shown line per tag in the order of the times, each the text of
-// its line ended by a zero in place. A file without a timed line shows as plain text
-// when a line left to show holds any text; else, as the strict reading leaves it, the
-// list stays empty.
+// its line ended by a zero in place; the first ones in time within the list's bounds.
+// A file without a timed line shows as plain text when a line left to show holds any
+// text; else, as the strict reading leaves it, the list stays empty.
 void CutWideLines(LyricsText* lyrics) {
     WideTimedLines timed;
     ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed);
     if (timed.entries.empty()) {
-        ReadUntimedWideLines(lyrics->encoding, &lyrics->text, &lyrics->lineStarts);
-        const char* text = lyrics->text.data();
-        if (std::any_of(lyrics->lineStarts.begin(), lyrics->lineStarts.end(),
-                        [text](uint32_t start) { return text[start] != '\0'; }))
-            lyrics->kind = LyricsKind::Plain;
-        else
-            lyrics->lineStarts.clear();
+        CutUntimedWideLines(lyrics);
         return;
     }
-    const size_t count = timed.entries.size();
+    const size_t count = CountWithinBounds(lyrics->text, timed.entries.size(),
+                                           [&timed](size_t index) { return timed.entries[index].textStart; });
+    lyrics->cutLines = timed.entries.size() - count;
     lyrics->lineStarts.resize(count);
     // Room for the end marker.
     lyrics->times.reserve(count + 1);
@@ -123,6 +179,7 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
     lyrics->encoding = source.encoding;
     lyrics->lineStarts.clear();
     lyrics->times.clear();
+    lyrics->cutLines = 0;
     lyrics->text = std::move(source.bytes);
     if (kind == LyricsKind::None) {
         lyrics->text.clear();
@@ -135,18 +192,29 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
     if (lyrics->kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
 }
 
+// Enough bytes for the units a cut line keeps in any encoding: whole characters give at
+// least one unit for every three bytes, and the character cut at the end is left out.
+constexpr size_t kMaxConvertedBytes = 4 * kMaxShownLineUnits;
+
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
                    void* context) {
-    // One buffer for every line, grown to the longest.
+    // One buffer for every line, grown to the longest, with room for the cut mark.
     std::vector<char16_t> units;
     for (size_t index = 0; index < lyrics.lineStarts.size(); ++index) {
         const size_t start = lyrics.lineStarts[index];
         const char* line = lyrics.text.data() + start;
         // Every shown line ends by a zero within the text.
-        const size_t length = static_cast<size_t>(FindByte(line, lyrics.text.size() - start, '\0') - line);
-        if (units.size() < length + 1) units.resize(length + 1);
-        const size_t written = length > 0 ? converter.toUtf16(lyrics.encoding, line, length, units.data()) : 0;
-        units[written] = u'\0';
+        const size_t length = ShownBytes(lyrics.text, start, kMaxConvertedBytes + 1);
+        const bool overlong = length > kMaxConvertedBytes;
+        const size_t converted = std::min(length, kMaxConvertedBytes);
+        if (units.size() < converted + 2) units.resize(converted + 2);
+        size_t kept = converted > 0 ? converter.toUtf16(lyrics.encoding, line, converted, units.data()) : 0;
+        if (overlong || kept > kMaxShownLineUnits) {
+            kept = std::min(kept, kMaxShownLineUnits);
+            if (kept > 0 && IsHighSurrogate(units[kept - 1])) --kept;
+            units[kept++] = kCutMark;
+        }
+        units[kept] = u'\0';
         take(context, index, units.data());
     }
 }

@@ -20,6 +20,21 @@
 // what a 32-bit process can allocate.
 constexpr size_t kMaxLyricsFileBytes = 64u << 20;
 
+// What the list is given at most, so that memory stays in proportion to the file
+// whatever its lines and tags: a shown line of more UTF-16 units than
+// kMaxShownLineUnits is cut there and ended by kCutMark ("…"); the list takes at most
+// kMaxListLines lines, and lines whose units (each counted as at most the limit and its
+// mark, plus one) come to at most kMaxListUnits. The lines past either bound are not
+// shown: the list keeps the first ones in its order and counts the rest (cutLines).
+// Real lyrics lines are under a few hundred characters, real files a few thousand lines
+// (a million lines of 30 bytes still fit the units);
+// and a program that reads the list with the ANSI messages gets each line through a
+// buffer of 512 units under Wine, which a longer line overruns.
+constexpr size_t kMaxShownLineUnits = 500;
+constexpr char16_t kCutMark = u'\u2026';
+constexpr size_t kMaxListLines = 1000000;
+constexpr size_t kMaxListUnits = 32u << 20;
+
 // What the lookup found: a timed ".lrc" file, a plain ".txt" file, or nothing.
 enum class LyricsKind { None, Timed, Plain };
 
@@ -58,6 +73,8 @@ struct LyricsText {
     std::vector<uint32_t> lineStarts;
     // Timed lyrics: each shown line's start time, then the end marker; else empty.
     std::vector<int32_t> times;
+    // The lines the list's bounds left out, after the shown ones.
+    size_t cutLines = 0;
 };
 
 // Takes the source text over and cuts it into lines. Strict: lines end at LF (a CR
@@ -68,11 +85,15 @@ struct LyricsText {
 // in file order; a file in which no line is timed shows as Plain, its information-tag
 // lines left out (ReadUntimedWideLines), unless no line left holds text. Timed times
 // are closed by the end marker. Plain: every line is shown as it is. None: nothing is
-// shown. A line shows up to its first zero byte.
+// shown. A line shows up to its first zero byte. Either way the list's bounds
+// (kMaxListLines, kMaxListUnits) keep the first lines.
 void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics);
 
 // The hand-off: each shown line, in the order of the list, converted once to UTF-16
-// (ended by a zero, valid until the next call) and given to `take` with its index.
+// (ended by a zero, valid until the next call) and given to `take` with its index. A
+// line of more than kMaxShownLineUnits units is cut there (never between the two units
+// of a surrogate pair) and ends with kCutMark; only the bytes that can give the units
+// kept are converted.
 using TakeLine = void (*)(void* context, size_t index, const char16_t* line);
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
                    void* context);

@@ -27,7 +27,7 @@ int32_t nextLine = 0;
 std::vector<int32_t> LineTimes;
 uint32_t lineTimesGeneration = 0;
 uint32_t listGeneration = 0;
-PendingHighlight pendingHighlight = {};
+PendingHighlight pendingHighlight = {{0}, {false}, 0};
 
 HINSTANCE moduleInstance = nullptr;
 HANDLE windowThread = nullptr;

@@ -27,19 +27,22 @@ extern HANDLE windowThread;
 extern HFONT listFont;  // also replaced by the window thread; deleted after it ended
 extern int32_t comInitialized;
 
+// The highlight a report gave and the window has not selected yet (window/lyrics_list.h):
+// the line and its list's generation in one word, stored by host threads under
+// stateLock; whether the window's step for it is posted; and, window thread only, the
+// word the step selected last.
+struct PendingHighlight {
+    std::atomic<uint64_t> reported;
+    std::atomic<bool> stepPosted;
+    uint64_t applied;
+};
+extern PendingHighlight pendingHighlight;
+
 // --- Window thread only ----------------------------------------------------------------
 extern HBRUSH backgroundBrush;
 extern uint8_t recolorPending;
 // Counts the contents the list has been given; never reset (window/lyrics_list.h).
 extern uint32_t listGeneration;
-// The highlight a report gave that the window has not selected yet, and whether its
-// step is posted (window/lyrics_list.h).
-struct PendingHighlight {
-    bool waiting;
-    int32_t line;
-    uint32_t listGeneration;
-};
-extern PendingHighlight pendingHighlight;
 
 // --- Set before the window thread starts ---------------------------------------------
 // Written by DllMain or PluginInit before CreateThread, which orders them before

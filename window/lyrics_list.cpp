@@ -9,6 +9,8 @@
 namespace {
 
 constexpr wchar_t kFirstLine[] = L"Pomery lyrics";
+// The last line of a list that its bounds cut (lyrics/lyrics_text.h); it has no time.
+constexpr wchar_t kCutListLine[] = L"…（歌詞が長すぎるため、ここから先は表示しません）";
 
 // On the window thread the list box's own procedure is called directly: about a
 // microsecond a line, where a message sent from another thread costs a round trip.
@@ -43,9 +45,18 @@ void EmptyList(HWND window) {
     CallList(window, LB_RESETCONTENT, 0, 0);
 }
 
-// A highlight waits for the posted step only while its list is still the one shown.
-bool HighlightIsPending() {
-    return pendingHighlight.waiting && pendingHighlight.listGeneration == listGeneration;
+// A report's highlight as one word, its generation in the high half; 0 is none, since
+// no list has generation 0.
+uint64_t HighlightWord(int32_t line, uint32_t generation) {
+    return static_cast<uint64_t>(generation) << 32 | static_cast<uint32_t>(line);
+}
+int32_t LineOf(uint64_t word) { return static_cast<int32_t>(static_cast<uint32_t>(word)); }
+uint32_t GenerationOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+
+// A highlight waits for the posted step only while its list is still the one shown and
+// the step has not selected it yet.
+bool IsPendingHighlight(uint64_t reported) {
+    return reported != pendingHighlight.applied && GenerationOf(reported) == listGeneration;
 }
 
 // The list box never scrolls a line higher than a full last page allows: the top line
@@ -76,21 +87,33 @@ uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) 
         SendMessageA(window, kFillListMessage, load, reinterpret_cast<LPARAM>(&lyrics)));
 }
 
+// The emptied list is a content of its own: no highlight of the list before is
+// answered or drawn on it.
 void EmptyListFor(HWND window, uint32_t load) {
     if (!IsLaterLoad(load, lastFilledLoad)) return;
     EmptyList(window);
+    StartNewGeneration();
     emptiedForLoad = load;
 }
 
 void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration) {
-    SendMessageA(window, kHighlightLineMessage, static_cast<WPARAM>(line), listGeneration);
+    if (!window || listGeneration == 0) return;
+    pendingHighlight.reported.store(HighlightWord(line, listGeneration));
+    if (pendingHighlight.stepPosted.exchange(true)) return;
+    // A full queue: the step is done at once, and waited for.
+    if (!PostMessageA(window, kApplyHighlightMessage, 0, 0)) {
+        pendingHighlight.stepPosted.store(false);
+        SendMessageA(window, kApplyHighlightMessage, 0, 0);
+    }
 }
 
 void ShowFirstLine(HWND window) {
     CallList(window, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kFirstLine));
     StartNewGeneration();
     // A step posted to an earlier run's window went with its thread.
-    pendingHighlight = {};
+    pendingHighlight.reported.store(0);
+    pendingHighlight.stepPosted.store(false);
+    pendingHighlight.applied = 0;
 }
 
 // Lines go in at explicit indexes: the list box sorts only what LB_ADDSTRING adds.
@@ -103,39 +126,32 @@ LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load) {
     emptiedForLoad = kNoLoad;
     lastFilledLoad = load;
     const size_t lineCount = lyrics.lineStarts.size();
-    CallList(window, LB_INITSTORAGE, lineCount,
-             static_cast<LPARAM>(lyrics.text.size() * sizeof(char16_t)));
+    const size_t units = std::min(lyrics.text.size(), kMaxListUnits);
+    CallList(window, LB_INITSTORAGE, lineCount + 1, static_cast<LPARAM>(units * sizeof(char16_t)));
     HandOverLines(lyrics, kSystemWideConverter, InsertLine, window);
+    if (lyrics.cutLines > 0)
+        CallList(window, LB_INSERTSTRING, lineCount, reinterpret_cast<LPARAM>(kCutListLine));
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
     return StartNewGeneration();
 }
 
-// The host waits only until the line is noted: it is answered before the drawing is
-// posted, once for a burst. A post that fails (a full queue) leaves the drawing to be
-// done at once.
-void HighlightLine(HWND window, int32_t line, uint32_t lineGeneration) {
-    if (lineGeneration != listGeneration) return;
-    const bool stepPosted = pendingHighlight.waiting;
-    pendingHighlight = {true, line, lineGeneration};
-    ReplyMessage(0);
-    if (!stepPosted && !PostMessageA(window, kApplyHighlightMessage, 0, 0))
-        ApplyPendingHighlight(window);
-}
-
 // The list box draws the changed lines, the scrolled page and the scroll bar as it
-// selects and scrolls; here nobody waits for that.
+// selects and scrolls; here nobody waits for that. The mark is cleared before the word
+// is read, so a report stored after the read posts a step of its own.
 void ApplyPendingHighlight(HWND window) {
-    const bool pending = HighlightIsPending();
-    pendingHighlight.waiting = false;
-    if (!pending) return;
-    const WPARAM line = static_cast<WPARAM>(pendingHighlight.line);
+    pendingHighlight.stepPosted.store(false);
+    const uint64_t reported = pendingHighlight.reported.load();
+    if (!IsPendingHighlight(reported)) return;
+    pendingHighlight.applied = reported;
+    const WPARAM line = static_cast<WPARAM>(LineOf(reported));
     CallList(window, LB_SETCURSEL, line, 0);
     CallList(window, LB_SETTOPINDEX, line, 0);
 }
 
 LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!HighlightIsPending()) return CallList(window, message, wParam, lParam);
-    if (message == LB_GETCURSEL) return pendingHighlight.line;
-    return std::min<LRESULT>(pendingHighlight.line, HighestTopIndex(window));
+    const uint64_t reported = pendingHighlight.reported.load();
+    if (!IsPendingHighlight(reported)) return CallList(window, message, wParam, lParam);
+    if (message == LB_GETCURSEL) return LineOf(reported);
+    return std::min<LRESULT>(LineOf(reported), HighestTopIndex(window));
 }

@@ -14,43 +14,42 @@
 uint32_t EmptyListAhead(HWND window);
 
 // Any thread; from a host thread one cross-thread round trip. Empties the list (unless
-// the load's posted emptying has) and inserts every shown line of the lyrics, on the
-// window thread, with redraw held off; the final repaint is posted, so the caller never
-// waits for the drawing. Returns the list's new generation, or 0 when there is no
+// the load's posted emptying has) and inserts every shown line of the lyrics, and a
+// last line that says so when the list's bounds cut them, on the window thread, with
+// redraw held off; the final repaint is posted, so the caller never waits for the
+// drawing. Returns the list's new generation, or 0 when there is no
 // window (nothing is sent then).
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
 
-// Host thread, under stateLock (TrackProgress). One cross-thread round trip: the window
-// thread takes the line as the list's highlight and answers at once; from then on the
-// window answers LB_GETCURSEL and LB_GETTOPINDEX as if the line were selected and
-// scrolled to the top, and it selects, scrolls and draws it right after, in a step it
-// posts itself. A line of another generation than the list on screen (a list replaced
-// meanwhile by the window thread) is ignored.
+// Host thread, under stateLock (TrackProgress). Notes the line as the list's highlight
+// and posts the window thread the step that draws it, unless one is posted already: the
+// host never waits for the window thread, busy drawing or not. From then on the window
+// answers LB_GETCURSEL and LB_GETTOPINDEX as if the line were selected and scrolled to
+// the top, and the step selects, scrolls and draws it. A line of another generation than
+// the list on screen (a list replaced or emptied meanwhile) is ignored.
 void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration);
 
 // Window thread: the list's first content, "Pomery lyrics", starts a new generation.
 void ShowFirstLine(HWND window);
 
-// Window thread: the window procedure's answers to the two messages above. A burst of
-// highlights before the posted step has run leaves only the last one to draw.
+// Window thread: the window procedure's answer to the fill above.
 LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load);
 // Window thread: empties the list for the load, redraw held off, unless a fill of this
 // load or a later one has come first (a message sent meanwhile is handled before a
 // posted one), which this must not empty.
 void EmptyListFor(HWND window, uint32_t load);
-void HighlightLine(HWND window, int32_t line, uint32_t listGeneration);
-// Window thread: the posted step; selects and scrolls the waiting highlight, if any.
+// Window thread: the posted step; selects and scrolls the waiting highlight, if any. A
+// burst of highlights before the step has run leaves only the last one to draw.
 void ApplyPendingHighlight(HWND window);
 // Window thread: the answer to LB_GETCURSEL or LB_GETTOPINDEX. While a highlight waits,
 // its line and the top line the list box will take for it; otherwise the list box's.
 LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 constexpr UINT kFillListMessage = WM_APP + 1;       // wParam: load, lParam: const LyricsText*
-constexpr UINT kHighlightLineMessage = WM_APP + 2;  // wParam: line, lParam: generation
 // Loads the current track's lyrics again on the window thread, as the clipboard capture
 // does after saving; the tests of that door post it.
 constexpr UINT kReloadLyricsMessage = WM_APP + 3;
-constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by the window to itself
+constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by a report
 // Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
 constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
 constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load

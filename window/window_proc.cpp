@@ -154,9 +154,6 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kFillListMessage:
         return FillList(window, *reinterpret_cast<const LyricsText*>(lParam), static_cast<uint32_t>(wParam));
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
-    case kHighlightLineMessage:
-        HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
-        return 0;
     case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
     case kWriteScratchFileMessage: WriteScratchFileOf(lParam); return 0;
     case LB_GETCURSEL:

@@ -21,6 +21,12 @@
 // With --million it opens one file of 1,000,000 timed lines and prints how long that
 // took and the working set before, after and at its peak; with --million-floor it puts
 // the same lines into the bare list box and prints what the list box itself needs.
+// With --burst it times bursts of 2,000 reports that each move the highlight one line,
+// as fast as it can and one per millisecond, against one bare round trip. With
+// --big-open KIND it opens one lyrics file past what real ones hold (tags: 2,000 tags
+// before 100 KB of text; million-tags: 1,000 lines of 1,000 tags and 1,000 letters;
+// limit-strict, limit-wide: 64 MiB of short timed lines) and prints the time, the list's
+// lines and the working set.
 // With --names BASELINE.dll (a file of its own folder) it times what finding a track's real name costs:
 //   - TrackOpen of a 100-line track whose path exists as given, this plugin against
 //     BASELINE.dll (a build from before the names were resolved), the two loaded in
@@ -40,6 +46,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin_host.h"
@@ -679,6 +686,113 @@ bool MeasureMillionLinesFloor(const Session& session) {
     return count == 1000000;
 }
 
+// Bursts of reports, each moving the highlight one line, sent as fast as this thread
+// can and one per millisecond, against one bare round trip to the lyrics window while it
+// is idle; bursts and round trips alternate. Every report must return within the goal,
+// not only the typical one: the median, the 99th percentile and the slowest are printed.
+double Percentile(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, static_cast<size_t>(fraction * samples.size()))];
+}
+
+bool CompareBursts(const Session& session) {
+    constexpr int kBurst = 2000, kRounds = 5, kRoundTrips = 400;
+    TimingTrack track;
+    if (!MakeTrack(5000, false, &track) || !TrackOpenLoadsAllLines(session, track)) return false;
+    std::vector<double> fast, paced, roundTrips;
+    for (int round = 0; round < kRounds; ++round) {
+        for (double spacingUs : {0.0, 1000.0}) {
+            std::vector<double>& reports = spacingUs > 0 ? paced : fast;
+            HostTrackProgress(session.plugin, kStreamId, 0);
+            Settle(session.window);
+            LARGE_INTEGER previous;
+            QueryPerformanceCounter(&previous);
+            for (int line = 0; line < kBurst; ++line) {
+                LARGE_INTEGER start, end;
+                do QueryPerformanceCounter(&start); while (line > 0 && Microseconds(previous, start) < spacingUs);
+                HostTrackProgress(session.plugin, kStreamId, line * kLineSpacingMs + kLineSpacingMs / 2);
+                QueryPerformanceCounter(&end);
+                previous = start;
+                reports.push_back(Microseconds(start, end));
+            }
+            if (ListSelection(session.window) != kBurst - 1) return false;
+            Settle(session.window);
+            for (int i = 0; i < kRoundTrips; ++i)
+                roundTrips.push_back(TimeOnce(session.window, [&] { SendMessageA(session.window, WM_NULL, 0, 0); }));
+        }
+    }
+    const double roundTrip = Median(roundTrips);
+    printf("%-40s %10s %10s %10s %10s   (bare round trip %.0f us, goal %.1fx for every report)\n",
+           "reports, 2,000 a burst", "median", "99th", "99.9th", "slowest", roundTrip, kReportGoal);
+    for (const auto& each : {std::make_pair("as fast as the host can", &fast), std::make_pair("one per millisecond", &paced)}) {
+        const std::vector<double>& reports = *each.second;
+        printf("%-40s %9.2fx %9.2fx %9.2fx %9.2fx\n", each.first, Median(reports) / roundTrip,
+               Percentile(reports, 0.99) / roundTrip, Percentile(reports, 0.999) / roundTrip,
+               Percentile(reports, 1.0) / roundTrip);
+    }
+    DeleteFileA(track.lyricsPath.c_str());
+    return true;
+}
+
+// Lyrics files past what real ones hold, for --big-open: what TrackOpen costs in time
+// and memory, and what the list holds afterwards.
+std::string Letters(size_t count, char letter) { return std::string(count, letter); }
+
+bool WriteBigLyrics(const std::string& kind, const std::string& path, bool* wide) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    *wide = kind != "limit-strict";
+    auto tags = [](int count, int first) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            const int cs = (first + i) % 600000;
+            char tag[16];
+            snprintf(tag, sizeof tag, "[%02d:%02d.%02d]", cs / 6000, cs / 100 % 60, cs % 100);
+            text += tag;
+        }
+        return text;
+    };
+    if (kind == "tags") {
+        // 2,000 tags before 100 KB of text (a 120 KB file).
+        fputs((tags(2000, 0) + Letters(100000, 'a') + "\r\n").c_str(), file);
+    } else if (kind == "million-tags") {
+        // 1,000 lines of 1,000 tags and 1,000 letters (an 11 MB file).
+        for (int line = 0; line < 1000; ++line)
+            fputs((tags(1000, line * 1000) + Letters(1000, 'a' + line % 26) + "\r\n").c_str(), file);
+    } else {
+        // The size limit, 64 MiB, of 13-byte timed lines.
+        const std::string line = "[00:01.00]x\r\n";
+        for (size_t written = 0; written + line.size() <= (64u << 20); written += line.size())
+            fputs(line.c_str(), file);
+    }
+    return fclose(file) == 0;
+}
+
+bool MeasureBigOpen(const Session& session, const std::string& kind) {
+    const std::string base = ExecutableFolder() + "big-" + kind;
+    bool wide;
+    if (!WriteBigLyrics(kind, base + ".lrc", &wide)) return false;
+    if (wide) FlipWideReading(session);
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    const bool opened = HostTrackOpen(session.plugin, kStreamId, (base + ".mp3").c_str()) == 0;
+    QueryPerformanceCounter(&end);
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    GetFileAttributesExA((base + ".lrc").c_str(), GetFileExInfoStandard, &file);
+    const LRESULT count = SendMessageA(session.window, LB_GETCOUNT, 0, 0);
+    printf("TrackOpen of %s%s (%.1f MB file): %.0f ms, %ld list lines\n", kind.c_str(), wide ? ", wide" : "",
+           MegaBytes(file.nFileSizeLow), Microseconds(start, end) / 1000, static_cast<long>(count));
+    printf("working set: before %.1f MB, after %.1f MB, peak %.1f MB; peak above before %.1f MB = %.2fx the file\n",
+           MegaBytes(before.WorkingSetSize), MegaBytes(after.WorkingSetSize), MegaBytes(after.PeakWorkingSetSize),
+           MegaBytes(after.PeakWorkingSetSize - before.WorkingSetSize),
+           static_cast<double>(after.PeakWorkingSetSize - before.WorkingSetSize) / file.nFileSizeLow);
+    DeleteFileA((base + ".lrc").c_str());
+    return opened && count > 0;
+}
+
 int TimeNames(const std::string& baselineDll) {
     std::vector<Comparison> comparisons(1);
     Session session = {};
@@ -708,8 +822,13 @@ int main(int argc, char** argv) {
     }
     if (!PinThreads(session.window, session.bare.window))
         fprintf(stderr, "wine_timing: the threads could not be held to cores 1 and 3; timing them unheld\n");
-    if (million || millionFloor) {
-        bool loaded = million ? MeasureMillionLines(session) : MeasureMillionLinesFloor(session);
+    const bool burst = argc > 1 && strcmp(argv[1], "--burst") == 0;
+    const bool bigOpen = argc > 2 && strcmp(argv[1], "--big-open") == 0;
+    if (million || millionFloor || burst || bigOpen) {
+        bool loaded = million        ? MeasureMillionLines(session)
+                      : millionFloor ? MeasureMillionLinesFloor(session)
+                      : burst        ? CompareBursts(session)
+                                     : MeasureBigOpen(session, argv[2]);
         HostQuit(session.plugin);
         UnloadPlugin(&session.plugin);
         return loaded ? 0 : 2;

@@ -35,6 +35,14 @@ std::vector<std::string> StreamLines(const std::vector<char>& text) {
     return lines;
 }
 
+// A shown line as the hand-off gives it through the widening converter: an overlong one
+// cut at the limit, with the mark's low byte.
+std::string ShownAs(std::string line) {
+    if (line.size() <= kMaxShownLineUnits) return line;
+    line.resize(kMaxShownLineUnits);
+    return line + static_cast<char>(kCutMark & 0xFF);
+}
+
 void CheckLines(LyricsKind kind, const std::vector<char>& source, const LyricsText& lyrics) {
     Require(lyrics.kind == kind);
     if (kind == LyricsKind::None) {
@@ -45,14 +53,14 @@ void CheckLines(LyricsKind kind, const std::vector<char>& source, const LyricsTe
     std::vector<int32_t> times;
     for (const std::string& line : StreamLines(source)) {
         if (kind == LyricsKind::Plain) {
-            expected.push_back(line);
+            expected.push_back(ShownAs(line));
             continue;
         }
         int32_t time;
         const char* text;
         size_t textLength;
         if (!ParseTimedLine(line.data(), line.size(), &time, &text, &textLength)) continue;
-        expected.emplace_back(text, strnlen(text, textLength));
+        expected.push_back(ShownAs(std::string(text, strnlen(text, textLength))));
         times.push_back(time);
     }
     if (kind == LyricsKind::Timed) times.push_back(kEndMarkerMs);

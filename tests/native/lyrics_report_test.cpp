@@ -280,4 +280,25 @@ TEST(LyricsReportWide, ReportsAFileWithoutATimedLineAsPlainText) {
     EXPECT_EQ(3u, counts.shown);
 }
 
+// A file past the list's bounds: the lines it cannot take are counted as not shown, in
+// one warning, in both readings.
+TEST(LyricsReportBounds, CountsTheLinesPastTheListInOneWarning) {
+    std::string lines;
+    for (size_t i = 0; i < kMaxListLines + 2; ++i) lines += "[00:01.00]t\n";
+    const std::string warning =
+        "  warning: the list takes the first 1000000 lines only: the other 2 are not shown (a last line "
+        "\"\xE2\x80\xA6\" says so)\n";
+    for (TagReading reading : {TagReading::Strict, TagReading::Wide}) {
+        CheckedFile file = AnsiFile("Big.lrc", lines);
+        file.reading = reading;
+        std::string out;
+        const ReportCounts counts = ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+        EXPECT_EQ(kMaxListLines, counts.shown);
+        EXPECT_EQ(2u, counts.dropped);
+        EXPECT_EQ(1u, counts.warnings);
+        EXPECT_NE(std::string::npos, out.find(warning)) << out.substr(out.size() - 300);
+        EXPECT_EQ(std::string::npos, out.find("line 1000001:")) << "a line past the list is reported as shown";
+    }
+}
+
 }  // namespace

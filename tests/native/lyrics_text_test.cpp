@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,5 +233,129 @@ TEST(HandOff, ConvertsEachShownLineOnceInItsEncoding) {
     EXPECT_EQ("8:\xE3\x81\x82|8:b|", converterInput) << "an empty line needs no conversion";
     EXPECT_EQ((Lines{"\xE3\x81\x82", "", "b"}), ShownLines(lyrics));
 }
+
+// --- The list's bounds -------------------------------------------------------------------
+
+std::string RepeatedLines(const std::string& line, size_t count) {
+    std::string text;
+    text.reserve(line.size() * count);
+    for (size_t i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+struct BoundCase {
+    const char* name;
+    LyricsKind kind;
+    TagReading reading;
+    std::string file;
+    size_t shown, cut;
+    std::string lastShown;
+    int32_t firstTime;  // timed lyrics: the first shown line's
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+class ListBounds : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ListBounds, KeepTheFirstLinesAndCountTheRest) {
+    const BoundCase& c = GetParam();
+    LyricsText lyrics;
+    BuildLyricsText(c.kind, c.reading, Ansi(c.file), &lyrics);
+    EXPECT_EQ(c.shown, lyrics.lineStarts.size());
+    EXPECT_EQ(c.cut, lyrics.cutLines);
+    if (c.kind == LyricsKind::Timed) {
+        ASSERT_EQ(c.shown + 1, lyrics.times.size());
+        EXPECT_EQ(c.firstTime, lyrics.times.front());
+        EXPECT_EQ(kEndMarkerMs, lyrics.times.back());
+    }
+    const Lines shown = ShownLines(lyrics);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(c.lastShown, shown.back());
+}
+
+// Each line of 600 letters counts as the 500 units it keeps, its mark and one more.
+constexpr size_t kLinesWithinTheUnits = kMaxListUnits / 502;
+const std::string kCutLetters = std::string(500, 'z') + static_cast<char>(kCutMark & 0xFF);
+
+INSTANTIATE_TEST_SUITE_P(
+    Lyrics, ListBounds,
+    ::testing::Values(
+        BoundCase{"PlainAtTheLineBound", LyricsKind::Plain, TagReading::Strict,
+                  RepeatedLines("x\n", kMaxListLines), kMaxListLines, 0, "x", 0},
+        BoundCase{"PlainPastTheLineBound", LyricsKind::Plain, TagReading::Strict,
+                  RepeatedLines("x\n", kMaxListLines) + "past\nagain", kMaxListLines, 2, "x", 0},
+        BoundCase{"TimedPastTheLineBoundCountsOnlyTimedLines", LyricsKind::Timed, TagReading::Strict,
+                  RepeatedLines("[00:01.00]t\n", kMaxListLines) + "untimed\n[00:02.00]past", kMaxListLines, 1,
+                  "t", 1000},
+        BoundCase{"StrictPastTheUnitsBound", LyricsKind::Timed, TagReading::Strict,
+                  RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 3),
+                  kLinesWithinTheUnits, 3, kCutLetters, 1000},
+        // The lines of one file line's tags share its text; the latest times are cut.
+        BoundCase{"WidePastTheUnitsBoundKeepsTheFirstInTime", LyricsKind::Timed, TagReading::Wide,
+                  RepeatedLines("[00:02.00]", kLinesWithinTheUnits) + std::string(600, 'z') + "\n" +
+                      "[00:03.00][00:01.00]" + std::string(600, 'z'),
+                  kLinesWithinTheUnits, 2, kCutLetters, 1000}),
+    CaseName());
+
+// Each byte a unit, but H and L the halves of a surrogate pair; records the most bytes it
+// was given at once.
+size_t largestConversion = 0;
+size_t WidenWithPairs(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units) {
+    largestConversion = std::max(largestConversion, size);
+    WidenEachByte(encoding, bytes, size, units);
+    for (size_t i = 0; i < size; ++i) {
+        if (bytes[i] == 'H') units[i] = 0xD83D;
+        if (bytes[i] == 'L') units[i] = 0xDE00;
+    }
+    return size;
+}
+
+void CollectUnits(void* lines, size_t, const char16_t* line) {
+    static_cast<std::vector<std::u16string>*>(lines)->push_back(line);
+}
+
+struct CutCase {
+    const char* name;
+    std::string text;
+    std::u16string shown;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class LineCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(LineCut, KeepsTheLimitThenTheMarkAndConvertsOnlyWhatItKeeps) {
+    const CutCase& c = GetParam();
+    LyricsText lyrics;
+    BuildLyricsText(LyricsKind::Plain, TagReading::Strict, Ansi(c.text), &lyrics);
+    std::vector<std::u16string> shown;
+    largestConversion = 0;
+    HandOverLines(lyrics, {WidenWithPairs, LacksBytesFrom}, CollectUnits, &shown);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_TRUE(c.shown == shown[0]) << "got " << shown[0].size() << " units";
+    EXPECT_LE(largestConversion, 4 * kMaxShownLineUnits);
+}
+
+const std::u16string kLimitLetters(kMaxShownLineUnits, u'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineCut,
+    ::testing::Values(
+        CutCase{"AtTheLimitIsWhole", std::string(kMaxShownLineUnits, 'a'), kLimitLetters},
+        CutCase{"OneOverIsCut", std::string(kMaxShownLineUnits + 1, 'a'), kLimitLetters + kCutMark},
+        CutCase{"AMegabyteIsCut", std::string(1 << 20, 'a'), kLimitLetters + kCutMark},
+        CutCase{"APairAtTheLimitGoesWhole",
+                std::string(kMaxShownLineUnits - 1, 'a') + "HLb",
+                std::u16string(kMaxShownLineUnits - 1, u'a') + kCutMark},
+        CutCase{"APairBeforeTheLimitStays", std::string(kMaxShownLineUnits - 2, 'a') + "HLb",
+                std::u16string(kMaxShownLineUnits - 2, u'a') + u"\xD83D\xDE00" + kCutMark}),
+    CaseName());
 
 }  // namespace

@@ -115,6 +115,12 @@ HWND WaitForVisibleWindow(const char* className, const std::function<bool(HWND)>
 
 bool IsTestChild() { return !Environment(kChildVariable).empty(); }
 
+constexpr char kChildFinishedFile[] = "child-finished";
+
+void MarkChildFinished() {
+    if (IsTestChild()) WriteHostFile(kChildFinishedFile, "");
+}
+
 bool RunningUnderWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -140,6 +146,9 @@ void RunCurrentTestInFreshHostFolder(size_t folderLength) {
     DWORD exitCode =
         RunProcess("\"" + host + "\" --gtest_filter=" + CurrentTestName(), kChildTimeoutMs);
     SetEnvironmentVariableA(kChildVariable, nullptr);
+    const std::string finished = folder + kChildFinishedFile;
+    if (GetFileAttributesW(std::wstring(finished.begin(), finished.end()).c_str()) == INVALID_FILE_ATTRIBUTES)
+        ADD_FAILURE() << "the test's process ended before its tests did (a crash)";
     EXPECT_EQ(0u, exitCode) << "the test failed in its host folder " << folder;
     if (exitCode == 0) RemoveFolder(std::wstring(top.begin(), top.end()));
 }

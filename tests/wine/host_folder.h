@@ -24,6 +24,10 @@ bool RunningUnderWine();
 // with nested folders inside the fresh one.
 void RunCurrentTestInFreshHostFolder(size_t folderLength = 0);
 
+// A child run leaves a mark in its folder as its tests end: a child that Wine's own
+// crash took down reports no exit code of its own, and counts as failed without it.
+void MarkChildFinished();
+
 #define RUN_IN_FRESH_HOST_FOLDER() RUN_IN_FRESH_HOST_FOLDER_OF_LENGTH(0)
 
 #define RUN_IN_FRESH_HOST_FOLDER_OF_LENGTH(length)      \

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     WriteTally(*::testing::UnitTest::GetInstance());
+    MarkChildFinished();
     return result;
 }
