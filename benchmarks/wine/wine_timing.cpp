@@ -23,12 +23,13 @@
 // the same lines into the bare list box and prints what the list box itself needs.
 // With --names BASELINE.dll (a file of its own folder) it times what finding a track's real name costs:
 //   - TrackOpen of a 100-line track whose path exists as given, this plugin against
-//     BASELINE.dll (a build from before the names were resolved), the two loaded in
+//     BASELINE.dll (a build of an earlier commit), the two loaded in
 //     turn, 20 opens each time, 150 times;
-//   - what resolving a name in a folder of 1,000 files adds to TrackOpen (a track
-//     named in Hangul, passed as "??", less a track of the same folder whose path
-//     exists as given, with lyrics of the same size), against a bare FindFirstFileW
-//     listing of that folder; the three alternate.
+//   - what resolving a name in folders of 1,000 and 100,000 files adds to TrackOpen (a
+//     track named in Hangul, passed as "??", less a track of the same folder whose path
+//     exists as given, with lyrics of the same size), against one FindFirstFileW of the
+//     passed name with its "?" marks as wildcards; the three alternate. For this plugin
+//     and for BASELINE.dll, each in a session of its own.
 // This thread runs on core 1 and both window threads on core 3, so that where the system
 // places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
@@ -588,48 +589,90 @@ bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison)
     return true;
 }
 
-// The least a resolving must do: list the folder once.
-size_t ListFolder(const std::wstring& folder) {
+// The least a resolving must do: ask once for the entries that a pattern finds.
+size_t CountFound(const std::wstring& pattern) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &entry);
+    HANDLE found = FindFirstFileW(pattern.c_str(), &entry);
     size_t count = 0;
-    if (listing == INVALID_HANDLE_VALUE) return count;
+    if (found == INVALID_HANDLE_VALUE) return count;
     do ++count;
-    while (FindNextFileW(listing, &entry));
-    FindClose(listing);
+    while (FindNextFileW(found, &entry));
+    FindClose(found);
     return count;
 }
 
-// A folder of 1,000 files: 996 others, and two tracks with their 100-line lyrics.
-bool CompareResolving(const Session& session, std::vector<Comparison>* comparisons) {
-    const std::wstring folder = AnsiToWide(ExecutableFolder()) + L"names\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    for (int i = 0; i < 996; ++i) {
+// Every entry of the folder, "." and ".." included.
+size_t ListFolder(const std::wstring& folder) {
+    return CountFound(folder + L"*");
+}
+
+const std::wstring kResolvedName = L"\uC0AC\uB791 timing", kAsGivenName = L"plain timing";  // "사랑 timing"
+
+// A folder of `fileCount` files: others named in Hangul, and two tracks with their
+// 100-line lyrics; made once, kept for the runs of both plugins.
+bool MakeNamesFolder(const std::wstring& folder, int fileCount) {
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) return ListFolder(folder) == static_cast<size_t>(fileCount) + 2;
+    for (int i = 0; i < fileCount - 4; ++i) {
         wchar_t name[32];
-        swprintf(name, 32, L"\uACE1 %03d.mp3", i);  // "곡 000.mp3"
+        swprintf(name, 32, L"\uACE1 %06d.mp3", i);  // "곡 000000.mp3"
         if (!CreateEmptyFile(folder + name)) return false;
     }
-    const std::wstring resolvedName = L"\uC0AC\uB791 timing", asGivenName = L"plain timing";  // "사랑 timing"
-    for (const std::wstring& name : {resolvedName, asGivenName})
+    for (const std::wstring& name : {kResolvedName, kAsGivenName})
         if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
             return false;
-    if (ListFolder(folder) != 1002) return false;  // with "." and ".."
-    TimingTrack resolved = {100, PlayerAnsiPath(folder + resolvedName + L".mp3"), "", {}};
-    TimingTrack asGiven = {100, PlayerAnsiPath(folder + asGivenName + L".mp3"), "", {}};
-    if (!TrackOpenLoadsAllLines(session, resolved) || !TrackOpenLoadsAllLines(session, asGiven)) return false;
-    std::vector<double> resolvedOpens, asGivenOpens, listings;
-    for (int i = 0; i < 200; ++i) {
+    return ListFolder(folder) == static_cast<size_t>(fileCount) + 2;
+}
+
+// The open of a track named in Hangul, which the player passes as "?? timing.mp3", less
+// the open of a track of the same folder whose path exists as given, against one
+// FindFirstFileW of that name with the player's "?" marks as wildcards. The three alternate.
+bool CompareResolving(const Session& session, const std::wstring& folder, int repetitions, double goal,
+                      const std::string& what, std::vector<Comparison>* comparisons) {
+    TimingTrack resolved = {100, PlayerAnsiPath(folder + kResolvedName + L".mp3"), "", {}};
+    TimingTrack asGiven = {100, PlayerAnsiPath(folder + kAsGivenName + L".mp3"), "", {}};
+    const std::wstring wildcards = AnsiToWide(resolved.trackPath);
+    if (CountFound(wildcards) != 1 || !TrackOpenLoadsAllLines(session, resolved) ||
+        !TrackOpenLoadsAllLines(session, asGiven))
+        return false;
+    std::vector<double> resolvedOpens, asGivenOpens, queries;
+    for (int i = 0; i < repetitions; ++i) {
         resolvedOpens.push_back(TimeOnce(session.window, [&] {
             HostTrackOpen(session.plugin, kStreamId, resolved.trackPath.c_str());
         }));
         asGivenOpens.push_back(TimeOnce(session.window, [&] {
             HostTrackOpen(session.plugin, kStreamId, asGiven.trackPath.c_str());
         }));
-        listings.push_back(TimeOnce(session.window, [&] { ListFolder(folder); }));
+        queries.push_back(TimeOnce(session.window, [&] { CountFound(wildcards); }));
     }
     const double added = Median(resolvedOpens) - Median(asGivenOpens);
-    *comparisons = {{"TrackOpen, name resolved", Median(resolvedOpens), Median(asGivenOpens), kNoGoal},
-                    {"  what resolving adds", added, Median(listings), kResolvingGoal}};
+    comparisons->push_back({"TrackOpen, name resolved" + what, Median(resolvedOpens), Median(asGivenOpens), kNoGoal});
+    comparisons->push_back({"  what resolving adds", added, Median(queries), goal});
+    return true;
+}
+
+// What resolving a name adds in folders of 1,000 and 100,000 files, for this plugin and
+// for the baseline, each against the wildcard query measured beside it.
+bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Comparison>* comparisons) {
+    struct Folder {
+        int files, repetitions;
+        const wchar_t* name;
+        const char* what;
+    };
+    const Folder folders[] = {{1000, 200, L"names-1000\\", ", 1,000 files"},
+                              {100000, 20, L"names-100000\\", ", 100,000 files"}};
+    const std::string dlls[2] = {baselineDll, PluginDll()};
+    for (const Folder& each : folders) {
+        const std::wstring folder = AnsiToWide(ExecutableFolder()) + each.name;
+        if (!MakeNamesFolder(folder, each.files)) return false;
+        for (int which = 0; which < 2; ++which) {
+            Session session = {};
+            bool measured = StartPluginOnly(dlls[which], &session) &&
+                            CompareResolving(session, folder, each.repetitions, which ? kResolvingGoal : kNoGoal,
+                                             each.what + std::string(which ? "" : ", baseline"), comparisons);
+            if (session.window) EndSession(&session);
+            if (!measured) return false;
+        }
+    }
     return true;
 }
 
@@ -681,11 +724,9 @@ bool MeasureMillionLinesFloor(const Session& session) {
 
 int TimeNames(const std::string& baselineDll) {
     std::vector<Comparison> comparisons(1);
-    Session session = {};
-    bool measured = CompareTrackAsGiven(baselineDll, &comparisons[0]) && StartPluginOnly(PluginDll(), &session);
+    bool measured = CompareTrackAsGiven(baselineDll, &comparisons[0]);
     std::vector<Comparison> resolving;
-    measured = measured && CompareResolving(session, &resolving);
-    if (session.window) EndSession(&session);
+    measured = measured && CompareResolvingInFolders(baselineDll, &resolving);
     if (!measured) {
         fprintf(stderr, "wine_timing: the plugins did not load the lyrics as expected\n");
         return 2;
