@@ -608,15 +608,12 @@ size_t ListFolder(const std::wstring& folder) {
 
 const std::wstring kResolvedName = L"\uC0AC\uB791 timing", kAsGivenName = L"plain timing";  // "사랑 timing"
 
-// A folder of `fileCount` files: others named in Hangul, and two tracks with their
-// 100-line lyrics; made once, kept for the runs of both plugins.
+// A folder of `fileCount` files: others named in Hangul ("곡 000000.mp3"), which
+// run-wine-timing.sh makes beforehand (Wine makes a new file in a folder only after
+// comparing its name with every name there, so 100,000 would take it many minutes),
+// and two tracks with their 100-line lyrics.
 bool MakeNamesFolder(const std::wstring& folder, int fileCount) {
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) return ListFolder(folder) == static_cast<size_t>(fileCount) + 2;
-    for (int i = 0; i < fileCount - 4; ++i) {
-        wchar_t name[32];
-        swprintf(name, 32, L"\uACE1 %06d.mp3", i);  // "곡 000000.mp3"
-        if (!CreateEmptyFile(folder + name)) return false;
-    }
+    CreateDirectoryW(folder.c_str(), nullptr);
     for (const std::wstring& name : {kResolvedName, kAsGivenName})
         if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
             return false;
