@@ -7,7 +7,7 @@
 //     trip to a bare Unicode list box, which inserts the same lines, already in UTF-16,
 //     on its own thread with redraw off;
 //   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
-//     bare round trip, and of the 100 lines into the minimised window (the tail restores
+//     bare CloseWindow of the restored window, and of the 100 lines into the minimised window (the tail restores
 //     it), against the same floor as above;
 //   - a TrackProgress report that highlights a line and scrolls it, against one bare
 //     cross-thread round trip to the lyrics window; and the lyrics window thread's own
@@ -57,6 +57,7 @@ constexpr double kWindowWorkGoal = 1.1;
 constexpr double kNoGoal = 0;
 constexpr double kTrackAsGivenGoal = 1.02;
 constexpr double kResolvingGoal = 1.5;
+constexpr double kMinimisingGoal = 1.2;
 // The lyrics window's style while it runs: the style at creation less the caption.
 constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
@@ -339,6 +340,13 @@ bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track, bool utf8
     return WriteTimedLyrics(track->lyricsPath, lineCount, utf8);
 }
 
+bool CreateEmptyFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
     return HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()) == 0 &&
            static_cast<int>(SendMessageA(session.window, LB_GETCOUNT, 0, 0)) == track.lineCount;
@@ -363,30 +371,40 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
     return true;
 }
 
-// Times the open of a track without lyrics, which minimises the window, against one
-// bare round trip (its empty fill), then the open of the track, which restores it,
-// against the open's floor.
+// Times the open of a track without lyrics, which minimises the window, against a bare
+// CloseWindow of the restored window from this thread (OpenIcon, untimed, restores it
+// again), then the open of the track, which restores it, against the open's floor.
 bool CompareTrackOpenMinimisingAndRestoring(const Session& session, const TimingTrack& track,
                                            int repetitions, Comparison* minimising,
                                            Comparison* restoring) {
+    // A track of the player's is there; only its lyrics are not.
     const std::string missing = ExecutableFolder() + "timing-without-lyrics.mp3";
-    std::vector<double> minimisingOpens, roundTrips, restoringOpens, floors;
+    if (!CreateEmptyFile(AnsiToWide(missing))) return false;
+    std::vector<double> minimisingOpens, closes, restoringOpens, floors;
     HWND bare = session.bare.window;
     for (int i = 0; i < repetitions; ++i) {
         minimisingOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, missing.c_str()); }));
         if (!IsIconic(session.window)) return false;
-        roundTrips.push_back(TimeOnce(session.window, [&] { SendMessageA(session.window, WM_NULL, 0, 0); }));
         restoringOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
         if (IsIconic(session.window)) return false;
         floors.push_back(TimeOnce(bare, [&] {
             ReadWholeFile(track.lyricsPath);
             SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
         }));
+        closes.push_back(TimeOnce(session.window, [&] { CloseWindow(session.window); }));
+        if (!IsIconic(session.window)) return false;
+        OpenIcon(session.window);
+        Settle(session.window);
     }
-    // For information: minimising and restoring run inside CloseWindow and ShowWindow on
-    // the window thread, drawing included, and their state (IsIconic) is the system's,
-    // read without the plugin.
-    *minimising = {"TrackOpen minimising, no lyrics", Median(minimisingOpens), Median(roundTrips), kNoGoal};
+    // Minimising and restoring run inside CloseWindow and ShowWindow on the window
+    // thread, drawing included, and their state (IsIconic) is the system's, read without
+    // the plugin.
+    // Each open against the close of its own round, so that what else the machine runs
+    // meanwhile weighs on both sides alike.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < closes.size(); ++i) ratios.push_back(minimisingOpens[i] / closes[i]);
+    *minimising = {"TrackOpen minimising, no lyrics", Median(minimisingOpens), Median(closes), kMinimisingGoal,
+                   Median(ratios)};
     *restoring = {"TrackOpen restoring, 100 lines", Median(restoringOpens), Median(floors), kNoGoal};
     return true;
 }
@@ -442,13 +460,13 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
 }
 
 void PrintComparisons(const std::vector<Comparison>& comparisons) {
-    printf("%-36s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
+    printf("%-44s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
     for (const Comparison& c : comparisons) {
         if (c.goal == kNoGoal) {
-            printf("%-36s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
+            printf("%-44s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
             continue;
         }
-        printf("%-36s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
+        printf("%-44s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
                c.Ratio(), c.goal, c.MeetsGoal() ? "met" : "MISSED");
     }
 }
@@ -545,12 +563,6 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
     return measured;
 }
 
-bool CreateEmptyFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
 
 // Under a name that code page 932 may not hold: written by an ANSI name, then renamed.
 bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
