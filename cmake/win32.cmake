@@ -18,6 +18,7 @@ add_library(pomery_lyrics SHARED
     plugin/file_io.cpp
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
+    plugin/uncaught_exception_names.cpp
     lyrics/load_lyrics.cpp
     lyrics/real_track_path.cpp
     lyrics/ansi_conversion.cpp
