@@ -18,6 +18,7 @@ add_library(pomery_lyrics SHARED
     plugin/file_io.cpp
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
+    plugin/uncaught_exception_names.cpp
     lyrics/load_lyrics.cpp
     lyrics/real_track_path.cpp
     lyrics/ansi_conversion.cpp
@@ -74,6 +75,9 @@ target_compile_options(wine_timing PRIVATE ${POMERY_CHARSET})
 target_link_libraries(wine_timing PRIVATE plugin_host psapi)
 target_link_options(wine_timing PRIVATE ${POMERY_STATIC_LINK})
 add_dependencies(wine_timing pomery_lyrics)
+# lyrics-check's floor: reading the file and writing the same report (docs/benchmarks.md).
+add_executable(report_floor benchmarks/wine/report_floor.cpp)
+target_link_options(report_floor PRIVATE ${POMERY_STATIC_LINK})
 
 # Shows the plugin for the pictures in docs/ (tools/screenshots.sh).
 add_executable(screenshot_host tools/screenshot_host.cpp)

@@ -65,3 +65,7 @@ add_test(NAME dll_exports_and_imports
 # and 50 loads of the module (the long run is in docs/stress.md).
 add_test(NAME stress_short COMMAND stress_host --seconds 10)
 set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_desktop LABELS stress)
+
+add_test(NAME dll_without_demangler
+         COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:pomery_lyrics>
+                 -P ${CMAKE_SOURCE_DIR}/tests/check_dll_runtime.cmake)

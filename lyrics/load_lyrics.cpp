@@ -167,17 +167,18 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
     ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch);
-    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
     const bool found = lyrics.kind != LyricsKind::None;
+    // Hidden before the fill: the fill turns the list's redraw back on and leaves it to
+    // repaint, which a shown window does at once, inside the minimise the host waits for.
+    if (!found) HideLyricsWindow(window);
+    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
     HandOverScratchText(window, std::move(scratch));
-    if (found) {
+    if (found)
         ShowLyricsWindow(window);
-    } else {
-        HideLyricsWindow(window);
-        if (LyricsMasterAutoRun == 1) StartAutomaticLyricsSearch();
-    }
+    else if (LyricsMasterAutoRun == 1)
+        StartAutomaticLyricsSearch();
     return loaded;
 }
 

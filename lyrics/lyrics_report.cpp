@@ -163,7 +163,8 @@ std::string TimeText(int32_t timeMs) {
 }
 
 // Line text for a terminal: control bytes would move the cursor or end the output.
-std::string Visible(const std::string& utf8) {
+std::string Visible(std::string utf8) {
+    if (utf8.find_first_of(std::string("\r\0", 2)) == std::string::npos) return utf8;
     std::string shown;
     for (char byte : utf8) {
         if (byte == '\r') shown += "<CR>";
@@ -206,20 +207,28 @@ struct Reporter {
     std::string* out;
     ReportCounts counts;
     size_t lostCharacters = 0;
+    // Each line's conversions, kept from line to line so that a large file's report
+    // does not allocate them anew for each of its lines.
+    std::vector<char16_t> units = {};
+    std::vector<char> utf8 = {};
 
-    void Put(const std::string& line) { *out += "  " + line + "\n"; }
+    void Put(const std::string& line) {
+        out->append("  ", 2);
+        out->append(line);
+        out->push_back('\n');
+    }
     // Bytes of the source text, as the list would show them.
     std::string Text(const char* text, size_t size) {
-        std::vector<char16_t> units(size);
+        units.resize(size);
         units.resize(size > 0 ? converter.toUtf16(encoding, text, size, units.data()) : 0);
         return Shown(units.data(), units.size());
     }
-    std::string Shown(const char16_t* units, size_t count) {
-        std::vector<char> utf8;
-        AppendUtf8(units, count, &utf8);
-        const std::string text(utf8.begin(), utf8.end());
-        if (lostInOutput) lostCharacters += lostInOutput(text);
-        return Visible(text);
+    std::string Shown(const char16_t* text, size_t count) {
+        utf8.clear();
+        AppendUtf8(text, count, &utf8);
+        std::string shown(utf8.begin(), utf8.end());
+        if (lostInOutput) lostCharacters += lostInOutput(shown);
+        return Visible(std::move(shown));
     }
     void Warn(size_t lineNumber, const std::string& what) {
         Put(Format(language, kLine, lineNumber) + In(language, kWarning) + what);

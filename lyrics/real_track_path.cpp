@@ -62,17 +62,14 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// Appends to the folder (which ends with a separator) the one entry of it that the
-// player gives as the component; false, changing nothing, for none or several.
-bool AppendMatchingEntry(WidePath* folder, const char* component, size_t componentLength) {
-    const size_t folderLength = folder->length;
-    if (!AppendWide(folder, L"*")) return false;
+// Counts, up to two, the entries that the search path (a folder and a pattern) finds
+// and the player gives as the component; the first of them goes to `match`.
+int CountEntriesGivingComponent(const wchar_t* searchPath, const char* component, size_t componentLength,
+                                wchar_t (&match)[MAX_PATH]) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileExW(folder->text, FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    CutTo(folder, folderLength);
-    if (listing == INVALID_HANDLE_VALUE) return false;
-    wchar_t match[MAX_PATH];
+    HANDLE listing = FindFirstFileExW(searchPath, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                      FIND_FIRST_EX_LARGE_FETCH);
+    if (listing == INVALID_HANDLE_VALUE) return 0;
     int matches = 0;
     do {
         if (!IsDotEntry(entry.cFileName) &&
@@ -80,6 +77,26 @@ bool AppendMatchingEntry(WidePath* folder, const char* component, size_t compone
             wcscpy(match, entry.cFileName);
     } while (matches < 2 && FindNextFileW(listing, &entry));
     FindClose(listing);
+    return matches;
+}
+
+// Appends to the folder (which ends with a separator) the one entry of it that the
+// player gives as the component; false, changing nothing, for none or several. The
+// player's "?" marks are asked for first as wildcards, which the system matches
+// without handing over the rest of the folder; only when no entry it finds is the
+// component is the whole folder listed: a name the player wrote with a best-fit letter,
+// or a character outside the BMP where the player gives one "?" for its two UTF-16
+// units, which a wildcard "?" matches one at a time.
+bool AppendMatchingEntry(WidePath* folder, const char* component, size_t componentLength) {
+    const size_t folderLength = folder->length;
+    wchar_t match[MAX_PATH];
+    int matches = 0;
+    if (memchr(component, '?', componentLength) && AppendAnsi(folder, component, componentLength))
+        matches = CountEntriesGivingComponent(folder->text, component, componentLength, match);
+    CutTo(folder, folderLength);
+    if (matches == 0 && AppendWide(folder, L"*"))
+        matches = CountEntriesGivingComponent(folder->text, component, componentLength, match);
+    CutTo(folder, folderLength);
     return matches == 1 && AppendWide(folder, match);
 }
 

@@ -12,10 +12,13 @@
 // in place of what it lost. A path that exists as given is used as it is (in its long
 // form when it holds short-form names); otherwise it is resolved one component at a
 // time from its root: a component that exists as it is stays, else the one entry of
-// its folder whose name the player would convert to the component takes its place.
-// Where there is no such entry, or more than one, that component and the rest stay as
-// given, so the lookup then finds what it found before. A path without a root ("C:\"
-// or "\\server\share\") is taken as given. Returns false when the path, or its real
+// its folder whose name the player would convert to the component takes its place:
+// one among those that the component's "?" marks find as wildcards, or when none of
+// them is, one among the whole folder (so a "?" entry is taken even where the folder
+// also holds a name that the player writes the same by a best-fit letter). Where there
+// is no such entry, or more than one, that component and the rest stay as given, so
+// the lookup then finds what it found before. A path without a root ("C:\" or
+// "\\server\share\") is taken as given. Returns false when the path, or its real
 // form, does not fit 259 characters.
 bool FindRealTrackPath(const char* ansiPath, wchar_t (&realPath)[MAX_PATH]);
 

@@ -3,7 +3,8 @@
 # folder: the plugin takes that folder as the host's folder, so its settings file and
 # the generated lyrics files go away with it.
 # With --names COMMIT the plugin of that commit is built too (from `git archive`, in a
-# build folder of its own) and put beside it as the baseline of the names' timing.
+# build folder of its own) and put beside it as the baseline of the names' timing, with
+# the folders of many files that the names' timing lists.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 bash tools/setup.sh
@@ -21,6 +22,11 @@ if [[ ${1:-} == --names ]]; then
     cmake --build "$baseline/win32" -j 4 --target pomery_lyrics -- --no-print-directory >/dev/null
     cp "$baseline/win32/pomery_lyrics.dll" "$folder/baseline.dll"
     arguments=(--names baseline.dll)
+    # The folders' other files, made here in a moment: wine_timing adds the two tracks.
+    for files in 1000 100000; do
+        mkdir "$folder/names-$files"
+        (cd "$folder/names-$files" && seq -f '곡 %06g.mp3' 0 $((files - 5)) | xargs -d '\n' touch)
+    done
 fi
 warm_wineserver
 cp "$build/win32/wine_timing.exe" "$build/win32/pomery_lyrics.dll" "$folder/"

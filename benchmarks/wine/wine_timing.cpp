@@ -7,7 +7,7 @@
 //     trip to a bare Unicode list box, which inserts the same lines, already in UTF-16,
 //     on its own thread with redraw off;
 //   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
-//     bare round trip, and of the 100 lines into the minimised window (the tail restores
+//     bare CloseWindow of the restored window, and of the 100 lines into the minimised window (the tail restores
 //     it), against the same floor as above;
 //   - a TrackProgress report that highlights a line and scrolls it, against one bare
 //     cross-thread round trip to the lyrics window; and the lyrics window thread's own
@@ -29,12 +29,13 @@
 // lines and the working set.
 // With --names BASELINE.dll (a file of its own folder) it times what finding a track's real name costs:
 //   - TrackOpen of a 100-line track whose path exists as given, this plugin against
-//     BASELINE.dll (a build from before the names were resolved), the two loaded in
+//     BASELINE.dll (a build of an earlier commit), the two loaded in
 //     turn, 20 opens each time, 150 times;
-//   - what resolving a name in a folder of 1,000 files adds to TrackOpen (a track
-//     named in Hangul, passed as "??", less a track of the same folder whose path
-//     exists as given, with lyrics of the same size), against a bare FindFirstFileW
-//     listing of that folder; the three alternate.
+//   - what resolving a name in folders of 1,000 and 100,000 files adds to TrackOpen (a
+//     track named in Hangul, passed as "??", less a track of the same folder whose path
+//     exists as given, with lyrics of the same size), against one FindFirstFileW of the
+//     passed name with its "?" marks as wildcards; the three alternate. For this plugin
+//     and for BASELINE.dll, each in a session of its own.
 // This thread runs on core 1 and both window threads on core 3, so that where the system
 // places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
@@ -63,6 +64,7 @@ constexpr double kWindowWorkGoal = 1.1;
 constexpr double kNoGoal = 0;
 constexpr double kTrackAsGivenGoal = 1.02;
 constexpr double kResolvingGoal = 1.5;
+constexpr double kMinimisingGoal = 1.2;
 // The lyrics window's style while it runs: the style at creation less the caption.
 constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
@@ -345,6 +347,13 @@ bool MakeTrack(int lineCount, bool withShownLines, TimingTrack* track, bool utf8
     return WriteTimedLyrics(track->lyricsPath, lineCount, utf8);
 }
 
+bool CreateEmptyFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 bool TrackOpenLoadsAllLines(const Session& session, const TimingTrack& track) {
     return HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()) == 0 &&
            static_cast<int>(SendMessageA(session.window, LB_GETCOUNT, 0, 0)) == track.lineCount;
@@ -369,30 +378,40 @@ bool CompareTrackOpen(const Session& session, const TimingTrack& track, int repe
     return true;
 }
 
-// Times the open of a track without lyrics, which minimises the window, against one
-// bare round trip (its empty fill), then the open of the track, which restores it,
-// against the open's floor.
+// Times the open of a track without lyrics, which minimises the window, against a bare
+// CloseWindow of the restored window from this thread (OpenIcon, untimed, restores it
+// again), then the open of the track, which restores it, against the open's floor.
 bool CompareTrackOpenMinimisingAndRestoring(const Session& session, const TimingTrack& track,
                                            int repetitions, Comparison* minimising,
                                            Comparison* restoring) {
+    // A track of the player's is there; only its lyrics are not.
     const std::string missing = ExecutableFolder() + "timing-without-lyrics.mp3";
-    std::vector<double> minimisingOpens, roundTrips, restoringOpens, floors;
+    if (!CreateEmptyFile(AnsiToWide(missing))) return false;
+    std::vector<double> minimisingOpens, closes, restoringOpens, floors;
     HWND bare = session.bare.window;
     for (int i = 0; i < repetitions; ++i) {
         minimisingOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, missing.c_str()); }));
         if (!IsIconic(session.window)) return false;
-        roundTrips.push_back(TimeOnce(session.window, [&] { SendMessageA(session.window, WM_NULL, 0, 0); }));
         restoringOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str()); }));
         if (IsIconic(session.window)) return false;
         floors.push_back(TimeOnce(bare, [&] {
             ReadWholeFile(track.lyricsPath);
             SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
         }));
+        closes.push_back(TimeOnce(session.window, [&] { CloseWindow(session.window); }));
+        if (!IsIconic(session.window)) return false;
+        OpenIcon(session.window);
+        Settle(session.window);
     }
-    // For information: minimising and restoring run inside CloseWindow and ShowWindow on
-    // the window thread, drawing included, and their state (IsIconic) is the system's,
-    // read without the plugin.
-    *minimising = {"TrackOpen minimising, no lyrics", Median(minimisingOpens), Median(roundTrips), kNoGoal};
+    // Minimising and restoring run inside CloseWindow and ShowWindow on the window
+    // thread, drawing included, and their state (IsIconic) is the system's, read without
+    // the plugin.
+    // Each open against the close of its own round, so that what else the machine runs
+    // meanwhile weighs on both sides alike.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < closes.size(); ++i) ratios.push_back(minimisingOpens[i] / closes[i]);
+    *minimising = {"TrackOpen minimising, no lyrics", Median(minimisingOpens), Median(closes), kMinimisingGoal,
+                   Median(ratios)};
     *restoring = {"TrackOpen restoring, 100 lines", Median(restoringOpens), Median(floors), kNoGoal};
     return true;
 }
@@ -448,13 +467,13 @@ bool CompareHighlightReport(const Session& session, const TimingTrack& track, in
 }
 
 void PrintComparisons(const std::vector<Comparison>& comparisons) {
-    printf("%-36s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
+    printf("%-44s %14s %14s %7s %6s\n", "", "measured (us)", "floor (us)", "ratio", "goal");
     for (const Comparison& c : comparisons) {
         if (c.goal == kNoGoal) {
-            printf("%-36s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
+            printf("%-44s %14.1f %14.1f %7.2f %6s\n", c.what.c_str(), c.measuredUs, c.floorUs, c.Ratio(), "-");
             continue;
         }
-        printf("%-36s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
+        printf("%-44s %14.1f %14.1f %7.2f %6.2f %s\n", c.what.c_str(), c.measuredUs, c.floorUs,
                c.Ratio(), c.goal, c.MeetsGoal() ? "met" : "MISSED");
     }
 }
@@ -551,12 +570,6 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
     return measured;
 }
 
-bool CreateEmptyFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
 
 // Under a name that code page 932 may not hold: written by an ANSI name, then renamed.
 bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
@@ -595,48 +608,87 @@ bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison)
     return true;
 }
 
-// The least a resolving must do: list the folder once.
-size_t ListFolder(const std::wstring& folder) {
+// The least a resolving must do: ask once for the entries that a pattern finds.
+size_t CountFound(const std::wstring& pattern) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &entry);
+    HANDLE found = FindFirstFileW(pattern.c_str(), &entry);
     size_t count = 0;
-    if (listing == INVALID_HANDLE_VALUE) return count;
+    if (found == INVALID_HANDLE_VALUE) return count;
     do ++count;
-    while (FindNextFileW(listing, &entry));
-    FindClose(listing);
+    while (FindNextFileW(found, &entry));
+    FindClose(found);
     return count;
 }
 
-// A folder of 1,000 files: 996 others, and two tracks with their 100-line lyrics.
-bool CompareResolving(const Session& session, std::vector<Comparison>* comparisons) {
-    const std::wstring folder = AnsiToWide(ExecutableFolder()) + L"names\\";
+// Every entry of the folder, "." and ".." included.
+size_t ListFolder(const std::wstring& folder) {
+    return CountFound(folder + L"*");
+}
+
+const std::wstring kResolvedName = L"\uC0AC\uB791 timing", kAsGivenName = L"plain timing";  // "사랑 timing"
+
+// A folder of `fileCount` files: others named in Hangul ("곡 000000.mp3"), which
+// run-wine-timing.sh makes beforehand (Wine makes a new file in a folder only after
+// comparing its name with every name there, so 100,000 would take it many minutes),
+// and two tracks with their 100-line lyrics.
+bool MakeNamesFolder(const std::wstring& folder, int fileCount) {
     CreateDirectoryW(folder.c_str(), nullptr);
-    for (int i = 0; i < 996; ++i) {
-        wchar_t name[32];
-        swprintf(name, 32, L"\uACE1 %03d.mp3", i);  // "곡 000.mp3"
-        if (!CreateEmptyFile(folder + name)) return false;
-    }
-    const std::wstring resolvedName = L"\uC0AC\uB791 timing", asGivenName = L"plain timing";  // "사랑 timing"
-    for (const std::wstring& name : {resolvedName, asGivenName})
+    for (const std::wstring& name : {kResolvedName, kAsGivenName})
         if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
             return false;
-    if (ListFolder(folder) != 1002) return false;  // with "." and ".."
-    TimingTrack resolved = {100, PlayerAnsiPath(folder + resolvedName + L".mp3"), "", {}};
-    TimingTrack asGiven = {100, PlayerAnsiPath(folder + asGivenName + L".mp3"), "", {}};
-    if (!TrackOpenLoadsAllLines(session, resolved) || !TrackOpenLoadsAllLines(session, asGiven)) return false;
-    std::vector<double> resolvedOpens, asGivenOpens, listings;
-    for (int i = 0; i < 200; ++i) {
+    return ListFolder(folder) == static_cast<size_t>(fileCount) + 2;
+}
+
+// The open of a track named in Hangul, which the player passes as "?? timing.mp3", less
+// the open of a track of the same folder whose path exists as given, against one
+// FindFirstFileW of that name with the player's "?" marks as wildcards. The three alternate.
+bool CompareResolving(const Session& session, const std::wstring& folder, int repetitions, double goal,
+                      const std::string& what, std::vector<Comparison>* comparisons) {
+    TimingTrack resolved = {100, PlayerAnsiPath(folder + kResolvedName + L".mp3"), "", {}};
+    TimingTrack asGiven = {100, PlayerAnsiPath(folder + kAsGivenName + L".mp3"), "", {}};
+    const std::wstring wildcards = AnsiToWide(resolved.trackPath);
+    if (CountFound(wildcards) != 1 || !TrackOpenLoadsAllLines(session, resolved) ||
+        !TrackOpenLoadsAllLines(session, asGiven))
+        return false;
+    std::vector<double> resolvedOpens, asGivenOpens, queries;
+    for (int i = 0; i < repetitions; ++i) {
         resolvedOpens.push_back(TimeOnce(session.window, [&] {
             HostTrackOpen(session.plugin, kStreamId, resolved.trackPath.c_str());
         }));
         asGivenOpens.push_back(TimeOnce(session.window, [&] {
             HostTrackOpen(session.plugin, kStreamId, asGiven.trackPath.c_str());
         }));
-        listings.push_back(TimeOnce(session.window, [&] { ListFolder(folder); }));
+        queries.push_back(TimeOnce(session.window, [&] { CountFound(wildcards); }));
     }
     const double added = Median(resolvedOpens) - Median(asGivenOpens);
-    *comparisons = {{"TrackOpen, name resolved", Median(resolvedOpens), Median(asGivenOpens), kNoGoal},
-                    {"  what resolving adds", added, Median(listings), kResolvingGoal}};
+    comparisons->push_back({"TrackOpen, name resolved" + what, Median(resolvedOpens), Median(asGivenOpens), kNoGoal});
+    comparisons->push_back({"  what resolving adds", added, Median(queries), goal});
+    return true;
+}
+
+// What resolving a name adds in folders of 1,000 and 100,000 files, for this plugin and
+// for the baseline, each against the wildcard query measured beside it.
+bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Comparison>* comparisons) {
+    struct Folder {
+        int files, repetitions;
+        const wchar_t* name;
+        const char* what;
+    };
+    const Folder folders[] = {{1000, 200, L"names-1000\\", ", 1,000 files"},
+                              {100000, 20, L"names-100000\\", ", 100,000 files"}};
+    const std::string dlls[2] = {baselineDll, PluginDll()};
+    for (const Folder& each : folders) {
+        const std::wstring folder = AnsiToWide(ExecutableFolder()) + each.name;
+        if (!MakeNamesFolder(folder, each.files)) return false;
+        for (int which = 0; which < 2; ++which) {
+            Session session = {};
+            bool measured = StartPluginOnly(dlls[which], &session) &&
+                            CompareResolving(session, folder, each.repetitions, which ? kResolvingGoal : kNoGoal,
+                                             each.what + std::string(which ? "" : ", baseline"), comparisons);
+            if (session.window) EndSession(&session);
+            if (!measured) return false;
+        }
+    }
     return true;
 }
 
@@ -795,11 +847,9 @@ bool MeasureBigOpen(const Session& session, const std::string& kind) {
 
 int TimeNames(const std::string& baselineDll) {
     std::vector<Comparison> comparisons(1);
-    Session session = {};
-    bool measured = CompareTrackAsGiven(baselineDll, &comparisons[0]) && StartPluginOnly(PluginDll(), &session);
+    bool measured = CompareTrackAsGiven(baselineDll, &comparisons[0]);
     std::vector<Comparison> resolving;
-    measured = measured && CompareResolving(session, &resolving);
-    if (session.window) EndSession(&session);
+    measured = measured && CompareResolvingInFolders(baselineDll, &resolving);
     if (!measured) {
         fprintf(stderr, "wine_timing: the plugins did not load the lyrics as expected\n");
         return 2;

@@ -123,7 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
         RealNameCase{"TwoEntriesGiveTheSameName", {L"사랑.mp3", L"사랑.lrc", L"방탄.mp3", L"방탄.lrc"},
                      L"사랑.mp3", false, false, Lines{}, L""},
         RealNameCase{"NeedsNoResolving", {L"さくら.mp3", L"さくら.lrc"}, L"さくら.mp3", false, true,
-                     kTimedLines, L"さくら.txt"}),
+                     kTimedLines, L"さくら.txt"},
+        // "??.mp3" as a wildcard also finds "ab.mp3", which the player gives as itself.
+        RealNameCase{"WildcardFindsAnotherName", {L"ab.mp3", L"ab.txt", L"사랑.mp3", L"사랑.lrc"}, L"사랑.mp3",
+                     false, false, kTimedLines, L""},
+        // "?? Song.mp3": a "?" for each UTF-16 unit of the surrogate pair.
+        RealNameCase{"OutsideTheBmp", {L"\U0001F3B5 Song.mp3", L"\U0001F3B5 Song.lrc"}, L"\U0001F3B5 Song.mp3",
+                     false, false, kTimedLines, L"\U0001F3B5 Song.txt"},
+        // "?? Beyonce.mp3": the wildcard finds no entry, the whole folder does.
+        RealNameCase{"WildcardAndBestFit", {L"사랑 Beyoncé.mp3", L"사랑 Beyoncé.txt", L"ab Beyonce.mp3"},
+                     L"사랑 Beyoncé.mp3", false, false, kPlainLines, L""},
+        // "??.mp3" names no entry; the wildcard's "ab.mp3" is not it.
+        RealNameCase{"NoEntryGivesTheName", {L"ab.mp3", L"ab.txt"}, L"사랑.mp3", false, false, Lines{}, L""}),
     CaseName());
 
 }  // namespace

@@ -66,6 +66,9 @@ std::string ToOutputCodePage(const std::wstring& wide, size_t* lost) {
 }
 
 size_t LostInCodePage932(const std::string& utf8) {
+    // ASCII is all in code page 932; most lines of most files are ASCII alone.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return 0;
     size_t lost;
     ToOutputCodePage(Widen(CP_UTF8, utf8.data(), utf8.size()), &lost);
     return lost;
