@@ -178,7 +178,7 @@ void CheckWideTags(const std::vector<char>& source, ByteEncoding encoding, const
         while (letters < line.size() && isalpha(static_cast<unsigned char>(line[letters]))) ++letters;
         const bool informationTag = line.compare(blanks, 1, "[") == 0 && letters > blanks + 1 &&
                                     line.compare(letters, 1, ":") == 0;
-        if (!informationTag) plain.push_back(line.substr(0, strnlen(line.c_str(), line.size())));
+        if (!informationTag) plain.push_back(ShownAs(line.substr(0, strnlen(line.c_str(), line.size()))));
     }
     const std::vector<std::string> shown = HandedOverLines(wide);
     if (!times.empty()) {
