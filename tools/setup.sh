@@ -19,6 +19,15 @@ need_packages() {
     # The painting test reads pixels under Wine's x11 driver on Xvfb, in a Japanese face.
     command -v Xvfb >/dev/null || missing+=(xvfb)
     [ -d /usr/share/fonts/opentype/ipafont-gothic ] || missing+=(fonts-ipafont-gothic)
+    # TagLib's cross build: zlib for compressed ID3v2 frames, utf8cpp for its Debian
+    # patch, dpkg-source to unpack its source.
+    [ -f /usr/i686-w64-mingw32/lib/libz.a ] || missing+=(libz-mingw-w64-dev)
+    [ -f /usr/include/utf8cpp/utf8/checked.h ] || missing+=(libutfcpp-dev)
+    command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
+    # The taggers that make the tag fixtures (Debian's own python3 for mutagen).
+    /usr/bin/python3 -c 'import mutagen' 2>/dev/null || missing+=(python3-mutagen)
+    command -v eyeD3 >/dev/null || missing+=(eyed3)
+    command -v ffmpeg >/dev/null || missing+=(ffmpeg)
     if [ "${POMERY_SCREENSHOTS:-0}" = 1 ]; then
         command -v xwd >/dev/null || missing+=(x11-apps)
         command -v import >/dev/null || missing+=(imagemagick)
@@ -32,7 +41,7 @@ if [ -n "$missing" ]; then
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-get update -qq
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
@@ -48,4 +57,37 @@ if [ ! -f "$WINEPREFIX/.pomery-ready" ]; then
     echo "setup: creating the Wine prefix in $WINEPREFIX"
     make_headless_prefix
     touch "$WINEPREFIX/.pomery-ready"
+fi
+
+# TagLib, the tag reader the DLL links statically: Debian's source of the pinned
+# version, cross-built for i686-w64-mingw32 into the build folder. Debian ships no
+# deb-src entry; one for the release's own suites is added.
+taglib_version=1.13
+taglib_debian_version=1.13-2+deb12u1
+taglib=$build/taglib-i686
+# Built for size: at -O2 TagLib alone would take the DLL past 2 MB.
+taglib_ready=$taglib/.pomery-ready-$taglib_debian_version-MinSizeRel
+if [ ! -f "$taglib_ready" ]; then
+    echo "setup: building TagLib $taglib_debian_version for i686-w64-mingw32"
+    sources=/etc/apt/sources.list.d/pomery-deb-src.sources
+    if ! apt-get source --print-uris -qq "taglib=$taglib_debian_version" >/dev/null 2>&1; then
+        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+            "$codename" "$codename" > "$sources"
+        apt-get update -qq
+    fi
+    rm -rf "$build/taglib-source" "$build/taglib-build" "$taglib"
+    mkdir -p "$build/taglib-source"
+    (cd "$build/taglib-source" && apt-get source -qq "taglib=$taglib_debian_version" >/dev/null 2>&1)
+    cmake -S "$build/taglib-source/taglib-$taglib_version" -B "$build/taglib-build" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF \
+        -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DWITH_ZLIB=ON \
+        -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a \
+        -DCMAKE_INSTALL_PREFIX="$taglib" > "$build/taglib-build.log" 2>&1 &&
+    cmake --build "$build/taglib-build" -j "$(nproc)" -- --no-print-directory >> "$build/taglib-build.log" 2>&1 &&
+    cmake --install "$build/taglib-build" >> "$build/taglib-build.log" 2>&1 ||
+        { tail -20 "$build/taglib-build.log"; echo "setup: TagLib's build failed ($build/taglib-build.log)" >&2; exit 1; }
+    cp "$build/taglib-source/taglib-$taglib_version/COPYING.MPL" "$taglib/COPYING.MPL"
+    touch "$taglib_ready"
 fi
