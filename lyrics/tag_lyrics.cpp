@@ -22,23 +22,15 @@ bool IsJapaneseFrame(const TagLyricsSource& source) {
     return source.format == TagFormat::Id3v2 && source.language == "jpn";
 }
 
-SourceText ReadText(const TagLyricsSource& source, TagReading reading, const WideConverter& converter) {
-    if (source.encoding == TagTextEncoding::Latin1) return ReadLatin1Text(source.text, reading, converter);
-    SourceText text;
-    text.encoding = ByteEncoding::Utf8;
-    text.bytes.assign(source.text.begin(), source.text.end());
-    return text;
-}
-
 // Timed when the reading finds a timed line in it, else plain; nothing without text.
 bool ReadUnsyncedLyrics(const TagLyricsSource& source, TagReading reading, const WideConverter& converter,
                         bool timed, LyricsText* lyrics) {
     if (source.synced || source.text.size() > kMaxLyricsFileBytes || !HoldsText(source.text)) return false;
     if (timed) {
-        BuildLyricsText(LyricsKind::Timed, reading, ReadText(source, reading, converter), lyrics);
+        BuildLyricsText(LyricsKind::Timed, reading, ReadTagText(source, reading, converter), lyrics);
         return !lyrics->lineStarts.empty();
     }
-    BuildLyricsText(LyricsKind::Plain, TagReading::Strict, ReadText(source, reading, converter), lyrics);
+    BuildLyricsText(LyricsKind::Plain, TagReading::Strict, ReadTagText(source, reading, converter), lyrics);
     return true;
 }
 
@@ -80,6 +72,14 @@ SourceText ReadLatin1Text(std::string bytes, TagReading reading, const WideConve
     // A tag's text has no byte-order mark of a file: only the byte encodings apply.
     if (chosen == TextEncoding::Utf8) return DecodeLyricsBytes(std::move(text.bytes), chosen);
     if (chosen == TextEncoding::Gbk) text.encoding = ByteEncoding::Gbk;
+    return text;
+}
+
+SourceText ReadTagText(const TagLyricsSource& source, TagReading reading, const WideConverter& converter) {
+    if (source.encoding == TagTextEncoding::Latin1) return ReadLatin1Text(source.text, reading, converter);
+    SourceText text;
+    text.encoding = ByteEncoding::Utf8;
+    text.bytes.assign(source.text.begin(), source.text.end());
     return text;
 }
 

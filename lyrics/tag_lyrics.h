@@ -50,6 +50,10 @@ int ChooseTagLyrics(const std::vector<TagLyricsSource>& sources, TagReading read
 // (the wide reading) as GBK.
 SourceText ReadLatin1Text(std::string bytes, TagReading reading, const WideConverter& converter);
 
+// The text of an unsynchronised source as the builder takes it: declared Latin-1 by
+// ReadLatin1Text, anything else as UTF-8.
+SourceText ReadTagText(const TagLyricsSource& source, TagReading reading, const WideConverter& converter);
+
 // The lines of a synchronised frame: an entry whose text begins with a line break
 // starts a new line at its time, the others go on the line before; when no entry
 // begins with one, each entry is a line. Line breaks within a line are dropped. The

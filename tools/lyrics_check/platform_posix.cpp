@@ -153,6 +153,9 @@ void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bo
                      ReadCandidateInto, bytes, lookup);
 }
 
+// Tags are read through the Windows build's TagLib only.
+bool ReadTrackTags(const std::string&, std::vector<TagLyricsSource>*) { return false; }
+
 std::string CandidateName(const CandidateText& candidate) { return ArgumentToUtf8(candidate.c_str()); }
 
 std::string FullTrackPath(const std::string& path) {
