@@ -14,7 +14,8 @@ for tool in ffmpeg eyeD3; do
     command -v "$tool" >/dev/null || { echo "make-tag-fixtures: $tool is missing (tools/setup.sh)" >&2; exit 1; }
 done
 
-audio() { ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 "$@"; }
+# Bit-exact, so that the same script makes the same bytes (the Ogg serial number included).
+audio() { ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -fflags +bitexact -flags:a +bitexact "$@"; }
 audio -c:a libmp3lame -q:a 9 "$work/tiny.mp3"
 audio -c:a flac "$work/tiny.flac"
 audio -c:a libvorbis "$work/tiny.ogg"
