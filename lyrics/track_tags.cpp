@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <exception>
 #include <string>
 
 #include <taglib/aifffile.h>
@@ -207,7 +208,13 @@ void ReadTrackTagLyrics(const wchar_t* trackPath, std::vector<TagLyricsSource>* 
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     SharedReadStream stream(file, trackPath);
-    TagLib::FileRef tags(&stream, false);
-    if (tags.isNull() || !tags.file()->isValid()) return;
-    AddFileTags(tags.file(), sources);
+    // Whatever TagLib throws (memory for a damaged tag's sizes) leaves the track without
+    // tag lyrics: it never reaches the player.
+    try {
+        TagLib::FileRef tags(&stream, false);
+        if (tags.isNull() || !tags.file()->isValid()) return;
+        AddFileTags(tags.file(), sources);
+    } catch (const std::exception&) {
+        sources->clear();
+    }
 }

@@ -41,7 +41,7 @@ if [ -n "$missing" ]; then
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-get update -qq
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
 
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
@@ -78,7 +78,8 @@ if [ ! -f "$taglib_ready" ]; then
     fi
     rm -rf "$build/taglib-source" "$build/taglib-build" "$taglib"
     mkdir -p "$build/taglib-source"
-    (cd "$build/taglib-source" && apt-get source -qq "taglib=$taglib_debian_version" >/dev/null 2>&1)
+    (cd "$build/taglib-source" && apt-get source -qq "taglib=$taglib_debian_version" >/dev/null 2>&1) ||
+        { echo "setup: apt-get source taglib=$taglib_debian_version failed" >&2; exit 1; }
     cmake -S "$build/taglib-source/taglib-$taglib_version" -B "$build/taglib-build" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF \
