@@ -107,10 +107,13 @@ else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
 endif()
 
-# lyrics-check for Linux: iconv in place of the Windows conversions.
+# lyrics-check for Linux: iconv in place of the Windows conversions, Debian's TagLib
+# (the version the DLL is built from) for the tracks' tags.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib=1.13)
 add_executable(lyrics-check ${CMAKE_SOURCE_DIR}/tools/lyrics_check/main.cpp
-               ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp)
-target_link_libraries(lyrics-check PRIVATE pomery_rules)
+               ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp ${CMAKE_SOURCE_DIR}/lyrics/track_tags.cpp)
+target_link_libraries(lyrics-check PRIVATE pomery_rules PkgConfig::TAGLIB)
 
 # lyrics-check run as a user runs it, every line printed and the exit status compared.
 add_executable(lyrics_check_cli_tests ${CMAKE_SOURCE_DIR}/tests/native/lyrics_check_cli_test.cpp)

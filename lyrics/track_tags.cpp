@@ -1,8 +1,5 @@
 #include "track_tags.h"
 
-#include <windows.h>
-
-#include <climits>
 #include <exception>
 #include <string>
 
@@ -24,55 +21,6 @@
 #include <taglib/xiphcomment.h>
 
 namespace {
-
-// TagLib's own file stream shares the file for reading only, so it cannot open a track
-// that the player or a tagger holds open for writing; this one opens it as the lookup
-// must, and refuses every write. TagLib reads through this interface alone.
-class SharedReadStream : public TagLib::IOStream {
-  public:
-    SharedReadStream(HANDLE file, const wchar_t* path) : file_(file), name_(path) {}
-    ~SharedReadStream() override { CloseHandle(file_); }
-
-    TagLib::FileName name() const override { return name_.c_str(); }
-    TagLib::ByteVector readBlock(unsigned long length) override {
-        const long left = length_() - tell();
-        if (left <= 0) return TagLib::ByteVector();
-        if (length > static_cast<unsigned long>(left)) length = static_cast<unsigned long>(left);
-        TagLib::ByteVector block(static_cast<unsigned int>(length), 0);
-        DWORD read = 0;
-        if (!ReadFile(file_, block.data(), static_cast<DWORD>(length), &read, nullptr)) read = 0;
-        block.resize(read);
-        return block;
-    }
-    void writeBlock(const TagLib::ByteVector&) override {}
-    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
-    void removeBlock(unsigned long, unsigned long) override {}
-    bool readOnly() const override { return true; }
-    bool isOpen() const override { return true; }
-    void seek(long offset, Position position) override {
-        const DWORD method = position == Beginning ? FILE_BEGIN : position == Current ? FILE_CURRENT : FILE_END;
-        LARGE_INTEGER distance;
-        distance.QuadPart = offset;
-        SetFilePointerEx(file_, distance, nullptr, method);
-    }
-    long tell() const override {
-        LARGE_INTEGER zero = {}, position = {};
-        SetFilePointerEx(file_, zero, &position, FILE_CURRENT);
-        return position.QuadPart > LONG_MAX ? LONG_MAX : static_cast<long>(position.QuadPart);
-    }
-    long length() override { return length_(); }
-    void truncate(long) override {}
-
-  private:
-    long length_() const {
-        LARGE_INTEGER size = {};
-        if (!GetFileSizeEx(file_, &size)) return 0;
-        return size.QuadPart > LONG_MAX ? LONG_MAX : static_cast<long>(size.QuadPart);
-    }
-
-    HANDLE file_;
-    std::wstring name_;
-};
 
 // Latin-1 text as the bytes the tag holds (TagLib takes each byte as the character of
 // its value); anything else as UTF-8.
@@ -202,16 +150,12 @@ void AddFileTags(TagLib::File* file, std::vector<TagLyricsSource>* sources) {
 
 }  // namespace
 
-void ReadTrackTagLyrics(const wchar_t* trackPath, std::vector<TagLyricsSource>* sources) {
+void ReadTagLyricsFrom(TagLib::IOStream* stream, std::vector<TagLyricsSource>* sources) {
     sources->clear();
-    HANDLE file = CreateFileW(trackPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    SharedReadStream stream(file, trackPath);
     // Whatever TagLib throws (memory for a damaged tag's sizes) leaves the track without
     // tag lyrics: it never reaches the player.
     try {
-        TagLib::FileRef tags(&stream, false);
+        TagLib::FileRef tags(stream, false);
         if (tags.isNull() || !tags.file()->isValid()) return;
         AddFileTags(tags.file(), sources);
     } catch (const std::exception&) {

@@ -24,6 +24,8 @@ need_packages() {
     [ -f /usr/i686-w64-mingw32/lib/libz.a ] || missing+=(libz-mingw-w64-dev)
     [ -f /usr/include/utf8cpp/utf8/checked.h ] || missing+=(libutfcpp-dev)
     command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
+    # lyrics-check for Linux reads the tags with Debian's TagLib of the same version.
+    [ -f /usr/include/taglib/fileref.h ] || missing+=(libtag1-dev)
     # The taggers that make the tag fixtures (Debian's own python3 for mutagen).
     /usr/bin/python3 -c 'import mutagen' 2>/dev/null || missing+=(python3-mutagen)
     command -v eyeD3 >/dev/null || missing+=(eyed3)

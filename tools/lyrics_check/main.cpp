@@ -274,8 +274,8 @@ class Checker {
                            settings.reading, report);
     }
 
-    // A track without a lyrics file: the lyrics the plugin takes from its own tags, where
-    // this system reads them, reported as a file's are.
+    // A track without a lyrics file: the lyrics the plugin takes from its own tags,
+    // reported as a file's are; nothing more when the track's file cannot be opened.
     int CheckTrackTags(const std::string& trackPath, TagReading reading, const TrackLookup& lookup,
                        std::string* report) {
         std::vector<TagLyricsSource> sources;

@@ -48,7 +48,7 @@ using CandidateText = std::string;
 void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
                  std::vector<char>* bytes, TrackLookup* lookup);
 // The lyrics fields of the track's own tags, read as the plugin reads them (on Windows,
-// from the track's real file); false where this system does not read tags.
+// from the track's real file); false when the track's file cannot be opened.
 bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources);
 // A candidate of that lookup in UTF-8.
 std::string CandidateName(const CandidateText& candidate);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <taglib/tfilestream.h>
+
 #include "lyrics/lyrics_text.h"
+#include "lyrics/track_tags.h"
 #include "platform.h"
 
 namespace {
@@ -153,8 +156,13 @@ void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bo
                      ReadCandidateInto, bytes, lookup);
 }
 
-// Tags are read through the Windows build's TagLib only.
-bool ReadTrackTags(const std::string&, std::vector<TagLyricsSource>*) { return false; }
+bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources) {
+    sources->clear();
+    TagLib::FileStream stream(trackPath.c_str(), true);
+    if (!stream.isOpen()) return false;
+    ReadTagLyricsFrom(&stream, sources);
+    return true;
+}
 
 std::string CandidateName(const CandidateText& candidate) { return ArgumentToUtf8(candidate.c_str()); }
 

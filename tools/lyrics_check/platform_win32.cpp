@@ -143,8 +143,7 @@ void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bo
 bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources) {
     sources->clear();
     wchar_t realPath[MAX_PATH];
-    if (FindRealTrackPath(trackPath.c_str(), realPath)) ReadTrackTagLyrics(realPath, sources);
-    return true;
+    return FindRealTrackPath(trackPath.c_str(), realPath) && ReadTrackTagLyrics(realPath, sources);
 }
 
 std::string CandidateName(const CandidateText& candidate) { return ShownUtf16(candidate); }
