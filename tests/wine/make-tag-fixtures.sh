@@ -19,6 +19,7 @@ audio() { ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=8000:cl=mono
 audio -c:a libmp3lame -q:a 9 "$work/tiny.mp3"
 audio -c:a flac "$work/tiny.flac"
 audio -c:a libvorbis "$work/tiny.ogg"
+audio -c:a pcm_s16le "$work/tiny.wav"
 
 lrc=$'[00:01.00]一行目の歌詞\n[00:02.00]二行目 ソ表\n[00:03.50]三行目\n'
 plain=$'はじめの行\n\n終わりの行\n'
@@ -39,6 +40,7 @@ from mutagen.apev2 import APEv2
 from mutagen.flac import FLAC
 from mutagen.id3 import ID3, SYLT, TIT2, USLT
 from mutagen.oggvorbis import OggVorbis
+from mutagen.wave import WAVE
 
 work, out = sys.argv[1], sys.argv[2]
 lrc, plain = os.environ["LRC"], os.environ["PLAIN"]
@@ -62,7 +64,16 @@ id3("mp3-uslt-plain.mp3", 4, USLT(encoding=3, lang="jpn", desc="", text=plain))
 id3("mp3-sylt.mp3", 4, SYLT(encoding=3, lang="jpn", format=2, type=1, desc="",
                             text=[("一行目", 1000), ("\n二", 2000), ("行目", 2500), ("\n三行目", 3500)]),
     USLT(encoding=3, lang="jpn", desc="", text="unsynchronised text loses\n"))
+# Frame counts (format 1) are no times of the plugin's: the USLT shows.
+id3("mp3-sylt-frames.mp3", 4, SYLT(encoding=3, lang="jpn", format=1, type=1, desc="", text=[("frames", 40)]),
+    USLT(encoding=3, lang="jpn", desc="", text=plain))
+# Millisecond tags: timed in the wide reading only.
+id3("mp3-uslt-ms-tags.mp3", 4, USLT(encoding=3, lang="jpn", desc="", text="[00:01.250]ms one\n[00:02.750]ms two\n"))
 id3("mp3-no-lyrics.mp3", 4, TIT2(encoding=3, text="no lyrics here"))
+wave = WAVE(track("tiny.wav", "wav-id3-chunk.wav"))
+wave.add_tags()
+wave.tags.add(USLT(encoding=1, lang="jpn", desc="", text=lrc))
+wave.save()
 # Over the size limit of a lyrics file: passed over.
 id3("mp3-huge-frame.mp3", 3, USLT(encoding=0, lang="jpn", desc="", text="[00:01.00]" + "a" * (64 << 20)))
 

@@ -37,6 +37,7 @@ struct TagCase {
     Holder holder;
     WideLines lines;
     std::vector<int32_t> times;  // empty: plain, nothing is highlighted
+    bool wide = false;           // WideTimeTags = 1
 };
 
 void PrintTo(const TagCase& c, std::ostream* out) { *out << c.name; }
@@ -54,11 +55,14 @@ TEST_P(TagLyrics, ShowAsAFileWouldWithTheirHighlight) {
     WriteMusicFile(trackName, bytes);
     if (c.holder == Holder::LrcBeside) WriteMusicFile("Song.lrc", "[00:00.50]from the file\n");
     HeldByHelper holder;
-    if (c.holder == Holder::SharedForWriting)
+    if (c.holder == Holder::SharedForWriting) {
         ASSERT_TRUE(StartHolding("--share-file \"" + track + "\"", &holder));
+    }
 
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
+    SettingsText settings;
+    if (c.wide) settings.wideTimeTags = "1";
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
     ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
     EXPECT_EQ(c.lines, ListLinesW(session.window));
     const bool shown = !c.lines.empty();
@@ -75,7 +79,9 @@ TEST_P(TagLyrics, ShowAsAFileWouldWithTheirHighlight) {
         EXPECT_EQ(static_cast<int>(line), ListSelection(session.window)) << "at " << c.times[line];
     }
     StopPlugin(&session);
-    if (c.holder == Holder::SharedForWriting) EXPECT_EQ(0u, StopHolding(&holder)) << "the helper could not open it";
+    if (c.holder == Holder::SharedForWriting) {
+        EXPECT_EQ(0u, StopHolding(&holder)) << "the helper could not open it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Entries that begin with a line break start lines; SYLT wins over the USLT beside it.
         TagCase{"SyltInMillisecondsWithLineBreaks", "mp3-sylt.mp3", Holder::None,
                 {L"\u4E00\u884C\u76EE", L"\u4E8C\u884C\u76EE", L"\u4E09\u884C\u76EE"}, {1000, 2000, 3500}},
+        TagCase{"SyltInMpegFramesPassedOverForTheUslt", "mp3-sylt-frames.mp3", Holder::None, kPlainLines, {}},
+        TagCase{"MillisecondTagsPlainInTheStrictReading", "mp3-uslt-ms-tags.mp3", Holder::None,
+                {L"[00:01.250]ms one", L"[00:02.750]ms two"}, {}},
+        TagCase{"MillisecondTagsTimedInTheWideReading", "mp3-uslt-ms-tags.mp3", Holder::None,
+                {L"ms one", L"ms two"}, {1250, 2750}, true},
+        TagCase{"WavId3Chunk", "wav-id3-chunk.wav", Holder::None, kLrcLines, kLrcTimes},
         TagCase{"FlacLyrics", "flac-lyrics.flac", Holder::None, kLrcLines, kLrcTimes},
         TagCase{"OggUnsyncedLyrics", "ogg-unsyncedlyrics.ogg", Holder::None, kPlainLines, {}},
         TagCase{"M4aLyrAtomFromFfmpeg", "m4a-lyr.m4a", Holder::None, kLrcLines, kLrcTimes},
