@@ -19,7 +19,7 @@ class SharedReadStream : public TagLib::IOStream {
 
     TagLib::FileName name() const override { return name_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
-        const long left = length_() - tell();
+        const long left = FileSize() - tell();
         if (left <= 0) return TagLib::ByteVector();
         if (length > static_cast<unsigned long>(left)) length = static_cast<unsigned long>(left);
         TagLib::ByteVector block(static_cast<unsigned int>(length), 0);
@@ -44,11 +44,11 @@ class SharedReadStream : public TagLib::IOStream {
         SetFilePointerEx(file_, zero, &position, FILE_CURRENT);
         return position.QuadPart > LONG_MAX ? LONG_MAX : static_cast<long>(position.QuadPart);
     }
-    long length() override { return length_(); }
+    long length() override { return FileSize(); }
     void truncate(long) override {}
 
   private:
-    long length_() const {
+    long FileSize() const {
         LARGE_INTEGER size = {};
         if (!GetFileSizeEx(file_, &size)) return 0;
         return size.QuadPart > LONG_MAX ? LONG_MAX : static_cast<long>(size.QuadPart);
