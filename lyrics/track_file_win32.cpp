@@ -9,6 +9,12 @@
 
 namespace {
 
+// TagLib reads a tag in a few reads, the whole ID3v2 tag in one; but an ".mp3" file with
+// no ID3v2 tag and no MPEG frame at its start it scans to the end in 1 KiB reads, at about
+// 35 ns a byte (3.5 s for 100 MB of zeros under Wine) on the host's thread. Past this many
+// reads the file ends for TagLib: a scan stops after 4 MiB, and what was read is kept.
+constexpr int kMaxTagReads = 4096;
+
 // TagLib's own file stream shares the file for reading only, so it cannot open a track
 // that the player or a tagger holds open for writing; this one opens it as the lookup
 // must, and refuses every write. TagLib reads through this interface alone.
@@ -19,6 +25,8 @@ class SharedReadStream : public TagLib::IOStream {
 
     TagLib::FileName name() const override { return name_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
+        if (readsLeft_ == 0) return TagLib::ByteVector();
+        --readsLeft_;
         const long left = FileSize() - tell();
         if (left <= 0) return TagLib::ByteVector();
         if (length > static_cast<unsigned long>(left)) length = static_cast<unsigned long>(left);
@@ -56,6 +64,7 @@ class SharedReadStream : public TagLib::IOStream {
 
     HANDLE file_;
     std::wstring name_;
+    int readsLeft_ = kMaxTagReads;
 };
 
 }  // namespace
