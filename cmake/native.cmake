@@ -26,6 +26,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_report_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_slots_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/tag_lyrics_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
@@ -102,14 +103,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_line_tracker)
     pomery_add_fuzzer(fuzz_search_command)
     pomery_add_fuzzer(fuzz_track_reply)
+    pomery_add_fuzzer(fuzz_tag_lyrics)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
 endif()
 
-# lyrics-check for Linux: iconv in place of the Windows conversions.
+# lyrics-check for Linux: iconv in place of the Windows conversions, Debian's TagLib
+# (the version the DLL is built from) for the tracks' tags.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib=1.13)
 add_executable(lyrics-check ${CMAKE_SOURCE_DIR}/tools/lyrics_check/main.cpp
-               ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp)
-target_link_libraries(lyrics-check PRIVATE pomery_rules)
+               ${CMAKE_SOURCE_DIR}/tools/lyrics_check/platform_posix.cpp ${CMAKE_SOURCE_DIR}/lyrics/track_tags.cpp)
+target_link_libraries(lyrics-check PRIVATE pomery_rules PkgConfig::TAGLIB)
 
 # lyrics-check run as a user runs it, every line printed and the exit status compared.
 add_executable(lyrics_check_cli_tests ${CMAKE_SOURCE_DIR}/tests/native/lyrics_check_cli_test.cpp)

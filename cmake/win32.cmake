@@ -10,6 +10,24 @@ set(POMERY_RELEASE_LINK $<$<CONFIG:Release>:-s -Wl,--no-insert-timestamp>)
 # Sources are UTF-8; the plugin's texts are code page 932 bytes.
 set(POMERY_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
 
+# TagLib, cross-built as a static library by tools/setup.sh, reads the tracks' tags.
+set(POMERY_TAGLIB_DIR "" CACHE PATH "TagLib's i686 build (default: taglib-i686 in the build folder of tools/setup.sh)")
+if(NOT POMERY_TAGLIB_DIR)
+    if(DEFINED ENV{POMERY_BUILD})
+        set(POMERY_TAGLIB_DIR $ENV{POMERY_BUILD}/taglib-i686)
+    else()
+        set(POMERY_TAGLIB_DIR ${CMAKE_SOURCE_DIR}/build/taglib-i686)
+    endif()
+endif()
+if(NOT EXISTS ${POMERY_TAGLIB_DIR}/lib/libtag.a)
+    message(FATAL_ERROR "no TagLib in ${POMERY_TAGLIB_DIR}: run tools/setup.sh")
+endif()
+add_library(taglib_static STATIC IMPORTED)
+set_target_properties(taglib_static PROPERTIES IMPORTED_LOCATION ${POMERY_TAGLIB_DIR}/lib/libtag.a
+    INTERFACE_INCLUDE_DIRECTORIES ${POMERY_TAGLIB_DIR}/include
+    INTERFACE_COMPILE_DEFINITIONS TAGLIB_STATIC
+    INTERFACE_LINK_LIBRARIES /usr/i686-w64-mingw32/lib/libz.a)
+
 add_library(pomery_lyrics SHARED
     ${POMERY_RULE_SOURCES}
     plugin/entry.cpp
@@ -22,6 +40,8 @@ add_library(pomery_lyrics SHARED
     lyrics/load_lyrics.cpp
     lyrics/real_track_path.cpp
     lyrics/ansi_conversion.cpp
+    lyrics/track_tags.cpp
+    lyrics/track_file_win32.cpp
     window/window_thread.cpp
     window/window_proc.cpp
     window/error_box.cpp
@@ -37,13 +57,14 @@ set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyri
 target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
 target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
-target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
+target_link_libraries(pomery_lyrics PRIVATE taglib_static user32 gdi32 comdlg32 shell32 advapi32 ole32)
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
 add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
-    lyrics/real_track_path.cpp plugin/file_io.cpp
+    lyrics/real_track_path.cpp lyrics/track_tags.cpp lyrics/track_file_win32.cpp plugin/file_io.cpp
     tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp tools/lyrics_check/lyrics_check.rc)
 target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+target_link_libraries(lyrics-check PRIVATE taglib_static)
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
 
 # The reference host: loads the DLL as the player does.

@@ -23,7 +23,17 @@ add_executable(plugin_tests
     tests/wine/real_name_test.cpp
     tests/wine/safe_write_test.cpp
     tests/wine/list_bounds_test.cpp
+    tests/wine/tag_lyrics_test.cpp
 )
+# Tracks tagged by real taggers, beside the test program (tests/wine/make-tag-fixtures.sh).
+set(POMERY_TAG_FIXTURES ${CMAKE_BINARY_DIR}/tag-fixtures)
+add_custom_command(OUTPUT ${POMERY_TAG_FIXTURES}/.made
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/make-tag-fixtures.sh ${POMERY_TAG_FIXTURES}
+    COMMAND ${CMAKE_COMMAND} -E touch ${POMERY_TAG_FIXTURES}/.made
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/make-tag-fixtures.sh
+    COMMENT "Tagging the tag lyrics fixtures")
+add_custom_target(tag_fixtures DEPENDS ${POMERY_TAG_FIXTURES}/.made)
+add_dependencies(plugin_tests tag_fixtures)
 # lyrics-check.exe is compared with the DLL on the samples, which lie beside it.
 file(GLOB POMERY_SAMPLE_FILES ${CMAKE_SOURCE_DIR}/samples/album/*)
 file(COPY ${POMERY_SAMPLE_FILES} DESTINATION ${CMAKE_BINARY_DIR}/samples)

@@ -17,6 +17,8 @@
 #include "lyrics_path.h"
 #include "lyrics_text.h"
 #include "real_track_path.h"
+#include "tag_lyrics.h"
+#include "track_tags.h"
 
 namespace {
 
@@ -106,6 +108,17 @@ SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::uniq
     return DecodeLyricsBytes(std::move(bytes), encoding);
 }
 
+// A track without a lyrics file: the lyrics its own tags hold, read as a file's text
+// is, or none.
+void ReadTagLyrics(const char* trackPath, LyricsText* lyrics) {
+    wchar_t realPath[MAX_PATH];
+    if (!trackPath || !*trackPath || !FindRealTrackPath(trackPath, realPath)) return;
+    std::vector<TagLyricsSource> sources;
+    ReadTrackTagLyrics(realPath, &sources);
+    ChooseTagLyrics(sources, WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict, kSystemWideConverter,
+                    lyrics);
+}
+
 // What the lookup found, as one value. Memory that runs out while reading counts as
 // no lyrics file, like a file that cannot be read. A reload (lastLoaded) reads the track
 // loaded last, taken once the files lock is held: a load that ran while the reload
@@ -127,6 +140,7 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
         SourceText source;
         if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);
+        if (kind == LyricsKind::None) ReadTagLyrics(trackPath, lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
         scratch->reset();

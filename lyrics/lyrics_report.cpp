@@ -579,3 +579,31 @@ ReportLanguage LanguageOfLocale(const std::string& locale) {
         return ReportLanguage::Japanese;
     return ReportLanguage::English;
 }
+
+namespace {
+
+const Message kKindSynced = {"読み方: 時刻つきフレーム（SYLT）。各行がその時刻に表示される",
+                             "read as: a synchronised frame (SYLT): each line shows at its own time"};
+
+}  // namespace
+
+ReportCounts ReportSyncedTagLyrics(const std::string& displayName, const LyricsText& lyrics,
+                                   ReportLanguage language, const WideConverter& converter,
+                                   LostInOutput lostInOutput, std::string* out) {
+    Reporter report{language, converter, lyrics.encoding, lostInOutput, out, {}};
+    *out += displayName + "\n";
+    report.Put(In(language, kKindSynced));
+    std::vector<std::u16string> shownLines;
+    HandOverLines(lyrics, converter, CollectLine, &shownLines);
+    for (size_t shown = 0; shown < shownLines.size(); ++shown) {
+        const std::u16string& line = shownLines[shown];
+        report.Put(Format(language, kShownTimed, shown + 1, WideTimeText(lyrics.times.at(shown)).c_str()) +
+                   report.Shown(line.data(), line.size()));
+    }
+    report.counts.shown = shownLines.size();
+    if (report.lostCharacters > 0)
+        report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
+    report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,
+                      report.counts.shown, report.counts.dropped, report.counts.warnings));
+    return report.counts;
+}

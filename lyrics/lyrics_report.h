@@ -78,3 +78,9 @@ bool ParseLanguage(const std::string& value, ReportLanguage* language);
 // The language a locale name asks for ("ja_JP.UTF-8", "en_US"): Japanese unless it
 // names another language; C, POSIX and empty keep Japanese.
 ReportLanguage LanguageOfLocale(const std::string& locale);
+
+// Appends the report of the lines of a track's synchronised lyrics frame (SYLT), each
+// at its time in milliseconds, under the name given, and returns its counts.
+ReportCounts ReportSyncedTagLyrics(const std::string& displayName, const LyricsText& lyrics,
+                                   ReportLanguage language, const WideConverter& converter,
+                                   LostInOutput lostInOutput, std::string* out);

@@ -27,16 +27,22 @@ commit_time=$(git -C "$root" log -1 --format=%ct)
 import struct, sys, time, zipfile
 zip_path, pack_path, target, commit_time, version = sys.argv[1:6]
 top, tests = f"pomery_lyrics-{version}/", f"pomery_lyrics-tests-{version}/"
+tag_fixtures = ["tag-fixtures/" + name for name in
+                ["flac-lyrics.flac", "m4a-lyr.m4a", "mp3-apev2.mp3", "mp3-empty.mp3", "mp3-huge-frame.mp3",
+                 "mp3-no-lyrics.mp3", "mp3-size-beyond-end.mp3", "mp3-sjis-latin1.mp3", "mp3-sylt-frames.mp3",
+                 "mp3-sylt.mp3", "mp3-truncated.mp3", "mp3-two-languages.mp3", "mp3-uslt-lrc.mp3",
+                 "mp3-uslt-ms-tags.mp3", "mp3-uslt-plain.mp3", "ogg-unsyncedlyrics.ogg", "wav-id3-chunk.wav"]]
 samples = ["samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8.lrc",
            "samples/sakura-utf8bom.lrc", "samples/sakura.lrc"]
 expected = {
     zip_path: [top + name for name in
-               ["CHANGES.txt", "LICENSE.txt", "README-en.txt", "lyrics-check.exe",
+               ["CHANGES.txt", "LICENSE-TagLib.txt", "LICENSE.txt", "README-en.txt", "lyrics-check.exe",
                 "pomery_lyrics.dll"] + samples +
                ["screenshot-lyrics.png", "screenshot-settings.png", "はじめにお読みください.txt"]],
     pack_path: [tests + name for name in
-                ["DDEClientC.exe", "lyrics-check.exe", "paint_tests.exe", "plugin_tests.exe",
-                 "pomery_lyrics.dll", "run-tests.cmd"] + samples + ["search_script.js"]],
+                ["DDEClientC.exe", "LICENSE-TagLib.txt", "lyrics-check.exe", "paint_tests.exe",
+                 "plugin_tests.exe", "pomery_lyrics.dll", "run-tests.cmd"] + samples + ["search_script.js"] +
+                tag_fixtures],
 }
 date = time.gmtime(int(commit_time))[:6]
 date = date[:5] + (date[5] // 2 * 2,)  # zip times count seconds in twos
@@ -90,9 +96,10 @@ PY
 files=$work/files/pomery_lyrics-$version
 tests=$work/files/pomery_lyrics-tests-$version
 
-# The static runtime's debugging data would about double the DLL (some 300 KB now).
+# The static runtime's debugging data would about double the DLL (some 1.76 MB now, TagLib
+# 1.4 MB of it).
 size=$(stat -c %s "$files/pomery_lyrics.dll")
-[ "$size" -le 400000 ] || fail "expected the DLL at most 400000 bytes, got $size"
+[ "$size" -lt 2000000 ] || fail "expected the DLL under 2000000 bytes, got $size"
 cmake -DDLL="$files/pomery_lyrics.dll" -P "$root/tests/check_dll_interface.cmake" >/dev/null ||
     fail "the DLL's exports or imports"
 i686-w64-mingw32-objdump -h "$files/pomery_lyrics.dll" | grep -q '\.debug' && fail "the DLL has debugging sections"
@@ -110,6 +117,10 @@ for text in "はじめにお読みください.txt" README-en.txt; do
     head -1 "$files/$text" | grep -q "^.*pomery lyrics v$version " || fail "expected $text to start with version $version"
 done
 head -1 "$files/LICENSE.txt" | grep -q '^MIT License' || fail "expected the MIT licence, got: $(head -1 "$files/LICENSE.txt")"
+for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
+    grep -q 'apt-get source taglib=1.13-2+deb12u1' "$notice" && grep -q 'MOZILLA PUBLIC LICENSE' "$notice" &&
+        grep -q 'Version 1.1' "$notice" || fail "expected $notice to say where TagLib's source is and carry the MPL 1.1"
+done
 
 source "$root/tools/wine-env.sh"
 status=0

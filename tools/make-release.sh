@@ -40,6 +40,12 @@ guide docs/user-guide/ja.txt "$release/はじめにお読みください.txt"
 guide docs/user-guide/en.txt "$release/README-en.txt"
 guide CHANGES.txt "$release/CHANGES.txt"
 with_crlf LICENSE > "$release/LICENSE.txt"
+# TagLib, linked into the DLL and lyrics-check.exe: where its source comes from, and
+# its licence (tools/setup.sh keeps a copy beside the build).
+taglib_licence() {
+    { cat docs/taglib-notice.txt; cat "${POMERY_BUILD:-$root/build}/taglib-i686/COPYING.MPL"; } | sed 's/\r*$/\r/'
+}
+taglib_licence > "$release/LICENSE-TagLib.txt"
 cp samples/album/* "$release/samples/"
 
 # The test pack: the DLL's test programs with what they load and start beside them,
@@ -49,6 +55,9 @@ mkdir -p "$pack/samples"
 cp "$built/plugin_tests.exe" "$built/paint_tests.exe" "$built/pomery_lyrics.dll" \
     "$built/lyrics-check.exe" "$built/DDEClientC.exe" "$built/search_script.js" "$pack/"
 cp samples/album/* "$pack/samples/"
+mkdir -p "$pack/tag-fixtures"
+cp "$built"/tag-fixtures/*.* "$pack/tag-fixtures/"
+taglib_licence > "$pack/LICENSE-TagLib.txt"
 with_crlf tests/pack/run-tests.cmd > "$pack/run-tests.cmd"
 
 # Plain permissions and a fixed order for every entry. Python's zip writer flags the

@@ -36,6 +36,14 @@
 //     exists as given, with lyrics of the same size), against one FindFirstFileW of the
 //     passed name with its "?" marks as wildcards; the three alternate. For this plugin
 //     and for BASELINE.dll, each in a session of its own.
+// With --tags BASELINE.dll (a build from before the tags were read) it times the lyrics
+// in a track's own tags, with the tracks that run-wine-timing.sh --tags makes:
+//   - TrackOpen of a 100-line track with its .lrc file, this plugin against BASELINE.dll,
+//     the two loaded in turn as above, 100 times;
+//   - TrackOpen of a 10 MB MP3 whose ID3v2 tag holds no lyrics, this plugin against
+//     BASELINE.dll's open followed by one CreateFileW and a 64 KiB read of the track;
+//   - TrackOpen of 100 lines kept in a USLT frame against the same lines in a .lrc
+//     file beside an untagged track; the two alternate, 300 times.
 // This thread runs on core 1 and both window threads on core 3, so that where the system
 // places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
@@ -65,6 +73,8 @@ constexpr double kNoGoal = 0;
 constexpr double kTrackAsGivenGoal = 1.02;
 constexpr double kResolvingGoal = 1.5;
 constexpr double kMinimisingGoal = 1.2;
+constexpr double kTagOpenGoal = 1.5;
+constexpr double kNoLyricsGoal = 1.3;
 // The lyrics window's style while it runs: the style at creation less the caption.
 constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
@@ -578,17 +588,17 @@ bool WriteTimedLyricsAs(const std::wstring& path, int lineCount) {
            MoveFileExW(AnsiToWide(ansiName).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-// Rounds of 20 opens of a track that exists as given with each plugin loaded in turn,
-// the first of the two changing from round to round. The ratio is the median of the
-// rounds' ratios, so that a round's state of the machine (or of the window) is shared
-// by both of its figures; the medians of all opens are printed beside it, the
-// baseline's as the floor.
-bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison) {
-    TimingTrack track;
-    if (!MakeTrack(100, false, &track) || !CreateEmptyFile(AnsiToWide(track.trackPath))) return false;
+// Rounds of 20 opens of a track with each plugin loaded in turn, the first of the two
+// changing from round to round; `baselineExtra` runs after each of the baseline's opens,
+// inside its time. The ratio is the median of the rounds' ratios, so that a round's state
+// of the machine (or of the window) is shared by both of its figures; the medians of all
+// opens are printed beside it, the baseline's as the floor.
+template <typename Extra>
+bool CompareWithBaseline(const std::string& baselineDll, const TimingTrack& track, int rounds, Extra baselineExtra,
+                         const char* what, double goal, Comparison* comparison) {
     std::vector<double> all[2], ratios;
     const std::string dlls[2] = {PluginDll(), baselineDll};
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<double> samples[2];
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (round + turn) % 2;
@@ -597,15 +607,22 @@ bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison)
             for (int i = 0; i < 20; ++i)
                 samples[which].push_back(TimeOnce(session.window, [&] {
                     HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str());
+                    if (which == 1) baselineExtra();
                 }));
             EndSession(&session);
             all[which].insert(all[which].end(), samples[which].begin(), samples[which].end());
         }
         ratios.push_back(Median(samples[0]) / Median(samples[1]));
     }
-    *comparison = {"TrackOpen, track as given", Median(all[0]), Median(all[1]), kTrackAsGivenGoal,
-                   Median(ratios)};
+    *comparison = {what, Median(all[0]), Median(all[1]), goal, Median(ratios)};
     return true;
+}
+
+bool CompareTrackAsGiven(const std::string& baselineDll, Comparison* comparison) {
+    TimingTrack track;
+    if (!MakeTrack(100, false, &track) || !CreateEmptyFile(AnsiToWide(track.trackPath))) return false;
+    return CompareWithBaseline(baselineDll, track, 150, [] {}, "TrackOpen, track as given", kTrackAsGivenGoal,
+                               comparison);
 }
 
 // The least a resolving must do: ask once for the entries that a pattern finds.
@@ -690,6 +707,64 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
         }
     }
     return true;
+}
+
+// The tracks that benchmarks/wine/run-wine-timing.sh --tags tags with mutagen in this
+// program's folder: the same 100 lines in a UTF-16 USLT frame and in a code page 932
+// .lrc beside an untagged track, and a 10 MB MP3 whose ID3v2 tag holds no lyrics.
+constexpr int kTagLines = 100;
+
+// What the baseline's open of a track without lyrics is given to match: one open of
+// the track and a read of its first 64 KiB.
+void OpenAndReadTrackStart(const std::wstring& track) {
+    static std::vector<char> buffer(64 << 10);
+    HANDLE file = CreateFileW(track.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD read = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+        CloseHandle(file);
+    }
+}
+
+// Lyrics from the tags against the same lyrics from a .lrc file: the two open in turn.
+bool CompareTagOpen(const Session& session, Comparison* comparison) {
+    const TimingTrack tagged = {kTagLines, ExecutableFolder() + "tags-uslt.mp3", "", {}};
+    const TimingTrack fromFile = {kTagLines, ExecutableFolder() + "tags-lrc.mp3", "", {}};
+    if (!TrackOpenLoadsAllLines(session, tagged) || !TrackOpenLoadsAllLines(session, fromFile)) return false;
+    std::vector<double> taggedOpens, fileOpens;
+    for (int i = 0; i < 300; ++i) {
+        taggedOpens.push_back(TimeOnce(session.window, [&] {
+            HostTrackOpen(session.plugin, kStreamId, tagged.trackPath.c_str());
+        }));
+        fileOpens.push_back(TimeOnce(session.window, [&] {
+            HostTrackOpen(session.plugin, kStreamId, fromFile.trackPath.c_str());
+        }));
+    }
+    *comparison = {"TrackOpen, lyrics in ID3v2 vs .lrc", Median(taggedOpens), Median(fileOpens), kTagOpenGoal};
+    return true;
+}
+
+int TimeTags(const std::string& baselineDll) {
+    TimingTrack withLrc;
+    const TimingTrack withoutLyrics = {0, ExecutableFolder() + "tags-none.mp3", "", {}};
+    const std::wstring trackWithoutLyrics = AnsiToWide(withoutLyrics.trackPath);
+    std::vector<Comparison> comparisons(3);
+    Session session = {};
+    bool measured = MakeTrack(100, false, &withLrc) && CreateEmptyFile(AnsiToWide(withLrc.trackPath)) &&
+                    CompareWithBaseline(baselineDll, withLrc, 100, [] {}, "TrackOpen, .lrc, vs baseline",
+                                        kTrackAsGivenGoal, &comparisons[0]) &&
+                    CompareWithBaseline(baselineDll, withoutLyrics, 100,
+                                        [&] { OpenAndReadTrackStart(trackWithoutLyrics); },
+                                        "TrackOpen, no lyrics, 10 MB MP3", kNoLyricsGoal, &comparisons[1]) &&
+                    StartPluginOnly(PluginDll(), &session) && CompareTagOpen(session, &comparisons[2]);
+    if (session.window) EndSession(&session);
+    if (!measured) {
+        fprintf(stderr, "wine_timing: the plugins did not load the lyrics as expected\n");
+        return 2;
+    }
+    PrintComparisons(comparisons);
+    return AllMet(comparisons) ? 0 : 1;
 }
 
 double MegaBytes(SIZE_T bytes) { return bytes / 1048576.0; }
@@ -865,6 +940,7 @@ int main(int argc, char** argv) {
     const bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
     const bool millionFloor = argc > 1 && strcmp(argv[1], "--million-floor") == 0;
     if (argc > 2 && strcmp(argv[1], "--names") == 0) return TimeNames(ExecutableFolder() + argv[2]);
+    if (argc > 2 && strcmp(argv[1], "--tags") == 0) return TimeTags(ExecutableFolder() + argv[2]);
     Session session;
     if (!StartSession(&session)) {
         fprintf(stderr, "wine_timing: the plugin did not start with its window\n");

@@ -239,4 +239,33 @@ INSTANTIATE_TEST_SUITE_P(
                 1}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 
+// A track without a lyrics file is reported with the lyrics of its own tags: here an
+// ID3v2.3 tag put together by hand, one USLT frame of UTF-8 LRC text; without a tag
+// the status stays that of a track without lyrics.
+TEST(LyricsCheckCliTags, ReportsTheLyricsOfATracksOwnTags) {
+    const std::string text = "[00:01.00]one\n[00:02.50]two\n";
+    const std::string body = std::string("\x03jpn\0", 5) + text;
+    const std::string frame = std::string("USLT\0\0\0", 7) + static_cast<char>(body.size()) + std::string(2, '\0') + body;
+    const std::string tag = std::string("ID3\x03\0\0\0\0\0", 9) + static_cast<char>(frame.size()) + frame;
+    ASSERT_LT(body.size(), 128u);
+    ASSERT_LT(frame.size(), 128u);
+    char pattern[] = "/tmp/lyrics-check-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    std::ofstream(folder + "/tagged.mp3", std::ios::binary) << tag << std::string(64, '\0');
+    std::ofstream(folder + "/untagged.mp3", std::ios::binary) << std::string(64, '\0');
+    int status = -1;
+    std::string output = RunLyricsCheck(folder, "--lang en tagged.mp3", &status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos,
+              output.find("the track's tags: ID3v2 USLT, jpn, UTF-8\n  encoding: UTF-8, shown in Unicode\n"))
+        << output;
+    EXPECT_NE(std::string::npos, output.find("  line 1: shown #1 at 00:01.00: one\n  line 2: shown #2 at 00:02.50: two\n"))
+        << output;
+    output = RunLyricsCheck(folder, "--lang en untagged.mp3", &status);
+    EXPECT_EQ(3, status) << output;
+    EXPECT_NE(std::string::npos, output.find("the track's tags: no lyrics\n")) << output;
+    EXPECT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
+}
+
 }  // namespace

@@ -431,4 +431,37 @@ INSTANTIATE_TEST_SUITE_P(
                      {L"\u4F60\u597D\u4E2D\u56FD", L"\u98CE\u96E8"}, {}}),
     CaseName());
 
+
+// A track without a lyrics file: the source in its tags is named, and its lines and
+// times are reported as a file's are; without lyrics there either, the status is that of
+// a track without a lyrics file.
+TEST(LyricsCheckTrackTags, NamesTheTagSourceAndReportsItsLines) {
+    struct Case {
+        const char* fixture;
+        const char* source;
+        std::vector<int32_t> times;
+        DWORD exitCode;
+    };
+    const Case cases[] = {
+        {"mp3-uslt-lrc.mp3", "the track's tags: ID3v2 USLT, jpn, UTF-16", {1000, 2000, 3500}, 0},
+        {"mp3-sylt.mp3", "the track's tags: ID3v2 SYLT, jpn, UTF-8", {1000, 2000, 3500}, 0},
+        {"mp3-sjis-latin1.mp3", "the track's tags: ID3v2 USLT, jpn, Latin-1", {1000, 2000}, 0},
+        {"mp3-no-lyrics.mp3", "the track's tags: no lyrics", {}, 3},
+    };
+    for (const Case& c : cases) {
+        DWORD exitCode;
+        const std::string report = RunLyricsCheck("--utf8 \"" + BesideTests("tag-fixtures\\") + c.fixture + "\"", &exitCode);
+        EXPECT_EQ(c.exitCode, exitCode) << report;
+        EXPECT_NE(std::string::npos, report.find(std::string(c.source) + "\r\n")) << report;
+        std::vector<int32_t> times;
+        for (const ShownLine& line : ShownLines(report)) times.push_back(line.timeMs);
+        EXPECT_EQ(c.times, times) << report;
+    }
+    DWORD exitCode;
+    const std::string report = RunLyricsCheck("--utf8 \"" + BesideTests("tag-fixtures\\mp3-sylt.mp3") + "\"", &exitCode);
+    const std::vector<ShownLine> shown = ShownLines(report);
+    ASSERT_EQ(3u, shown.size()) << report;
+    EXPECT_EQ(WideToUtf8(L"\u4E8C\u884C\u76EE"), shown[1].text) << "the entries of a line joined";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "lyrics/lyrics_path.h"
 #include "lyrics/lyrics_report.h"
 #include "lyrics/lyrics_text.h"
+#include "lyrics/tag_lyrics.h"
 #include "lyrics/text_kind.h"
 #include "platform.h"
 #include "plugin/settings_text.h"
@@ -269,9 +270,37 @@ class Checker {
         LookUpTrack(trackPath, settings.lyricsPath, settings.lyricsPathIsAbsolute, &bytes, &lookup);
         ReportLookup(trackPath, settings.file, settings.lyricsPath, lookup, language_, Converter(),
                      report);
-        if (lookup.used < 0) return ExitStatusOf(lookup);
+        if (lookup.used < 0) return CheckTrackTags(trackPath, settings.reading, lookup, report);
         return ReportLines(CandidateName(lookup.candidates[lookup.used]), std::move(bytes), "",
                            settings.reading, report);
+    }
+
+    // A track without a lyrics file: the lyrics the plugin takes from its own tags,
+    // reported as a file's are; nothing more when the track's file cannot be opened.
+    int CheckTrackTags(const std::string& trackPath, TagReading reading, const TrackLookup& lookup,
+                       std::string* report) {
+        std::vector<TagLyricsSource> sources;
+        if (!ReadTrackTags(trackPath, &sources)) return ExitStatusOf(lookup);
+        LyricsText lyrics;
+        const int chosen = ChooseTagLyrics(sources, reading, Converter(), &lyrics);
+        const bool japanese = language_ == ReportLanguage::Japanese;
+        if (chosen < 0) {
+            *report += japanese ? "曲のタグ: 歌詞はない\n" : "the track's tags: no lyrics\n";
+            return ExitStatusOf(lookup);
+        }
+        const TagLyricsSource& source = sources[chosen];
+        const std::string name = (japanese ? "曲のタグ: " : "the track's tags: ") + TagSourceName(source);
+        if (source.synced)
+            return ExitStatusOf(ReportSyncedTagLyrics(name, lyrics, language_, Converter(), lostInOutput_, report));
+        CheckedFile file;
+        file.displayName = name;
+        file.kind = lyrics.kind;
+        file.reading = lyrics.kind == LyricsKind::Timed ? reading : TagReading::Strict;
+        file.source = ReadTagText(source, file.reading, Converter());
+        file.encoding = file.source.encoding == ByteEncoding::Utf8  ? TextEncoding::Utf8
+                        : file.source.encoding == ByteEncoding::Gbk ? TextEncoding::Gbk
+                                                                    : TextEncoding::Ansi;
+        return ExitStatusOf(ReportLyricsFile(file, language_, Converter(), lostInOutput_, report));
     }
 
   private:

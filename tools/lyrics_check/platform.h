@@ -7,6 +7,7 @@
 
 #include "lyrics/lyrics_path.h"
 #include "lyrics/lyrics_report.h"
+#include "lyrics/tag_lyrics.h"
 
 // What the system's UTF-16 test says of the bytes; *isStandIn is true where that test
 // is not available and a simpler one decided.
@@ -46,6 +47,9 @@ using CandidateText = std::string;
 #endif
 void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
                  std::vector<char>* bytes, TrackLookup* lookup);
+// The lyrics fields of the track's own tags, read as the plugin reads them (on Windows,
+// from the track's real file); false when the track's file cannot be opened.
+bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources);
 // A candidate of that lookup in UTF-8.
 std::string CandidateName(const CandidateText& candidate);
 // A track path as the player hands it to the plugin: in full.

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <taglib/tfilestream.h>
+
 #include "lyrics/lyrics_text.h"
+#include "lyrics/track_tags.h"
 #include "platform.h"
 
 namespace {
@@ -151,6 +154,14 @@ void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bo
                  std::vector<char>* bytes, TrackLookup* lookup) {
     LookUpLyricsFile(trackPath.c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, IsCp932LeadByte,
                      ReadCandidateInto, bytes, lookup);
+}
+
+bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources) {
+    sources->clear();
+    TagLib::FileStream stream(trackPath.c_str(), true);
+    if (!stream.isOpen()) return false;
+    ReadTagLyricsFrom(&stream, sources);
+    return true;
 }
 
 std::string CandidateName(const CandidateText& candidate) { return ArgumentToUtf8(candidate.c_str()); }

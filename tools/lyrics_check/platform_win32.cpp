@@ -10,6 +10,7 @@
 #include "lyrics/ansi_conversion.h"
 #include "lyrics/lyrics_text.h"
 #include "lyrics/real_track_path.h"
+#include "lyrics/track_tags.h"
 #include "platform.h"
 #include "plugin/file_io.h"
 
@@ -140,6 +141,12 @@ FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
 void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
                  std::vector<char>* bytes, TrackLookup* lookup) {
     LookUpTrackLyrics(trackPath.c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, bytes, lookup);
+}
+
+bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources) {
+    sources->clear();
+    wchar_t realPath[MAX_PATH];
+    return FindRealTrackPath(trackPath.c_str(), realPath) && ReadTrackTagLyrics(realPath, sources);
 }
 
 std::string CandidateName(const CandidateText& candidate) { return ShownUtf16(candidate); }

@@ -1,0 +1,196 @@
+#include "lyrics/tag_lyrics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lyrics/timed_line.h"
+#include "tests/support/widening_converter.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Times = std::vector<int32_t>;
+
+TagLyricsSource Text(TagFormat format, const char* field, const char* language, std::string text,
+                     TagTextEncoding encoding = TagTextEncoding::Utf8) {
+    TagLyricsSource source;
+    source.format = format;
+    source.field = field;
+    source.language = language;
+    source.encoding = encoding;
+    source.text = std::move(text);
+    return source;
+}
+
+TagLyricsSource Uslt(const char* language, std::string text) {
+    return Text(TagFormat::Id3v2, "USLT", language, std::move(text));
+}
+
+TagLyricsSource Sylt(std::vector<SyncedLyricsEntry> entries, TagTextEncoding encoding = TagTextEncoding::Utf8) {
+    TagLyricsSource source = Text(TagFormat::Id3v2, "SYLT", "jpn", "", encoding);
+    source.synced = true;
+    source.entries = std::move(entries);
+    return source;
+}
+
+struct Chosen {
+    int index;
+    LyricsKind kind;
+    Lines lines;
+    Times times;
+};
+
+Chosen Choose(const std::vector<TagLyricsSource>& sources, TagReading reading = TagReading::Strict) {
+    LyricsText lyrics;
+    const int index = ChooseTagLyrics(sources, reading, kWideningConverter, &lyrics);
+    return {index, lyrics.kind, HandedOverLines(lyrics), lyrics.times};
+}
+
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+const std::string kLrc = "[00:01.00]one\n[00:02.00]two\n";
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<TagLyricsSource> sources;
+    TagReading reading;
+    int index;
+    LyricsKind kind;
+    Lines lines;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+class TagLyricsChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(TagLyricsChoice, PicksTheSourceAndReadsItAsAFile) {
+    const ChoiceCase& c = GetParam();
+    const Chosen chosen = Choose(c.sources, c.reading);
+    EXPECT_EQ(c.index, chosen.index);
+    EXPECT_EQ(c.kind, chosen.kind);
+    EXPECT_EQ(c.lines, chosen.lines);
+    if (c.kind == LyricsKind::Plain) EXPECT_TRUE(chosen.times.empty());
+    if (c.kind == LyricsKind::Timed) EXPECT_EQ(c.lines.size() + 1, chosen.times.size());
+}
+
+const std::string kOverLimit = "[00:01.00]" + std::string(kMaxLyricsFileBytes, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, TagLyricsChoice,
+    ::testing::Values(
+        ChoiceCase{"NothingHoldsLyrics", {}, TagReading::Strict, -1, LyricsKind::None, {}},
+        ChoiceCase{"SyltBeforeTimedUslt",
+                   {Uslt("jpn", kLrc), Sylt({{500, "synced"}})}, TagReading::Strict, 1, LyricsKind::Timed,
+                   {"synced"}},
+        ChoiceCase{"SyltWithoutEntriesPassedOver",
+                   {Sylt({}), Uslt("eng", "plain\n")}, TagReading::Strict, 1, LyricsKind::Plain, {"plain"}},
+        ChoiceCase{"JapaneseUsltBeforeTheFirst",
+                   {Uslt("eng", "english\n"), Uslt("jpn", "japanese\n")}, TagReading::Strict, 1,
+                   LyricsKind::Plain, {"japanese"}},
+        ChoiceCase{"TimedTextBeforePlainJapanese",
+                   {Uslt("jpn", "plain\n"), Uslt("eng", kLrc)}, TagReading::Strict, 1, LyricsKind::Timed,
+                   {"one", "two"}},
+        ChoiceCase{"BlankTextPassedOver",
+                   {Uslt("jpn", " \r\n\t\n"), Uslt("eng", "words")}, TagReading::Strict, 1, LyricsKind::Plain,
+                   {"words"}},
+        ChoiceCase{"OnlyBlankText", {Uslt("jpn", "\n\n")}, TagReading::Strict, -1, LyricsKind::None, {}},
+        ChoiceCase{"TextOverTheSizeLimitPassedOver",
+                   {Uslt("jpn", kOverLimit), Uslt("eng", "small\n")}, TagReading::Strict, 1, LyricsKind::Plain,
+                   {"small"}},
+        ChoiceCase{"SyncedVorbisTextBeforeLyrics",
+                   {Text(TagFormat::Vorbis, "LYRICS", "", "plain\n"),
+                    Text(TagFormat::Vorbis, "SYNCEDLYRICS", "", kLrc)},
+                   TagReading::Strict, 1, LyricsKind::Timed, {"one", "two"}},
+        // Three fraction digits are a time tag only to the wide reading.
+        ChoiceCase{"StrictReadingShowsMillisecondTagsAsPlainText",
+                   {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Strict, 0, LyricsKind::Plain,
+                   {"[00:01.500]ms"}},
+        ChoiceCase{"WideReadingTimesMillisecondTags",
+                   {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Wide, 0, LyricsKind::Timed, {"ms"}}),
+    CaseName());
+
+struct SyncedCase {
+    const char* name;
+    std::vector<SyncedLyricsEntry> entries;
+    Lines lines;
+    Times times;
+};
+
+void PrintTo(const SyncedCase& c, std::ostream* out) { *out << c.name; }
+
+class SyncedLyrics : public ::testing::TestWithParam<SyncedCase> {};
+
+TEST_P(SyncedLyrics, BecomeLinesAtTheirTimes) {
+    LyricsText lyrics;
+    ReadSyncedLyrics(Sylt(GetParam().entries), TagReading::Strict, kWideningConverter, &lyrics);
+    EXPECT_EQ(LyricsKind::Timed, lyrics.kind);
+    EXPECT_EQ(GetParam().lines, HandedOverLines(lyrics));
+    Times times = GetParam().times;
+    times.push_back(kEndMarkerMs);
+    EXPECT_EQ(times, lyrics.times);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, SyncedLyrics,
+    ::testing::Values(
+        SyncedCase{"NoLineBreaksEachEntryALine", {{1000, "one"}, {2000, "two"}}, {"one", "two"}, {1000, 2000}},
+        SyncedCase{"LineBreaksStartLinesWordsJoinThem",
+                   {{1000, "Hel"}, {1200, "lo"}, {2000, "\nwor"}, {2500, "ld"}, {3000, "\r\nend"}},
+                   {"Hello", "world", "end"}, {1000, 2000, 3000}},
+        SyncedCase{"TrailingAndInnerBreaksDropped", {{1000, "one\r\n"}, {2000, "tw\no\n"}}, {"one", "two"},
+                   {1000, 2000}},
+        SyncedCase{"EmptyEntriesAreEmptyLines", {{1000, ""}, {2000, "two"}}, {"", "two"}, {1000, 2000}},
+        SyncedCase{"FrameOrderKept", {{3000, "late"}, {1000, "early"}}, {"late", "early"}, {3000, 1000}},
+        SyncedCase{"TimesBeyondThoseOfALineKeepTheLargest", {{4294967295u, "far"}}, {"far"}, {2147483647}},
+        SyncedCase{"NoEntriesNoLines", {}, {}, {}}),
+    CaseName());
+
+// Shift_JIS bytes in a frame declared Latin-1 are read as a file's ANSI bytes.
+TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TagReading reading;
+        ByteEncoding encoding;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"ascii", "plain words", TagReading::Strict, ByteEncoding::Ansi, "plain words"},
+        {"shiftJis", "\x83\x5C\x95\x5C", TagReading::Strict, ByteEncoding::Ansi, "\x83\x5C\x95\x5C"},
+        {"utf8WithoutMark", "\xE6\xAD\x8C", TagReading::Strict, ByteEncoding::Utf8, "\xE6\xAD\x8C"},
+        {"utf8MarkDropped", "\xEF\xBB\xBF\xE6\xAD\x8C", TagReading::Strict, ByteEncoding::Utf8, "\xE6\xAD\x8C"},
+        // Not code page 932 by the stand-in's table (FD), but GBK: the wide reading's rule.
+        {"gbkWide", "\xFD\xA1", TagReading::Wide, ByteEncoding::Gbk, "\xFD\xA1"},
+        {"gbkStrict", "\xFD\xA1", TagReading::Strict, ByteEncoding::Ansi, "\xFD\xA1"},
+    };
+    for (const Case& c : cases) {
+        const SourceText text = ReadLatin1Text(c.bytes, c.reading, kWideningConverter);
+        EXPECT_EQ(c.encoding, text.encoding) << c.name;
+        EXPECT_EQ(c.shown, std::string(text.bytes.begin(), text.bytes.end())) << c.name;
+    }
+}
+
+TEST(Latin1TagText, ChoosesOneEncodingForAWholeSyncedFrame) {
+    LyricsText lyrics;
+    ReadSyncedLyrics(Sylt({{1000, "\x83\x5C"}, {2000, "\xFD\xA1"}}, TagTextEncoding::Latin1), TagReading::Wide,
+                     kWideningConverter, &lyrics);
+    EXPECT_EQ(ByteEncoding::Gbk, lyrics.encoding);
+    EXPECT_EQ((Lines{"\x83\x5C", "\xFD\xA1"}), HandedOverLines(lyrics));
+}
+
+TEST(TagSource, NamesFormatFieldLanguageAndEncoding) {
+    EXPECT_EQ("ID3v2 USLT, jpn, UTF-16",
+              TagSourceName(Text(TagFormat::Id3v2, "USLT", "jpn", "", TagTextEncoding::Utf16)));
+    EXPECT_EQ("Vorbis comment UNSYNCEDLYRICS, UTF-8",
+              TagSourceName(Text(TagFormat::Vorbis, "UNSYNCEDLYRICS", "", "")));
+    EXPECT_EQ("ID3v2 SYLT, Latin-1", TagSourceName(Text(TagFormat::Id3v2, "SYLT", "", "", TagTextEncoding::Latin1)));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Makes the tagged tracks of the tag lyrics tests in the folder given: tiny audio from
+# ffmpeg, tags written by the taggers users have (mutagen, eyeD3, ffmpeg itself), one
+# frame of Shift_JIS bytes declared Latin-1 put together by hand, and the damaged
+# tracks made from them. Every tagger must be there (tools/setup.sh installs them): a
+# missing one fails the build rather than skipping its rows.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for tool in ffmpeg eyeD3; do
+    command -v "$tool" >/dev/null || { echo "make-tag-fixtures: $tool is missing (tools/setup.sh)" >&2; exit 1; }
+done
+
+# Bit-exact, so that the same script makes the same bytes (the Ogg serial number included).
+audio() { ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -fflags +bitexact -flags:a +bitexact "$@"; }
+audio -c:a libmp3lame -q:a 9 "$work/tiny.mp3"
+audio -c:a flac "$work/tiny.flac"
+audio -c:a libvorbis "$work/tiny.ogg"
+audio -c:a pcm_s16le "$work/tiny.wav"
+
+lrc=$'[00:01.00]一行目の歌詞\n[00:02.00]二行目 ソ表\n[00:03.50]三行目\n'
+plain=$'はじめの行\n\n終わりの行\n'
+
+# ffmpeg stores its "lyrics" key as the MP4 atom ©lyr.
+audio -c:a aac -metadata "lyrics=$lrc" "$out/m4a-lyr.m4a"
+
+# eyeD3: two USLT frames, English first, then Japanese.
+cp "$work/tiny.mp3" "$out/mp3-two-languages.mp3"
+printf 'English words\n' > "$work/english.txt"
+printf '日本語の歌詞\n二行目\n' > "$work/japanese.txt"
+eyeD3 --quiet --to-v2.4 --add-lyrics "$work/english.txt::eng" --add-lyrics "$work/japanese.txt::jpn" \
+    "$out/mp3-two-languages.mp3" >/dev/null
+
+LRC=$lrc PLAIN=$plain /usr/bin/python3 - "$work" "$out" <<'PY'
+import os, shutil, struct, sys
+from mutagen.apev2 import APEv2
+from mutagen.flac import FLAC
+from mutagen.id3 import ID3, SYLT, TIT2, USLT
+from mutagen.oggvorbis import OggVorbis
+from mutagen.wave import WAVE
+
+work, out = sys.argv[1], sys.argv[2]
+lrc, plain = os.environ["LRC"], os.environ["PLAIN"]
+
+def track(source, name):
+    path = os.path.join(out, name)
+    shutil.copyfile(os.path.join(work, source), path)
+    return path
+
+def id3(name, version, *frames):
+    path = track("tiny.mp3", name)
+    tags = ID3()
+    for frame in frames:
+        tags.add(frame)
+    tags.save(path, v2_version=version)
+    return path
+
+lrc_uslt = id3("mp3-uslt-lrc.mp3", 3, USLT(encoding=1, lang="jpn", desc="", text=lrc))
+id3("mp3-uslt-plain.mp3", 4, USLT(encoding=3, lang="jpn", desc="", text=plain))
+# Line breaks begin the entries that start a line; "行目" goes on the line before.
+id3("mp3-sylt.mp3", 4, SYLT(encoding=3, lang="jpn", format=2, type=1, desc="",
+                            text=[("一行目", 1000), ("\n二", 2000), ("行目", 2500), ("\n三行目", 3500)]),
+    USLT(encoding=3, lang="jpn", desc="", text="unsynchronised text loses\n"))
+# Frame counts (format 1) are no times of the plugin's: the USLT shows.
+id3("mp3-sylt-frames.mp3", 4, SYLT(encoding=3, lang="jpn", format=1, type=1, desc="", text=[("frames", 40)]),
+    USLT(encoding=3, lang="jpn", desc="", text=plain))
+# Millisecond tags: timed in the wide reading only.
+id3("mp3-uslt-ms-tags.mp3", 4, USLT(encoding=3, lang="jpn", desc="", text="[00:01.250]ms one\n[00:02.750]ms two\n"))
+id3("mp3-no-lyrics.mp3", 4, TIT2(encoding=3, text="no lyrics here"))
+wave = WAVE(track("tiny.wav", "wav-id3-chunk.wav"))
+wave.add_tags()
+wave.tags.add(USLT(encoding=1, lang="jpn", desc="", text=lrc))
+wave.save()
+# Over the size limit of a lyrics file: passed over.
+id3("mp3-huge-frame.mp3", 3, USLT(encoding=0, lang="jpn", desc="", text="[00:01.00]" + "a" * (64 << 20)))
+
+flac = FLAC(track("tiny.flac", "flac-lyrics.flac"))
+flac["LYRICS"] = lrc
+flac.save()
+ogg = OggVorbis(track("tiny.ogg", "ogg-unsyncedlyrics.ogg"))
+ogg["UNSYNCEDLYRICS"] = plain
+ogg.save()
+ape = APEv2()
+ape["Lyrics"] = lrc
+ape.save(track("tiny.mp3", "mp3-apev2.mp3"))
+
+# By hand: an ID3v2.3 tag with one USLT frame declared Latin-1 (encoding 0) that holds
+# Shift_JIS bytes, as Japanese taggers write it.
+text = "[00:01.00]シフトJISの行\n[00:02.00]表示\n".encode("cp932")
+body = b"\x00" + b"jpn" + b"\x00" + text
+frame = b"USLT" + struct.pack(">I", len(body)) + b"\x00\x00" + body
+size = len(frame)
+syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+with open(os.path.join(work, "tiny.mp3"), "rb") as audio:
+    mpeg = audio.read()
+with open(os.path.join(out, "mp3-sjis-latin1.mp3"), "wb") as sjis:
+    sjis.write(b"ID3\x03\x00\x00" + syncsafe + frame + mpeg)
+
+# Damaged copies of the UTF-16 USLT track: cut in the middle of its frame, and with a
+# tag size far beyond the end of the file.
+with open(lrc_uslt, "rb") as whole:
+    tagged = whole.read()
+with open(os.path.join(out, "mp3-truncated.mp3"), "wb") as cut:
+    cut.write(tagged[:40])
+with open(os.path.join(out, "mp3-size-beyond-end.mp3"), "wb") as beyond:
+    beyond.write(tagged[:6] + b"\x7F\x7F\x7F\x7F" + tagged[10:])
+open(os.path.join(out, "mp3-empty.mp3"), "wb").close()
+PY
