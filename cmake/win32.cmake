@@ -44,6 +44,7 @@ add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyri
     tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp tools/lyrics_check/lyrics_check.rc)
 target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
+target_link_libraries(lyrics-check PRIVATE shell32)
 
 # The reference host: loads the DLL as the player does.
 add_library(plugin_host STATIC tools/plugin_host.cpp tools/handle_census.cpp tools/host_files.cpp)

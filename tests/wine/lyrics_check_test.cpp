@@ -322,7 +322,7 @@ TEST(LyricsCheck, WideReadingPrintsWhatTheWindowShowsWithTheWideSetting) {
     const std::string report = CheckFile("Song.lrc", file, "--wide --utf8");
     const std::vector<ShownLine> shown = ShownLines(report);
     ASSERT_EQ(4u, shown.size()) << report;
-    EXPECT_NE(std::string::npos, report.find("line 2: offset: every time moves by -100 ms")) << report;
+    EXPECT_NE(std::string::npos, report.find("line 2: offset: every time 100 ms earlier")) << report;
     EXPECT_NE(std::string::npos, report.find("line 1: information tag (title and such): not shown: [ti:t]"))
         << report;
     SettingsText settings;
@@ -355,7 +355,7 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
     const std::string report = CheckFile("Song.lrc", file, "--lang ja");
     EXPECT_NE(std::string::npos, report.find("表示 1番 00:01.00: ??? ? 桜")) << Cp932ToUtf8(report);
     EXPECT_NE(std::string::npos, report.find("表せない文字が 4 文字ある")) << Cp932ToUtf8(report);
-    const std::string closing = "  時刻タグを広く読む設定なら、あと 2 行表示されます\r\n";
+    const std::string closing = "  右クリックのメニュー「時刻タグを広く読む」で、あと 2 行表示されます\r\n";
     ASSERT_GE(report.size(), closing.size());
     EXPECT_EQ(closing, report.substr(report.size() - closing.size())) << Cp932ToUtf8(report);
 
@@ -363,7 +363,8 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
     EXPECT_NE(std::string::npos, utf8.find("shown #1 at 00:01.00: " + WideToUtf8(hangul + L" \u685C")))
         << utf8;
     EXPECT_EQ(std::string::npos, utf8.find("cannot show")) << utf8;
-    EXPECT_NE(std::string::npos, utf8.find("with the wide reading of time tags, 2 more lines would show"))
+    EXPECT_NE(std::string::npos, utf8.find(WideToUtf8(L"with 時刻タグを広く読む (read time tags widely) checked in the "
+                                                         L"right-click menu, 2 more lines would show")))
         << utf8;
 }
 

@@ -441,4 +441,38 @@ INSTANTIATE_TEST_SUITE_P(Commands, ModalCommand,
                                            ModalCase{"SaveFromTheClipboard", 106, IDCANCEL}),
                          CaseName());
 
+// A new install (no settings file) starts with the wide reading on, checked and saved;
+// a settings file of sixteen lines, an install from before, keeps the strict one.
+TEST(WideTimeTags, ANewInstallReadsWidelyASixteenLineFileStrictly) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    constexpr uint32_t kStream = 5;
+    WriteMusicFile("Song.lrc", "[00:01.00]one\r\n[00:02.500]two\r\n");
+    const std::string track = TrackPath("Song.mp3");
+    struct StartCase {
+        const char* name;
+        bool withSixteenLines;
+        bool wide;
+        std::vector<std::string> lines;
+        const char* saved;
+    };
+    const StartCase cases[] = {
+        {"no settings file", false, true, {"one", "two"}, "1"},
+        {"sixteen lines", true, false, {"one"}, "(missing)"},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((HostFolderPath() + kSettingsFile).c_str());
+        if (c.withSixteenLines) WriteHostFile(kSettingsFile, SettingsText().Text());
+        PluginSession session;
+        ASSERT_TRUE(StartPlugin(&session));
+        Marks marks;
+        ASSERT_TRUE(ReadMarks(session.window, &marks));
+        EXPECT_EQ(c.wide, marks.wideTimeTags);
+        ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+        EXPECT_EQ(c.lines, ListLines(session.window));
+        StopPlugin(&session);
+        EXPECT_EQ(c.saved, SavedSetting("WideTimeTags"));
+    }
+}
+
 }  // namespace
