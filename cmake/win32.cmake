@@ -3,6 +3,9 @@
 
 # Everything links statically, so the binaries import only system DLLs.
 add_compile_options(-Wall -Wextra)
+# A failed test names its source as the repository does (tests/wine/dialog_test.cpp),
+# wherever the test pack was built.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
 # What users get carries no symbols (the static runtime's debugging data would double
 # the DLL) and no link time stamp, so that the same sources give the same bytes.

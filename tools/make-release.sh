@@ -50,6 +50,7 @@ cp "$built/plugin_tests.exe" "$built/paint_tests.exe" "$built/pomery_lyrics.dll"
     "$built/lyrics-check.exe" "$built/DDEClientC.exe" "$built/search_script.js" "$pack/"
 cp samples/album/* "$pack/samples/"
 with_crlf tests/pack/run-tests.cmd > "$pack/run-tests.cmd"
+guide tests/pack/readme.txt "$pack/readme.txt"
 
 # Plain permissions and a fixed order for every entry. Python's zip writer flags the
 # names as UTF-8, so that Windows reads the guide's Japanese name right; Info-ZIP's zip
