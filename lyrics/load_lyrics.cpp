@@ -106,12 +106,23 @@ SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::uniq
     return DecodeLyricsBytes(std::move(bytes), encoding);
 }
 
-// What the lookup found, as one value. Memory that runs out while reading counts as
-// no lyrics file, like a file that cannot be read. A reload (lastLoaded) reads the track
+// How many more lines the wide reading would show of a timed file read strictly.
+size_t LinesOnlyTheWideReadingShows(std::vector<char> bytes, size_t shown) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes),
+                                                     TagReading::Wide, kSystemWideConverter);
+    const size_t wide = CountTimedLines(std::move(bytes), encoding, TagReading::Wide);
+    return wide > shown ? wide - shown : 0;
+}
+
+// What the lookup found, as one value, and how many lines the strict reading hides.
+// Memory that runs out while reading counts as no lyrics file, like a file that cannot
+// be read. A reload (lastLoaded) reads the track
 // loaded last, taken once the files lock is held: a load that ran while the reload
 // waited for the lock is the one read again, not the track before it.
 void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
-                std::unique_ptr<ScratchText>* scratch) {
+                std::unique_ptr<ScratchText>* scratch, size_t* hiddenLines) {
+    *hiddenLines = 0;
     AcquireSRWLockExclusive(&lyricsFilesLock);
     LookupPaths last;
     if (lastLoaded) {
@@ -124,12 +135,17 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
         // The setting is read once per load; a .txt file is read the same either way.
         const TagReading reading = kind == LyricsKind::Timed && WideTimeTags == 1
                                        ? TagReading::Wide : TagReading::Strict;
+        const bool strictTimed = kind == LyricsKind::Timed && reading == TagReading::Strict;
+        std::vector<char> original;
+        if (strictTimed) original = bytes;
         SourceText source;
         if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);
+        if (strictTimed) *hiddenLines = LinesOnlyTheWideReadingShows(std::move(original), lyrics->lineStarts.size());
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
         scratch->reset();
+        *hiddenLines = 0;
     }
     ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
@@ -166,8 +182,10 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     const uint32_t load = EmptyListAhead(window);
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
-    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch);
+    size_t hiddenLines;
+    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch, &hiddenLines);
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
+    PostHiddenLinesHint(window, hiddenLines, loaded.listGeneration);
     const bool found = lyrics.kind != LyricsKind::None;
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 
 #include "../lyrics/ansi_conversion.h"
 #include "../plugin/plugin_state.h"
@@ -138,4 +139,22 @@ LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!HighlightIsPending()) return CallList(window, message, wParam, lParam);
     if (message == LB_GETCURSEL) return pendingHighlight.line;
     return std::min<LRESULT>(pendingHighlight.line, HighestTopIndex(window));
+}
+
+void PostHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t listGeneration) {
+    if (window) PostMessageW(window, kHiddenLinesMessage, hiddenLines, listGeneration);
+}
+
+void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t generation) {
+    if (generation != listGeneration) return;
+    wchar_t title[160];
+    if (hiddenLines == 0)
+        wcscpy(title, kLyricsWindowTitle);
+    else
+        swprintf(title, sizeof title / sizeof title[0],
+                 L"%ls - 右クリックのメニュー「時刻タグを広く読む」で、あと %u 行表示されます", kLyricsWindowTitle,
+                 static_cast<unsigned>(hiddenLines));
+    wchar_t shown[160] = L"";
+    GetWindowTextW(window, shown, sizeof shown / sizeof shown[0]);
+    if (wcscmp(shown, title) != 0) SetWindowTextW(window, title);
 }

@@ -189,13 +189,6 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     return true;
 }
 
-// How many lines the plugin shows of the file in the given reading and encoding.
-size_t ShownLineCount(const std::vector<char>& bytes, TextEncoding encoding, TagReading reading) {
-    LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(bytes, encoding), &lyrics);
-    return lyrics.lineStarts.size();
-}
-
 // The file as the plugin takes it: the encoding its choice gives, and the text its
 // builder cuts; for the strict reading of a timed file, what the wide one would show.
 // The file's name, in UTF-8, also gives its kind.
@@ -212,7 +205,7 @@ CheckedFile TakeFile(const std::string& displayName, std::vector<char> bytes, Ta
     file.wideEncoding = file.encoding;
     if (timed && file.reading == TagReading::Strict) {
         file.wideEncoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, TagReading::Wide, Converter());
-        file.wideShown = ShownLineCount(bytes, file.wideEncoding, TagReading::Wide);
+        file.wideShown = CountTimedLines(bytes, file.wideEncoding, TagReading::Wide);
     }
     file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
