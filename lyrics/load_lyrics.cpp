@@ -52,10 +52,16 @@ SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
 
 // What the scratch file is to hold: the bytes of a UTF-16 or UTF-8 file, converted to
 // ANSI by the window thread after the fill, so that neither the conversion nor the
-// write is in the host's wait; nothing reads the file before the call returns.
+// write is in the host's wait; nothing reads the file before the call returns. A timed
+// file read strictly comes this way too, in any encoding, for the window thread to count
+// the lines that only the wide reading shows (the window's title says so).
 struct ScratchText {
     std::vector<char> bytes;
     TextEncoding encoding;
+    bool writeFile;    // UTF-16 or UTF-8: the scratch file is written
+    bool countHidden;  // a timed file read strictly
+    size_t strictShown;
+    uint32_t listGeneration;  // of the fill that showed them
 };
 
 // The scratch text the window thread wrote last, kept for the next load's copy: under
@@ -66,11 +72,16 @@ struct ScratchText {
 std::atomic<ScratchText*> keptScratch{nullptr};
 constexpr size_t kKeptScratchCapacity = 1u << 20;
 
-std::unique_ptr<ScratchText> CopyForScratch(const std::vector<char>& bytes, TextEncoding encoding) {
+std::unique_ptr<ScratchText> CopyForScratch(const std::vector<char>& bytes, TextEncoding encoding,
+                                            bool writeFile, bool countHidden) {
     std::unique_ptr<ScratchText> scratch(keptScratch.exchange(nullptr, std::memory_order_acquire));
     if (!scratch) scratch.reset(new ScratchText);
     scratch->bytes.assign(bytes.begin(), bytes.end());
     scratch->encoding = encoding;
+    scratch->writeFile = writeFile;
+    scratch->countHidden = countHidden;
+    scratch->strictShown = 0;
+    scratch->listGeneration = 0;
     return scratch;
 }
 
@@ -94,35 +105,35 @@ void WriteScratchText(const ScratchText& scratch) {
 }
 
 // The file's text in the encoding it was found in, UTF-16 as UTF-8. The bytes of
-// UTF-16 and UTF-8 text are kept for the scratch file; the lines come from the text in
+// UTF-16 and UTF-8 text are kept for the scratch file, those of a timed file read
+// strictly for the count of hidden lines; the lines come from the text in
 // memory, so a scratch file that cannot be written never brings back an older song's
 // lyrics.
-SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::unique_ptr<ScratchText>* scratch) {
+SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, bool countHidden,
+                          std::unique_ptr<ScratchText>* scratch) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
                                                kSystemWideConverter);
-    if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk)
-        *scratch = CopyForScratch(bytes, encoding);
+    const bool writeFile = encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk;
+    if (writeFile || countHidden) *scratch = CopyForScratch(bytes, encoding, writeFile, countHidden);
     return DecodeLyricsBytes(std::move(bytes), encoding);
 }
 
 // How many more lines the wide reading would show of a timed file read strictly.
-size_t LinesOnlyTheWideReadingShows(std::vector<char> bytes, size_t shown) {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes),
+size_t LinesOnlyTheWideReadingShows(const ScratchText& strict) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(strict.bytes.data());
+    const TextEncoding encoding = ChooseTextEncoding(data, strict.bytes.size(), SystemSaysUtf16(strict.bytes),
                                                      TagReading::Wide, kSystemWideConverter);
-    const size_t wide = CountTimedLines(std::move(bytes), encoding, TagReading::Wide);
-    return wide > shown ? wide - shown : 0;
+    const size_t wide = CountTimedLines(strict.bytes, encoding, TagReading::Wide);
+    return wide > strict.strictShown ? wide - strict.strictShown : 0;
 }
 
-// What the lookup found, as one value, and how many lines the strict reading hides.
-// Memory that runs out while reading counts as no lyrics file, like a file that cannot
-// be read. A reload (lastLoaded) reads the track
+// What the lookup found, as one value. Memory that runs out while reading counts as
+// no lyrics file, like a file that cannot be read. A reload (lastLoaded) reads the track
 // loaded last, taken once the files lock is held: a load that ran while the reload
 // waited for the lock is the one read again, not the track before it.
 void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
-                std::unique_ptr<ScratchText>* scratch, size_t* hiddenLines) {
-    *hiddenLines = 0;
+                std::unique_ptr<ScratchText>* scratch) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     LookupPaths last;
     if (lastLoaded) {
@@ -135,30 +146,30 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
         // The setting is read once per load; a .txt file is read the same either way.
         const TagReading reading = kind == LyricsKind::Timed && WideTimeTags == 1
                                        ? TagReading::Wide : TagReading::Strict;
-        const bool strictTimed = kind == LyricsKind::Timed && reading == TagReading::Strict;
-        std::vector<char> original;
-        if (strictTimed) original = bytes;
+        const bool countHidden = kind == LyricsKind::Timed && reading == TagReading::Strict;
         SourceText source;
-        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
+        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, countHidden, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);
-        if (strictTimed) *hiddenLines = LinesOnlyTheWideReadingShows(std::move(original), lyrics->lineStarts.size());
+        if (*scratch) (*scratch)->strictShown = lyrics->lineStarts.size();
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
         scratch->reset();
-        *hiddenLines = 0;
     }
     ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
 
-// Gives the scratch text to the window thread, behind the fill; without a window (or
-// a queue with room) it is written here.
-void HandOverScratchText(HWND window, std::unique_ptr<ScratchText> scratch) {
+// Gives the scratch text to the window thread, behind the fill of this generation;
+// without a window (or a queue with room) it is written here, and nothing counted. A
+// load without one gives the window its plain title back.
+void HandOverScratchText(HWND window, std::unique_ptr<ScratchText> scratch, uint32_t listGeneration) {
+    if (!scratch || !scratch->countHidden) PostPlainTitle(window, listGeneration);
     if (!scratch) return;
+    scratch->listGeneration = listGeneration;
     if (window && PostMessageA(window, kWriteScratchFileMessage, 0, reinterpret_cast<LPARAM>(scratch.get()))) {
         scratch.release();
         return;
     }
-    WriteScratchText(*scratch);
+    if (scratch->writeFile) WriteScratchText(*scratch);
     KeepForNextLoad(std::move(scratch));
 }
 
@@ -182,14 +193,12 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     const uint32_t load = EmptyListAhead(window);
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
-    size_t hiddenLines;
-    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch, &hiddenLines);
+    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch);
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
-    PostHiddenLinesHint(window, hiddenLines, loaded.listGeneration);
     const bool found = lyrics.kind != LyricsKind::None;
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
-    HandOverScratchText(window, std::move(scratch));
+    HandOverScratchText(window, std::move(scratch), loaded.listGeneration);
     if (found) {
         ShowLyricsWindow(window);
     } else {
@@ -205,9 +214,11 @@ LoadedTimes LoadLyrics(const char* trackPath) { return Load(trackPath, false); }
 
 void ReloadLyrics() { OfferReloadedLineTimes(Load(nullptr, true)); }
 
-void WriteScratchFileOf(LPARAM scratch) {
+void WriteScratchFileOf(HWND window, LPARAM scratch) {
     std::unique_ptr<ScratchText> owned(reinterpret_cast<ScratchText*>(scratch));
-    WriteScratchText(*owned);
+    if (owned->writeFile) WriteScratchText(*owned);
+    if (owned->countHidden && window)
+        ShowHiddenLinesHint(window, LinesOnlyTheWideReadingShows(*owned), owned->listGeneration);
     KeepForNextLoad(std::move(owned));
 }
 

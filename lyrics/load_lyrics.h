@@ -21,10 +21,11 @@ LoadedTimes LoadLyrics(const char* trackPath);
 void ReloadLyrics();
 
 // Window thread: the answer to kWriteScratchFileMessage (and to those left when the
-// thread ends), whose lParam is the scratch text a load handed over, which this frees:
-// converts it to ANSI and writes the scratch file; its buffer is kept for the next
-// load's copy.
-void WriteScratchFileOf(LPARAM scratch);
+// thread ends, with no window), whose lParam is the scratch text a load handed over,
+// which this frees: converts it to ANSI and writes the scratch file, and for a timed
+// file read strictly gives the window's title the count of lines that only the wide
+// reading shows; its buffer is kept for the next load's copy.
+void WriteScratchFileOf(HWND window, LPARAM scratch);
 
 // Under stateLock, once the window thread has ended (StopPlugin): frees the buffer kept.
 void FreeKeptScratchText();

@@ -141,8 +141,8 @@ LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return std::min<LRESULT>(pendingHighlight.line, HighestTopIndex(window));
 }
 
-void PostHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t listGeneration) {
-    if (window) PostMessageW(window, kHiddenLinesMessage, hiddenLines, listGeneration);
+void PostPlainTitle(HWND window, uint32_t listGeneration) {
+    if (window) PostMessageW(window, kPlainTitleMessage, 0, listGeneration);
 }
 
 void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t generation) {

@@ -54,18 +54,18 @@ constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by the window to 
 // Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
 constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
 constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load
-// Posted by a load after the fill; wParam: the lines hidden, lParam: the list's generation.
-constexpr UINT kHiddenLinesMessage = WM_APP + 7;
+// Posted by a load after the fill that needs no count of hidden lines; lParam: the
+// list's generation.
+constexpr UINT kPlainTitleMessage = WM_APP + 7;
 
 // The lyrics window's title: the taskbar button shows it, and says there how many
 // more lines the wide reading of time tags would show, so that neither the list's
 // lines nor their times change for it.
 constexpr wchar_t kLyricsWindowTitle[] = L"pomery lyrics";
 
-// Any thread, after a fill of this generation: hands the window thread the count of
-// lines that the strict reading of a timed file hid (0 for any other load).
-void PostHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t listGeneration);
-// Window thread: the answer to kHiddenLinesMessage. The title names the menu item that
-// shows the hidden lines, or is the plain one; a count for a list replaced meanwhile
-// is dropped.
+// Any thread, after a fill of this generation that hides no lines: the window thread
+// gives the window its plain title.
+void PostPlainTitle(HWND window, uint32_t listGeneration);
+// Window thread: with a count, the title names the menu item that shows the hidden
+// lines; without, it is the plain one. A count for a list replaced meanwhile is dropped.
 void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t listGeneration);

@@ -158,10 +158,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         HighlightLine(window, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
         return 0;
     case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
-    case kWriteScratchFileMessage: WriteScratchFileOf(lParam); return 0;
-    case kHiddenLinesMessage:
-        ShowHiddenLinesHint(window, static_cast<size_t>(wParam), static_cast<uint32_t>(lParam));
-        return 0;
+    case kWriteScratchFileMessage: WriteScratchFileOf(window, lParam); return 0;
+    case kPlainTitleMessage: ShowHiddenLinesHint(window, 0, static_cast<uint32_t>(lParam)); return 0;
     case LB_GETCURSEL:
     case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
     case kReloadLyricsMessage: ReloadLyrics(); return 0;
