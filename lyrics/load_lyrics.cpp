@@ -52,16 +52,10 @@ SRWLOCK lyricsFilesLock = SRWLOCK_INIT;
 
 // What the scratch file is to hold: the bytes of a UTF-16 or UTF-8 file, converted to
 // ANSI by the window thread after the fill, so that neither the conversion nor the
-// write is in the host's wait; nothing reads the file before the call returns. A timed
-// file read strictly comes this way too, in any encoding, for the window thread to count
-// the lines that only the wide reading shows (the window's title says so).
+// write is in the host's wait; nothing reads the file before the call returns.
 struct ScratchText {
     std::vector<char> bytes;
     TextEncoding encoding;
-    bool writeFile;    // UTF-16 or UTF-8: the scratch file is written
-    bool countHidden;  // a timed file read strictly
-    size_t strictShown;
-    uint32_t listGeneration;  // of the fill that showed them
 };
 
 // The scratch text the window thread wrote last, kept for the next load's copy: under
@@ -72,22 +66,58 @@ struct ScratchText {
 std::atomic<ScratchText*> keptScratch{nullptr};
 constexpr size_t kKeptScratchCapacity = 1u << 20;
 
-std::unique_ptr<ScratchText> CopyForScratch(const std::vector<char>& bytes, TextEncoding encoding,
-                                            bool writeFile, bool countHidden) {
+std::unique_ptr<ScratchText> CopyForScratch(const std::vector<char>& bytes, TextEncoding encoding) {
     std::unique_ptr<ScratchText> scratch(keptScratch.exchange(nullptr, std::memory_order_acquire));
     if (!scratch) scratch.reset(new ScratchText);
     scratch->bytes.assign(bytes.begin(), bytes.end());
     scratch->encoding = encoding;
-    scratch->writeFile = writeFile;
-    scratch->countHidden = countHidden;
-    scratch->strictShown = 0;
-    scratch->listGeneration = 0;
     return scratch;
 }
 
 void KeepForNextLoad(std::unique_ptr<ScratchText> scratch) {
     if (scratch->bytes.capacity() > kKeptScratchCapacity) return;
     delete keptScratch.exchange(scratch.release(), std::memory_order_acq_rel);
+}
+
+// The bytes of a timed file read strictly, for the window thread to count the lines
+// that only the wide reading would show, once the fill of its load has answered the
+// host. Handed over through countForFill: a load puts its count there before its fill
+// and the fill of that load takes it; one that a later load replaced, or that no fill
+// took, is dropped. The buffer counted last is kept for the next copy, as the scratch
+// text's is; StopPlugin frees both.
+struct HiddenLinesCount {
+    std::vector<char> bytes;
+    size_t strictShown;
+    uint32_t load;
+};
+std::atomic<HiddenLinesCount*> countForFill{nullptr};
+std::atomic<HiddenLinesCount*> keptCount{nullptr};
+
+std::unique_ptr<HiddenLinesCount> CopyForCount(const std::vector<char>& bytes) {
+    std::unique_ptr<HiddenLinesCount> count(keptCount.exchange(nullptr, std::memory_order_acquire));
+    if (!count) count.reset(new HiddenLinesCount);
+    count->bytes.assign(bytes.begin(), bytes.end());
+    return count;
+}
+
+void KeepCountForNextLoad(std::unique_ptr<HiddenLinesCount> count) {
+    if (count->bytes.capacity() > kKeptScratchCapacity) return;
+    delete keptCount.exchange(count.release(), std::memory_order_acq_rel);
+}
+
+void OfferCountToFill(std::unique_ptr<HiddenLinesCount> count, uint32_t load) {
+    count->load = load;
+    std::unique_ptr<HiddenLinesCount> replaced(countForFill.exchange(count.release(), std::memory_order_acq_rel));
+    if (replaced) KeepCountForNextLoad(std::move(replaced));
+}
+
+// How many more lines the wide reading shows than the strict one did.
+size_t LinesOnlyTheWideReadingShows(const HiddenLinesCount& count) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(count.bytes.data());
+    const TextEncoding encoding = ChooseTextEncoding(data, count.bytes.size(), SystemSaysUtf16(count.bytes),
+                                                     TagReading::Wide, kSystemWideConverter);
+    const size_t wide = CountTimedLines(count.bytes, encoding, TagReading::Wide);
+    return wide > count.strictShown ? wide - count.strictShown : 0;
 }
 
 // The ANSI form of the text, written to the scratch file under the files lock; when
@@ -105,27 +135,16 @@ void WriteScratchText(const ScratchText& scratch) {
 }
 
 // The file's text in the encoding it was found in, UTF-16 as UTF-8. The bytes of
-// UTF-16 and UTF-8 text are kept for the scratch file, those of a timed file read
-// strictly for the count of hidden lines; the lines come from the text in
+// UTF-16 and UTF-8 text are kept for the scratch file; the lines come from the text in
 // memory, so a scratch file that cannot be written never brings back an older song's
 // lyrics.
-SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, bool countHidden,
-                          std::unique_ptr<ScratchText>* scratch) {
+SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::unique_ptr<ScratchText>* scratch) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
                                                kSystemWideConverter);
-    const bool writeFile = encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk;
-    if (writeFile || countHidden) *scratch = CopyForScratch(bytes, encoding, writeFile, countHidden);
+    if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk)
+        *scratch = CopyForScratch(bytes, encoding);
     return DecodeLyricsBytes(std::move(bytes), encoding);
-}
-
-// How many more lines the wide reading would show of a timed file read strictly.
-size_t LinesOnlyTheWideReadingShows(const ScratchText& strict) {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(strict.bytes.data());
-    const TextEncoding encoding = ChooseTextEncoding(data, strict.bytes.size(), SystemSaysUtf16(strict.bytes),
-                                                     TagReading::Wide, kSystemWideConverter);
-    const size_t wide = CountTimedLines(strict.bytes, encoding, TagReading::Wide);
-    return wide > strict.strictShown ? wide - strict.strictShown : 0;
 }
 
 // What the lookup found, as one value. Memory that runs out while reading counts as
@@ -133,7 +152,7 @@ size_t LinesOnlyTheWideReadingShows(const ScratchText& strict) {
 // loaded last, taken once the files lock is held: a load that ran while the reload
 // waited for the lock is the one read again, not the track before it.
 void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
-                std::unique_ptr<ScratchText>* scratch) {
+                std::unique_ptr<ScratchText>* scratch, std::unique_ptr<HiddenLinesCount>* count) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     LookupPaths last;
     if (lastLoaded) {
@@ -146,30 +165,28 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
         // The setting is read once per load; a .txt file is read the same either way.
         const TagReading reading = kind == LyricsKind::Timed && WideTimeTags == 1
                                        ? TagReading::Wide : TagReading::Strict;
-        const bool countHidden = kind == LyricsKind::Timed && reading == TagReading::Strict;
+        if (kind == LyricsKind::Timed && reading == TagReading::Strict) *count = CopyForCount(bytes);
         SourceText source;
-        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, countHidden, scratch);
+        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);
-        if (*scratch) (*scratch)->strictShown = lyrics->lineStarts.size();
+        if (*count) (*count)->strictShown = lyrics->lineStarts.size();
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
         scratch->reset();
+        count->reset();
     }
     ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
 
-// Gives the scratch text to the window thread, behind the fill of this generation;
-// without a window (or a queue with room) it is written here, and nothing counted. A
-// load without one gives the window its plain title back.
-void HandOverScratchText(HWND window, std::unique_ptr<ScratchText> scratch, uint32_t listGeneration) {
-    if (!scratch || !scratch->countHidden) PostPlainTitle(window, listGeneration);
+// Gives the scratch text to the window thread, behind the fill; without a window (or
+// a queue with room) it is written here.
+void HandOverScratchText(HWND window, std::unique_ptr<ScratchText> scratch) {
     if (!scratch) return;
-    scratch->listGeneration = listGeneration;
     if (window && PostMessageA(window, kWriteScratchFileMessage, 0, reinterpret_cast<LPARAM>(scratch.get()))) {
         scratch.release();
         return;
     }
-    if (scratch->writeFile) WriteScratchText(*scratch);
+    WriteScratchText(*scratch);
     KeepForNextLoad(std::move(scratch));
 }
 
@@ -193,12 +210,19 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     const uint32_t load = EmptyListAhead(window);
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
-    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch);
+    std::unique_ptr<HiddenLinesCount> count;
+    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch, &count);
+    if (count && window)
+        OfferCountToFill(std::move(count), load);
+    else if (count)
+        KeepCountForNextLoad(std::move(count));
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
+    // A host's fill counts in the window procedure, once the host is answered.
+    if (window && OnWindowThread(window)) ShowHiddenLinesOf(window, load, loaded.listGeneration);
     const bool found = lyrics.kind != LyricsKind::None;
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
-    HandOverScratchText(window, std::move(scratch), loaded.listGeneration);
+    HandOverScratchText(window, std::move(scratch));
     if (found) {
         ShowLyricsWindow(window);
     } else {
@@ -214,12 +238,21 @@ LoadedTimes LoadLyrics(const char* trackPath) { return Load(trackPath, false); }
 
 void ReloadLyrics() { OfferReloadedLineTimes(Load(nullptr, true)); }
 
-void WriteScratchFileOf(HWND window, LPARAM scratch) {
+void WriteScratchFileOf(LPARAM scratch) {
     std::unique_ptr<ScratchText> owned(reinterpret_cast<ScratchText*>(scratch));
-    if (owned->writeFile) WriteScratchText(*owned);
-    if (owned->countHidden && window)
-        ShowHiddenLinesHint(window, LinesOnlyTheWideReadingShows(*owned), owned->listGeneration);
+    WriteScratchText(*owned);
     KeepForNextLoad(std::move(owned));
 }
 
-void FreeKeptScratchText() { delete keptScratch.exchange(nullptr, std::memory_order_acquire); }
+void ShowHiddenLinesOf(HWND window, uint32_t load, uint32_t listGeneration) {
+    std::unique_ptr<HiddenLinesCount> count(countForFill.exchange(nullptr, std::memory_order_acq_rel));
+    if (count && count->load != load) KeepCountForNextLoad(std::move(count));
+    ShowHiddenLinesHint(window, count ? LinesOnlyTheWideReadingShows(*count) : 0, listGeneration);
+    if (count) KeepCountForNextLoad(std::move(count));
+}
+
+void FreeKeptScratchText() {
+    delete keptScratch.exchange(nullptr, std::memory_order_acquire);
+    delete countForFill.exchange(nullptr, std::memory_order_acquire);
+    delete keptCount.exchange(nullptr, std::memory_order_acquire);
+}

@@ -21,11 +21,16 @@ LoadedTimes LoadLyrics(const char* trackPath);
 void ReloadLyrics();
 
 // Window thread: the answer to kWriteScratchFileMessage (and to those left when the
-// thread ends, with no window), whose lParam is the scratch text a load handed over,
-// which this frees: converts it to ANSI and writes the scratch file, and for a timed
-// file read strictly gives the window's title the count of lines that only the wide
-// reading shows; its buffer is kept for the next load's copy.
-void WriteScratchFileOf(HWND window, LPARAM scratch);
+// thread ends), whose lParam is the scratch text a load handed over, which this frees:
+// converts it to ANSI and writes the scratch file; its buffer is kept for the next
+// load's copy.
+void WriteScratchFileOf(LPARAM scratch);
 
-// Under stateLock, once the window thread has ended (StopPlugin): frees the buffer kept.
+// Window thread, right after the fill of this load (its host already answered): for a
+// timed file read strictly, counts the lines that only the wide reading would show and
+// gives the window's title the count (ShowHiddenLinesHint); for any other load, or one
+// whose count a later load replaced, the plain title.
+void ShowHiddenLinesOf(HWND window, uint32_t load, uint32_t listGeneration);
+
+// Under stateLock, once the window thread has ended (StopPlugin): frees the buffers kept.
 void FreeKeptScratchText();

@@ -62,17 +62,19 @@ LRESULT HighestTopIndex(HWND window) {
 
 }  // namespace
 
+bool OnWindowThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
 uint32_t EmptyListAhead(HWND window) {
     const uint32_t load = lastLoadNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     // On the window thread the fill comes before anything posted now; a post that
     // fails leaves the emptying to the fill.
-    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
-        PostMessageA(window, kEmptyListMessage, load, 0);
+    if (window && !OnWindowThread(window)) PostMessageA(window, kEmptyListMessage, load, 0);
     return load;
 }
 
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) {
     if (!window) return 0;
+    if (OnWindowThread(window)) return static_cast<uint32_t>(FillList(window, lyrics, load));
     return static_cast<uint32_t>(
         SendMessageA(window, kFillListMessage, load, reinterpret_cast<LPARAM>(&lyrics)));
 }
@@ -139,10 +141,6 @@ LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!HighlightIsPending()) return CallList(window, message, wParam, lParam);
     if (message == LB_GETCURSEL) return pendingHighlight.line;
     return std::min<LRESULT>(pendingHighlight.line, HighestTopIndex(window));
-}
-
-void PostPlainTitle(HWND window, uint32_t listGeneration) {
-    if (window) PostMessageW(window, kPlainTitleMessage, 0, listGeneration);
 }
 
 void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t generation) {

@@ -13,11 +13,15 @@
 // while the file is read and the load's fill only inserts.
 uint32_t EmptyListAhead(HWND window);
 
+// True on the thread that owns the window.
+bool OnWindowThread(HWND window);
+
 // Any thread; from a host thread one cross-thread round trip. Empties the list (unless
 // the load's posted emptying has) and inserts every shown line of the lyrics, on the
 // window thread, with redraw held off; the final repaint is posted, so the caller never
 // waits for the drawing. Returns the list's new generation, or 0 when there is no
-// window (nothing is sent then).
+// window (nothing is sent then). On the window thread the fill is called directly, so
+// kFillListMessage always comes from another thread.
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
 
 // Host thread, under stateLock (TrackProgress). One cross-thread round trip: the window
@@ -54,18 +58,11 @@ constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by the window to 
 // Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
 constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
 constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load
-// Posted by a load after the fill that needs no count of hidden lines; lParam: the
-// list's generation.
-constexpr UINT kPlainTitleMessage = WM_APP + 7;
-
 // The lyrics window's title: the taskbar button shows it, and says there how many
 // more lines the wide reading of time tags would show, so that neither the list's
 // lines nor their times change for it.
 constexpr wchar_t kLyricsWindowTitle[] = L"pomery lyrics";
 
-// Any thread, after a fill of this generation that hides no lines: the window thread
-// gives the window its plain title.
-void PostPlainTitle(HWND window, uint32_t listGeneration);
 // Window thread: with a count, the title names the menu item that shows the hidden
 // lines; without, it is the plain one. A count for a list replaced meanwhile is dropped.
 void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t listGeneration);

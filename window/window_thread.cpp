@@ -106,7 +106,7 @@ DWORD RunMessageLoop() {
     // message would pass the filter, so each message is looked at.
     while (PeekMessageW(&message, nullptr, kWriteScratchFileMessage, kWriteScratchFileMessage, PM_REMOVE) &&
            message.message == kWriteScratchFileMessage)
-        WriteScratchFileOf(nullptr, message.lParam);
+        WriteScratchFileOf(message.lParam);
     return exitCode;
 }
 
