@@ -3,6 +3,9 @@
 
 # Everything links statically, so the binaries import only system DLLs.
 add_compile_options(-Wall -Wextra)
+# A failed test names its source as the repository does (tests/wine/dialog_test.cpp),
+# wherever the test pack was built.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
 # What users get carries no symbols (the static runtime's debugging data would double
 # the DLL) and no link time stamp, so that the same sources give the same bytes.
@@ -66,6 +69,7 @@ add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyri
 target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 target_link_libraries(lyrics-check PRIVATE taglib_static)
 target_link_options(lyrics-check PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
+target_link_libraries(lyrics-check PRIVATE shell32)
 
 # The reference host: loads the DLL as the player does.
 add_library(plugin_host STATIC tools/plugin_host.cpp tools/handle_census.cpp tools/host_files.cpp)

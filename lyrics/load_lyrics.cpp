@@ -81,6 +81,47 @@ void KeepForNextLoad(std::unique_ptr<ScratchText> scratch) {
     delete keptScratch.exchange(scratch.release(), std::memory_order_acq_rel);
 }
 
+// The bytes of a timed file read strictly, for the window thread to count the lines
+// that only the wide reading would show, once the fill of its load has answered the
+// host. Handed over through countForFill: a load puts its count there before its fill
+// and the fill of that load takes it; one that a later load replaced, or that no fill
+// took, is dropped. The buffer counted last is kept for the next copy, as the scratch
+// text's is; StopPlugin frees both.
+struct HiddenLinesCount {
+    std::vector<char> bytes;
+    size_t strictShown;
+    uint32_t load;
+};
+std::atomic<HiddenLinesCount*> countForFill{nullptr};
+std::atomic<HiddenLinesCount*> keptCount{nullptr};
+
+std::unique_ptr<HiddenLinesCount> CopyForCount(const std::vector<char>& bytes) {
+    std::unique_ptr<HiddenLinesCount> count(keptCount.exchange(nullptr, std::memory_order_acquire));
+    if (!count) count.reset(new HiddenLinesCount);
+    count->bytes.assign(bytes.begin(), bytes.end());
+    return count;
+}
+
+void KeepCountForNextLoad(std::unique_ptr<HiddenLinesCount> count) {
+    if (count->bytes.capacity() > kKeptScratchCapacity) return;
+    delete keptCount.exchange(count.release(), std::memory_order_acq_rel);
+}
+
+void OfferCountToFill(std::unique_ptr<HiddenLinesCount> count, uint32_t load) {
+    count->load = load;
+    std::unique_ptr<HiddenLinesCount> replaced(countForFill.exchange(count.release(), std::memory_order_acq_rel));
+    if (replaced) KeepCountForNextLoad(std::move(replaced));
+}
+
+// How many more lines the wide reading shows than the strict one did.
+size_t LinesOnlyTheWideReadingShows(const HiddenLinesCount& count) {
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(count.bytes.data());
+    const TextEncoding encoding = ChooseTextEncoding(data, count.bytes.size(), SystemSaysUtf16(count.bytes),
+                                                     TagReading::Wide, kSystemWideConverter);
+    const size_t wide = CountTimedLines(count.bytes, encoding, TagReading::Wide);
+    return wide > count.strictShown ? wide - count.strictShown : 0;
+}
+
 // The ANSI form of the text, written to the scratch file under the files lock; when
 // memory runs out for the conversion, the file is left as it was.
 void WriteScratchText(const ScratchText& scratch) {
@@ -124,7 +165,7 @@ void ReadTagLyrics(const char* trackPath, LyricsText* lyrics) {
 // loaded last, taken once the files lock is held: a load that ran while the reload
 // waited for the lock is the one read again, not the track before it.
 void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
-                std::unique_ptr<ScratchText>* scratch) {
+                std::unique_ptr<ScratchText>* scratch, std::unique_ptr<HiddenLinesCount>* count) {
     AcquireSRWLockExclusive(&lyricsFilesLock);
     LookupPaths last;
     if (lastLoaded) {
@@ -137,13 +178,16 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
         // The setting is read once per load; of a .txt file it changes only the choice of
         // its encoding.
         const TagReading reading = WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict;
+        if (kind == LyricsKind::Timed && reading == TagReading::Strict) *count = CopyForCount(bytes);
         SourceText source;
         if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
         BuildLyricsText(kind, reading, std::move(source), lyrics);
+        if (*count) (*count)->strictShown = lyrics->lineStarts.size();
         if (kind == LyricsKind::None) ReadTagLyrics(trackPath, lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
         scratch->reset();
+        count->reset();
     }
     ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
@@ -180,12 +224,19 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     const uint32_t load = EmptyListAhead(window);
     LyricsText lyrics;
     std::unique_ptr<ScratchText> scratch;
-    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch);
+    std::unique_ptr<HiddenLinesCount> count;
+    ReadLyrics(trackPath, lastLoaded, &lyrics, &scratch, &count);
+    if (count && window)
+        OfferCountToFill(std::move(count), load);
+    else if (count)
+        KeepCountForNextLoad(std::move(count));
     const bool found = lyrics.kind != LyricsKind::None;
     // Hidden before the fill: the fill turns the list's redraw back on and leaves it to
     // repaint, which a shown window does at once, inside the minimise the host waits for.
     if (!found) HideLyricsWindow(window);
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
+    // A host's fill counts in the window procedure, once the host is answered.
+    if (window && OnWindowThread(window)) ShowHiddenLinesOf(window, load, loaded.listGeneration);
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
     HandOverScratchText(window, std::move(scratch));
@@ -208,4 +259,15 @@ void WriteScratchFileOf(LPARAM scratch) {
     KeepForNextLoad(std::move(owned));
 }
 
-void FreeKeptScratchText() { delete keptScratch.exchange(nullptr, std::memory_order_acquire); }
+void ShowHiddenLinesOf(HWND window, uint32_t load, uint32_t listGeneration) {
+    std::unique_ptr<HiddenLinesCount> count(countForFill.exchange(nullptr, std::memory_order_acq_rel));
+    if (count && count->load != load) KeepCountForNextLoad(std::move(count));
+    ShowHiddenLinesHint(window, count ? LinesOnlyTheWideReadingShows(*count) : 0, listGeneration);
+    if (count) KeepCountForNextLoad(std::move(count));
+}
+
+void FreeKeptScratchText() {
+    delete keptScratch.exchange(nullptr, std::memory_order_acquire);
+    delete countForFill.exchange(nullptr, std::memory_order_acquire);
+    delete keptCount.exchange(nullptr, std::memory_order_acquire);
+}

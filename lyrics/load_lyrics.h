@@ -26,5 +26,11 @@ void ReloadLyrics();
 // load's copy.
 void WriteScratchFileOf(LPARAM scratch);
 
-// Under stateLock, once the window thread has ended (StopPlugin): frees the buffer kept.
+// Window thread, right after the fill of this load (its host already answered): for a
+// timed file read strictly, counts the lines that only the wide reading would show and
+// gives the window's title the count (ShowHiddenLinesHint); for any other load, or one
+// whose count a later load replaced, the plain title.
+void ShowHiddenLinesOf(HWND window, uint32_t load, uint32_t listGeneration);
+
+// Under stateLock, once the window thread has ended (StopPlugin): frees the buffers kept.
 void FreeKeptScratchText();

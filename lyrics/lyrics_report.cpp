@@ -95,22 +95,38 @@ const Message kSummaryOneWarning = {"結果: 表示 %zu行、表示しない %zu
 const Message kKindWide = {
     "読み方: 時刻つき歌詞（.lrc）、時刻タグを広く読む（--wide）",
     "read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)"};
-const Message kOffsetUsed = {"オフセット: すべての時刻を %s ミリ秒ずらす",
-                             "offset: every time moves by %s ms"};
+// As the guides put it: a positive offset shows the lines earlier.
+const Message kOffsetEarlier = {"オフセット: すべての時刻を %lld ミリ秒早める",
+                                "offset: every time %lld ms earlier"};
+const Message kOffsetLater = {"オフセット: すべての時刻を %lld ミリ秒遅らせる",
+                              "offset: every time %lld ms later"};
 const Message kOffsetIgnored = {"最初のオフセットの行だけが効く", "only the first offset line counts"};
 const Message kNoWideTag = {"行頭に時刻タグがない", "no time tag at the start"};
 const Message kUntimedAsPlain = {
     "時刻タグのある行がないので、.txt と同じく全部の行をそのまま表示（情報タグの行は除く）、ハイライトなし",
     "no line has a time tag: every line shows as it is, as in a .txt, but for the information tags; "
     "none is highlighted"};
-const Message kWideMore = {"時刻タグを広く読む設定なら、あと %zu 行表示されます",
-                           "with the wide reading of time tags, %zu more lines would show"};
 const Message kListCut = {
     "一覧に入るのは最初の %zu 行まで。残りの %zu 行は表示しない（最後の行「…」で示す）",
     "the list takes the first %zu lines only: the other %zu are not shown (a last line \"…\" says so)"};
+// Where the user turns the wide reading on: the popup menu's item.
+const Message kWideMore = {"右クリックのメニュー「時刻タグを広く読む」で、あと %zu 行表示されます",
+                           "with 時刻タグを広く読む (read time tags widely) checked in the right-click "
+                           "menu, %zu more lines would show"};
+const Message kWideMoreOne = {"右クリックのメニュー「時刻タグを広く読む」で、あと %zu 行表示されます",
+                              "with 時刻タグを広く読む (read time tags widely) checked in the right-click "
+                              "menu, %zu more line would show"};
+const Message kGbkInWide = {
+    "ヒント: コードページ 932 では読めないが GBK（中国語）としては読めるバイトがある。右クリックのメニュー"
+    "「時刻タグを広く読む」なら GBK として読む",
+    "hint: the file holds bytes that are not valid code page 932 but are valid GBK (Chinese): with "
+    "時刻タグを広く読む (read time tags widely) checked in the right-click menu they are read as GBK"};
 const Message kLostInOutput = {
     "この出力（コードページ 932）に表せない文字が %zu 文字ある。「?」で示す（--utf8 なら UTF-8 で出力）",
     "%zu characters cannot show in this code page 932 output and print as ? (--utf8 prints UTF-8)"};
+const Message kLostInOutputOne = {
+    "この出力（コードページ 932）に表せない文字が %zu 文字ある。「?」で示す（--utf8 なら UTF-8 で出力）",
+    "%zu character cannot show in this code page 932 output and prints as ? (--utf8 prints UTF-8)"};
 
 // Why a file is not read, in the order of FileOutcome (Read and NotTried say what
 // happened to a track's candidate instead).
@@ -131,8 +147,11 @@ static_assert(kMaxLyricsFileBytes == 67108864, "the texts name the size limit");
 
 const Message kTrack = {"曲のファイル: %s", "track: %s"};
 const Message kSettingsFile = {"設定: %s（歌詞フォルダ %s）", "settings: %s (lyrics folder %s)"};
-const Message kDefaultSettings = {"設定: 最初の値（歌詞フォルダ %s）",
-                                  "settings: the defaults (lyrics folder %s)"};
+const Message kDefaultSettings = {
+    "設定: 最初の値（歌詞フォルダ %s）。プレーヤーの設定で調べるには --settings "
+    "\"C:\\Program Files\\Player\\pomery_lyrics.cfg\" のように設定ファイルを渡す",
+    "settings: the defaults (lyrics folder %s); to check with the player's settings, give its file: "
+    "--settings \"C:\\Program Files\\Player\\pomery_lyrics.cfg\""};
 const Message kTrackTooLong = {"曲のパスが長すぎる（%zu文字。259文字まで）: プラグインは歌詞を探さない",
                                "the track's path is too long (%zu characters; at most 259): the "
                                "plugin looks for no lyrics"};
@@ -371,9 +390,9 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
         const char* line = data + start;
         const std::string number = Format(language, kLine, lineNumber);
         if (lineNumber == timed.offsetLineNumber) {
-            char shift[32];
-            snprintf(shift, sizeof shift, "%+lld", -static_cast<long long>(timed.offsetMs));
-            report.Put(number + Format(language, kOffsetUsed, shift));
+            const long long offset = timed.offsetMs;
+            report.Put(number + (offset >= 0 ? Format(language, kOffsetEarlier, offset)
+                                             : Format(language, kOffsetLater, -offset)));
             continue;
         }
         const size_t firstPlace = nextPlace;
@@ -443,6 +462,8 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     Reporter report{language, converter, file.source.encoding, lostInOutput, out, {}};
     *out += file.displayName + "\n";
     report.Put(EncodingLine(file, language));
+    if (file.encoding != TextEncoding::Gbk && file.wideEncoding == TextEncoding::Gbk)
+        report.Put(In(language, kGbkInWide));
     if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));
     const bool timed = file.kind == LyricsKind::Timed;
     const bool wide = timed && file.reading == TagReading::Wide;
@@ -466,11 +487,14 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
         report.WarnAboutFile(Format(language, kListCut, shownLines.size(), lyrics.cutLines));
     }
     if (report.lostCharacters > 0)
-        report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
+        report.WarnAboutFile(Format(language, report.lostCharacters == 1 ? kLostInOutputOne : kLostInOutput,
+                                    report.lostCharacters));
     report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,
                       report.counts.shown, report.counts.dropped, report.counts.warnings));
-    if (timed && !wide && file.wideShown > report.counts.shown)
-        report.Put(Format(language, kWideMore, file.wideShown - report.counts.shown));
+    if (timed && !wide && file.wideShown > report.counts.shown) {
+        const size_t more = file.wideShown - report.counts.shown;
+        report.Put(Format(language, more == 1 ? kWideMoreOne : kWideMore, more));
+    }
     return report.counts;
 }
 
@@ -484,19 +508,19 @@ namespace {
 
 // The candidates are shown through `shown`: ANSI ones as the list would show them,
 // UTF-16 ones as they are.
+// The track is given as shown (UTF-8) and with its length in the lookup's units.
 template <class Char, class Shown>
-void ReportAnyLookup(const std::string& trackPath, const std::string& settingsFile,
+void ReportAnyLookup(const std::string& trackShown, size_t trackLength, const std::string& settingsFile,
                      const std::string& lyricsPath, const BasicLyricsLookup<Char>& lookup,
                      ReportLanguage language, Reporter* report, Shown shown, std::string* out) {
-    auto utf8 = [report](const std::string& ansi) { return report->Text(ansi.data(), ansi.size()); };
-    const std::string folder = utf8(lyricsPath);
-    *out += Format(language, kTrack, utf8(trackPath).c_str()) + "\n";
+    const std::string folder = report->Text(lyricsPath.data(), lyricsPath.size());
+    *out += Format(language, kTrack, trackShown.c_str()) + "\n";
     if (settingsFile.empty())
         report->Put(Format(language, kDefaultSettings, folder.c_str()));
     else
         report->Put(Format(language, kSettingsFile, settingsFile.c_str(), folder.c_str()));
     if (!lookup.trackPathFits) {
-        report->Put(Format(language, kTrackTooLong, trackPath.size()));
+        report->Put(Format(language, kTrackTooLong, trackLength));
         return;
     }
     for (int index = 0; index < 2; ++index) {
@@ -517,7 +541,8 @@ void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   ReportLanguage language, const WideConverter& converter, std::string* out) {
     Reporter report{language, converter, ByteEncoding::Ansi, nullptr, out, {}};
     auto shown = [&report](const std::string& ansi) { return report.Text(ansi.data(), ansi.size()); };
-    ReportAnyLookup(trackPath, settingsFile, lyricsPath, lookup, language, &report, shown, out);
+    ReportAnyLookup(shown(trackPath), trackPath.size(), settingsFile, lyricsPath, lookup, language, &report,
+                    shown, out);
 }
 
 void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
@@ -525,7 +550,10 @@ void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   ReportLanguage language, const WideConverter& converter, std::string* out) {
     Reporter report{language, converter, ByteEncoding::Ansi, nullptr, out, {}};
     auto shown = [&report](const std::u16string& units) { return report.Shown(units.data(), units.size()); };
-    ReportAnyLookup(trackPath, settingsFile, lyricsPath, lookup, language, &report, shown, out);
+    std::vector<char16_t> units(trackPath.size());
+    const size_t trackLength =
+        trackPath.empty() ? 0 : converter.toUtf16(ByteEncoding::Utf8, trackPath.data(), trackPath.size(), units.data());
+    ReportAnyLookup(trackPath, trackLength, settingsFile, lyricsPath, lookup, language, &report, shown, out);
 }
 
 std::string ShownUtf16(const std::u16string& units) {

@@ -25,6 +25,9 @@ struct CheckedFile {
     TagReading reading = TagReading::Strict;
     // The strict reading of a timed file: how many lines the wide reading would show.
     size_t wideShown = 0;
+    // The strict reading of a timed file: the encoding the wide reading would choose
+    // (GBK where code page 932 fails), for the hint; else as `encoding`.
+    TextEncoding wideEncoding = TextEncoding::Ansi;
 };
 
 struct ReportCounts {
@@ -52,7 +55,8 @@ void ReportFileFailure(const std::string& displayName, FileOutcome outcome, Repo
 
 // What the lookup of a track found: which settings it used, each candidate and what
 // came of it, and the file the plugin uses. `settingsFile` is empty for the defaults;
-// the track and the lyrics folder are ANSI, the candidates ANSI or UTF-16.
+// the lyrics folder is ANSI; the track is ANSI with ANSI candidates, and UTF-8 (as
+// lyrics-check was given it) with UTF-16 ones.
 void ReportLookup(const std::string& trackPath, const std::string& settingsFile,
                   const std::string& lyricsPath, const LyricsLookup& lookup,
                   ReportLanguage language, const WideConverter& converter, std::string* out);

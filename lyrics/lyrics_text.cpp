@@ -294,3 +294,9 @@ std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding
     if (!converted) ansi.clear();
     return ansi;
 }
+
+size_t CountTimedLines(std::vector<char> bytes, TextEncoding encoding, TagReading reading) {
+    LyricsText lyrics;
+    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(std::move(bytes), encoding), &lyrics);
+    return lyrics.lineStarts.size();
+}

@@ -113,6 +113,10 @@ TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isT
 // ANSI and GBK as they are.
 SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding);
 
+// How many lines the list shows of a timed file's bytes taken in this encoding and
+// reading: what tells how many more the wide reading would show.
+size_t CountTimedLines(std::vector<char> bytes, TextEncoding encoding, TagReading reading);
+
 // UTF-16 units as UTF-8, each unpaired surrogate as U+FFFD.
 void AppendUtf8(const char16_t* units, size_t count, std::vector<char>* utf8);
 

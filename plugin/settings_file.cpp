@@ -42,6 +42,13 @@ DWORD ApplyToggleMarks() {
     return extendedStyle;
 }
 
+// A new install reads time tags widely, as most downloaded lyrics need; a settings
+// file of sixteen lines (an install from before) keeps the strict reading.
+void StartNewInstall() {
+    WideTimeTags = 1;
+    CheckMenuItem(popupMenu, IDM_WIDETIMETAGS, MF_BYCOMMAND | MF_CHECKED);
+}
+
 }  // namespace
 
 WindowPlacementSettings LoadSettings() {
@@ -56,6 +63,7 @@ WindowPlacementSettings LoadSettings() {
         // A first run writes the file at the stop; a file that is there but could not
         // be read (held by another program, too large) keeps what it holds.
         settingsFileState.writeBack = !FileExists(path);
+        if (settingsFileState.writeBack) StartNewInstall();
         return firstRun;
     }
 

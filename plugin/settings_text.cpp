@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../window/settings_rules.h"
+
 namespace {
 
 // A cursor over the file's text; reading stops at the end of the text.
@@ -201,6 +203,10 @@ int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
         ++entriesRead;
     }
     if (entriesRead < kRectangleEntries) SetDefaultRectangle(settings);
+    // A hand-edited folder without its final backslash names that folder, as the
+    // settings dialog stores it, not a prefix of the lyrics files' names.
+    if (entriesRead >= kEntriesThroughLyricsPath)
+        AppendFolderBackslash(settings->LyricsPath, sizeof settings->LyricsPath);
     settings->WideTimeTags = 0;
     constexpr int kFixedEntries = sizeof kEntries / sizeof kEntries[0];
     if (entriesRead == kFixedEntries && ReadEntry(&cursor, kWideTimeTagsEntry, settings))

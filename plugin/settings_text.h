@@ -37,7 +37,8 @@ void SetDefaultRectangle(SettingsRecord* settings);
 // line without its key, or whose value cannot be read, ends the reading: that setting
 // and all after it keep the values they had. A rectangle not read in full is the
 // default one. Text values are cut at 31 or 259 characters, colour components keep
-// their low 8 bits. After the sixteen, a WideTimeTags line is read by the same rules
+// their low 8 bits; a LyricsPath read gets its final backslash as the settings dialog
+// gives it (AppendFolderBackslash). After the sixteen, a WideTimeTags line is read by the same rules
 // when it is there; without it WideTimeTags is 0. Returns the number of entries read
 // (0 to 17).
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);

@@ -41,8 +41,8 @@ expected = {
                ["screenshot-lyrics.png", "screenshot-settings.png", "はじめにお読みください.txt"]],
     pack_path: [tests + name for name in
                 ["DDEClientC.exe", "LICENSE-TagLib.txt", "lyrics-check.exe", "paint_tests.exe",
-                 "plugin_tests.exe", "pomery_lyrics.dll", "run-tests.cmd"] + samples + ["search_script.js"] +
-                tag_fixtures],
+                 "plugin_tests.exe", "pomery_lyrics.dll", "readme.txt", "run-tests.cmd"] + samples +
+                ["search_script.js"] + tag_fixtures],
 }
 date = time.gmtime(int(commit_time))[:6]
 date = date[:5] + (date[5] // 2 * 2,)  # zip times count seconds in twos
@@ -105,13 +105,13 @@ cmake -DDLL="$files/pomery_lyrics.dll" -P "$root/tests/check_dll_interface.cmake
 i686-w64-mingw32-objdump -h "$files/pomery_lyrics.dll" | grep -q '\.debug' && fail "the DLL has debugging sections"
 cmp -s "$files/pomery_lyrics.dll" "$tests/pomery_lyrics.dll" || fail "the test pack tests another DLL"
 
-for text in "はじめにお読みください.txt" README-en.txt CHANGES.txt; do
-    [ "$(head -c 3 "$files/$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+for text in "$files/はじめにお読みください.txt" "$files/README-en.txt" "$files/CHANGES.txt" "$tests/readme.txt"; do
+    [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
         fail "expected $text to start with the UTF-8 byte-order mark"
-    lf=$(tr -cd '\n' < "$files/$text" | wc -c)
-    crlf=$(grep -c $'\r$' "$files/$text" || true)
+    lf=$(tr -cd '\n' < "$text" | wc -c)
+    crlf=$(grep -c $'\r$' "$text" || true)
     [ "$lf" -gt 10 ] && [ "$lf" = "$crlf" ] || fail "expected CR LF line ends in $text, got $crlf of $lf"
-    grep -q '@POMERY_VERSION@' "$files/$text" && fail "expected $text to name the version, got a placeholder"
+    grep -q '@POMERY_VERSION@' "$text" && fail "expected $text to name the version, got a placeholder"
 done
 for text in "はじめにお読みください.txt" README-en.txt; do
     head -1 "$files/$text" | grep -q "^.*pomery lyrics v$version " || fail "expected $text to start with version $version"
@@ -142,4 +142,16 @@ summary=$(tr -d '\r' < "$work/pack.log" | grep -E '^[0-9]+ passed, [0-9]+ failed
 grep -E '^\[  FAILED  \]' "$work/pack.log" | sort -u >&2 || true
 [[ "$summary" =~ ^([0-9]+)\ passed,\ 0\ failed$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] && [ "$status" = 0 ] ||
     fail "expected the test pack to pass under Wine's cmd, got status $status and: ${summary:-no summary line}"
+# Failures name the sources as the repository does, not where the pack was built.
+grep -aq "$root" "$tests/plugin_tests.exe" && fail "the test pack holds the build machine's path $root"
+
+# Without code page 932 (here 1252, which Wine takes from the locale) the pack says
+# so in one line and runs nothing.
+status=0
+(cd "$tests" && LANG=C.UTF-8 LC_ALL=C.UTF-8 wine cmd /c run-tests.cmd) > "$work/pack1252.log" 2>/dev/null || status=$?
+lines=$(tr -d '\r' < "$work/pack1252.log")
+[ "$status" = 2 ] && [ "$(printf '%s\n' "$lines" | wc -l)" = 1 ] &&
+    [[ "$lines" == *" / needs code page 932 (Japanese)" ]] ||
+    fail "expected one line and exit 2 from the test pack under code page 1252, got status $status and: $lines"
+
 echo "release checked: $(basename "$zip"), DLL $size bytes; test pack: $summary"

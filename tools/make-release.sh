@@ -59,6 +59,7 @@ mkdir -p "$pack/tag-fixtures"
 cp "$built"/tag-fixtures/*.* "$pack/tag-fixtures/"
 taglib_licence > "$pack/LICENSE-TagLib.txt"
 with_crlf tests/pack/run-tests.cmd > "$pack/run-tests.cmd"
+guide tests/pack/readme.txt "$pack/readme.txt"
 
 # Plain permissions and a fixed order for every entry. Python's zip writer flags the
 # names as UTF-8, so that Windows reads the guide's Japanese name right; Info-ZIP's zip

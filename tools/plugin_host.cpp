@@ -104,7 +104,7 @@ BOOL CALLBACK MatchLyricsWindow(HWND window, LPARAM found) {
     GetClassNameA(window, className, sizeof className);
     GetWindowTextA(window, title, sizeof title);
     if (processId == GetCurrentProcessId() && lstrcmpiA(className, "ListBox") == 0 &&
-        lstrcmpA(title, "pomery lyrics") == 0) {
+        strncmp(title, "pomery lyrics", 13) == 0 && (title[13] == '\0' || title[13] == ' ')) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }

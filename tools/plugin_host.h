@@ -48,7 +48,8 @@ int32_t HostTrackClose(const LoadedPlugin& plugin, uint32_t streamId);
 int32_t HostTrackProgress(const LoadedPlugin& plugin, uint32_t streamId, int64_t positionMs);
 int32_t HostAbout(const LoadedPlugin& plugin, HWND owner);
 
-// The lyrics window of this process ("pomery lyrics", class ListBox), or null.
+// The lyrics window of this process (class ListBox, title "pomery lyrics" or that with
+// a hint after a blank), or null.
 HWND FindLyricsWindow();
 // Waits until the lyrics window is published and shown; null after the timeout.
 HWND WaitForLyricsWindow(DWORD timeoutMs);

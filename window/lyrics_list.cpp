@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 
 #include "../lyrics/ansi_conversion.h"
 #include "../plugin/plugin_state.h"
@@ -72,17 +73,19 @@ LRESULT HighestTopIndex(HWND window) {
 
 }  // namespace
 
+bool OnWindowThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
 uint32_t EmptyListAhead(HWND window) {
     const uint32_t load = lastLoadNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     // On the window thread the fill comes before anything posted now; a post that
     // fails leaves the emptying to the fill.
-    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
-        PostMessageA(window, kEmptyListMessage, load, 0);
+    if (window && !OnWindowThread(window)) PostMessageA(window, kEmptyListMessage, load, 0);
     return load;
 }
 
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) {
     if (!window) return 0;
+    if (OnWindowThread(window)) return static_cast<uint32_t>(FillList(window, lyrics, load));
     return static_cast<uint32_t>(
         SendMessageA(window, kFillListMessage, load, reinterpret_cast<LPARAM>(&lyrics)));
 }
@@ -154,4 +157,18 @@ LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!IsPendingHighlight(reported)) return CallList(window, message, wParam, lParam);
     if (message == LB_GETCURSEL) return LineOf(reported);
     return std::min<LRESULT>(LineOf(reported), HighestTopIndex(window));
+}
+
+void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t generation) {
+    if (generation != listGeneration) return;
+    wchar_t title[160];
+    if (hiddenLines == 0)
+        wcscpy(title, kLyricsWindowTitle);
+    else
+        swprintf(title, sizeof title / sizeof title[0],
+                 L"%ls - 右クリックのメニュー「時刻タグを広く読む」で、あと %u 行表示されます", kLyricsWindowTitle,
+                 static_cast<unsigned>(hiddenLines));
+    wchar_t shown[160] = L"";
+    GetWindowTextW(window, shown, sizeof shown / sizeof shown[0]);
+    if (wcscmp(shown, title) != 0) SetWindowTextW(window, title);
 }

@@ -13,12 +13,16 @@
 // while the file is read and the load's fill only inserts.
 uint32_t EmptyListAhead(HWND window);
 
+// True on the thread that owns the window.
+bool OnWindowThread(HWND window);
+
 // Any thread; from a host thread one cross-thread round trip. Empties the list (unless
 // the load's posted emptying has) and inserts every shown line of the lyrics, and a
 // last line that says so when the list's bounds cut them, on the window thread, with
 // redraw held off; the final repaint is posted, so the caller never waits for the
-// drawing. Returns the list's new generation, or 0 when there is no
-// window (nothing is sent then).
+// drawing. Returns the list's new generation, or 0 when there is no window (nothing is
+// sent then). On the window thread the fill is called directly, so kFillListMessage
+// always comes from another thread.
 uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
 
 // Host thread, under stateLock (TrackProgress). Notes the line as the list's highlight
@@ -53,3 +57,11 @@ constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by a report
 // Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
 constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
 constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load
+// The lyrics window's title: the taskbar button shows it, and says there how many
+// more lines the wide reading of time tags would show, so that neither the list's
+// lines nor their times change for it.
+constexpr wchar_t kLyricsWindowTitle[] = L"pomery lyrics";
+
+// Window thread: with a count, the title names the menu item that shows the hidden
+// lines; without, it is the plain one. A count for a list replaced meanwhile is dropped.
+void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t listGeneration);

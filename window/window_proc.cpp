@@ -151,8 +151,15 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
         RememberRestoredRect(window);
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
-    case kFillListMessage:
-        return FillList(window, *reinterpret_cast<const LyricsText*>(lParam), static_cast<uint32_t>(wParam));
+    case kFillListMessage: {
+        const uint32_t load = static_cast<uint32_t>(wParam);
+        const LRESULT generation = FillList(window, *reinterpret_cast<const LyricsText*>(lParam), load);
+        // From a host thread (ReloadLyrics fills directly): its wait ends with the fill,
+        // and the count of hidden lines is not in it.
+        ReplyMessage(generation);
+        ShowHiddenLinesOf(window, load, static_cast<uint32_t>(generation));
+        return generation;
+    }
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
     case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
     case kWriteScratchFileMessage: WriteScratchFileOf(lParam); return 0;

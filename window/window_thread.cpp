@@ -56,7 +56,7 @@ SIZE WindowSize(const WindowPlacementSettings& placement) {
 // the screen; programs that read it with the ANSI messages get code page 932 text.
 HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
     const SIZE size = WindowSize(placement);
-    HWND window = CreateWindowExW(placement.extendedStyle, L"LISTBOX", L"pomery lyrics",
+    HWND window = CreateWindowExW(placement.extendedStyle, L"LISTBOX", kLyricsWindowTitle,
                                   kLyricsWindowStyle, placement.x1, placement.y1, size.cx, size.cy,
                                   nullptr, nullptr, moduleInstance, nullptr);
     SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_CAPTION);

@@ -562,6 +562,8 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
         return false;
     Comparison shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
         restoringOpen, report, windowWork, drawnAfter;
+    // A new install (no settings file, as here) reads widely: the strict reading first.
+    FlipWideReading(session);
     bool measured = CompareTrackOpen(session, shortTrack, 200, "", &shortOpen) &&
                     CompareTrackOpen(session, longTrack, 40, ", cp932", &longOpen) &&
                     CompareTrackOpen(session, longUtf8Track, 40, ", UTF-8", &longUtf8Open);

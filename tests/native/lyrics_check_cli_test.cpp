@@ -77,7 +77,9 @@ const std::string kPlain =
 const std::string kLinuxNote =
     "  note: on Linux a simple check stands in for the UTF-16 test of Windows (IsTextUnicode); for "
     "a file without a UTF-16 byte-order mark Windows may decide otherwise\n";
-const std::string kDefaults = "  settings: the defaults (lyrics folder .\\)\n";
+const std::string kDefaults =
+    "  settings: the defaults (lyrics folder .\\); to check with the player's settings, give its file: "
+    "--settings \"C:\\Program Files\\Player\\pomery_lyrics.cfg\"\n";
 const std::string kSeeHelp = "  lyrics-check --help\n";
 // The settings file's thirteen lines before LyricsPath.
 const std::string kSettingsBeforeLyricsPath =
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                 3},
         CliCase{"JapaneseByDefault", {{"album/", ""}}, "none.lrc album song.mp3",
                 "none.lrc\n  ファイルがない\nalbum\n  フォルダで、ファイルではない\n"
-                "曲のファイル: @/song.mp3\n  設定: 最初の値（歌詞フォルダ .\\）\n"
+                "曲のファイル: @/song.mp3\n  設定: 最初の値（歌詞フォルダ .\\）。プレーヤーの設定で調べるには --settings "
+                "\"C:\\Program Files\\Player\\pomery_lyrics.cfg\" のように設定ファイルを渡す\n"
                 "  @/.\\song.lrc: ファイルがない\n  @/.\\song.txt: ファイルがない\n"
                 "  この曲でプラグインが使う歌詞ファイルはない\n",
                 3},
@@ -197,6 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "  summary: 1 shown, 0 dropped, 0 warnings\n"
                 "even2.lrc\n" + kAnsi + kTimed + "  line 1: shown #1 at 00:01.00: y\n"
                 "  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0},
+        // "你好中国" and "朋友" in GBK: not valid code page 932, so the strict reading
+        // garbles them and the hint names the wide reading, which reads GBK.
+        CliCase{"GbkInTheStrictReadingGetsTheHint",
+                {{"gbk.lrc", "[00:01.00]\xC4\xE3\xBA\xC3\xD6\xD0\xB9\xFA\n[00:02.00]\xC5\xF3\xD3\xD1!\n"}},
+                "--lang en gbk.lrc",
+                "gbk.lrc\n" + kAnsi +
+                    "  hint: the file holds bytes that are not valid code page 932 but are valid GBK "
+                    "(Chinese): with 時刻タグを広く読む (read time tags widely) checked in the right-click "
+                    "menu they are read as GBK\n" +
+                    kTimed +
+                    "  line 1: shown #1 at 00:01.00: ﾄ羲ﾃﾖﾐｹ\uFFFD\n"
+                    "  line 2: shown #2 at 00:02.00: ﾅ\uE2C6ﾑ!\n"
+                    "  summary: 2 shown, 0 dropped, 0 warnings\n",
                 0}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 

@@ -156,7 +156,7 @@ TEST(LyricsReportWide, ReportsEachLineInFileOrderWithItsPlacesInTheList) {
     EXPECT_EQ(
         "w.lrc\n"s + kAnsi +
             "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
-            "  line 1: offset: every time moves by +500 ms\n"
+            "  line 1: offset: every time 500 ms later\n"
             "  line 2: shown #1 at 00:02.000: a\n"
             "  line 2: shown #3 at 00:03.500: a\n"
             "  line 3: dropped (empty line): \n"
@@ -188,7 +188,8 @@ TEST(LyricsReportOutput, WarnsOfCharactersTheOutputLosesAndCountsTheWideLines) {
     EXPECT_NE(std::string::npos,
               out.find("  warning: 3 characters cannot show in this code page 932 output and print as ? "
                        "(--utf8 prints UTF-8)\n  summary: 1 shown, 1 dropped, 1 warning\n"
-                       "  with the wide reading of time tags, 1 more lines would show\n"))
+                       "  with 時刻タグを広く読む (read time tags widely) checked in the right-click menu, 1 more line "
+                       "would show\n"))
         << out;
 }
 
@@ -298,6 +299,37 @@ TEST(LyricsReportBounds, CountsTheLinesPastTheListInOneWarning) {
         EXPECT_EQ(1u, counts.warnings);
         EXPECT_NE(std::string::npos, out.find(warning)) << out.substr(out.size() - 300);
         EXPECT_EQ(std::string::npos, out.find("line 1000001:")) << "a line past the list is reported as shown";
+}
+
+// English counts of one take the singular; the offset says which way the lines move,
+// as the guides do (a positive offset shows them earlier).
+TEST(LyricsReportWording, SingularCountsAndTheOffsetsDirection) {
+    CheckedFile file = AnsiFile("s.lrc", "[00:01.00]\xE9\n[00:02.000]x\n");
+    file.wideShown = 2;
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, NonAsciiCharacters, &out);
+    EXPECT_NE(std::string::npos, out.find("  warning: 1 character cannot show in this code page 932 output "
+                                          "and prints as ? (--utf8 prints UTF-8)\n"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("checked in the right-click menu, 1 more line would show\n")) << out;
+
+    struct OffsetCase {
+        const char* tag;
+        ReportLanguage language;
+        const char* line;
+    };
+    const OffsetCase cases[] = {
+        {"[offset:+250]", ReportLanguage::English, "  line 1: offset: every time 250 ms earlier\n"},
+        {"[offset:-250]", ReportLanguage::English, "  line 1: offset: every time 250 ms later\n"},
+        {"[offset:250]", ReportLanguage::Japanese, "  1行目: オフセット: すべての時刻を 250 ミリ秒早める\n"},
+        {"[offset:-250]", ReportLanguage::Japanese, "  1行目: オフセット: すべての時刻を 250 ミリ秒遅らせる\n"},
+    };
+    for (const OffsetCase& c : cases) {
+        CheckedFile timed = AnsiFile("o.lrc", std::string(c.tag) + "\n[00:01.00]x\n");
+        timed.reading = TagReading::Wide;
+        std::string report;
+        ReportLyricsFile(timed, c.language, AsIs, nullptr, &report);
+        EXPECT_NE(std::string::npos, report.find(c.line)) << report;
     }
 }
 

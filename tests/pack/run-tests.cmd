@@ -6,6 +6,11 @@ rem that ends without one (it crashed or hung up), or with an exit code that its
 rem does not explain, counts as one failure.
 setlocal
 cd /d "%~dp0"
+rem The tests read and write Japanese text as a Japanese system does: they need the
+rem ANSI code page 932, which the system locale for non-Unicode programs sets.
+set acp=
+for /f "tokens=3" %%c in ('reg query "HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage" /v ACP 2^>nul') do set acp=%%c
+if not "%acp%"=="932" goto :needs932
 set passed=0
 set failed=0
 for %%p in (plugin_tests.exe paint_tests.exe) do call :run %%p
@@ -38,3 +43,10 @@ if not "%code%"=="0" if "%tallyFailed%"=="0" (
     set /a failed+=1
 )
 goto :eof
+
+rem The message is UTF-8, read after the switch to it, so that any system shows it;
+rem its English half shows even where the switch fails.
+:needs932
+chcp 65001 >nul
+echo コードページ 932（日本語）が必要です / needs code page 932 (Japanese)
+exit /b 2

@@ -22,35 +22,73 @@ std::string BesideTests(const std::string& name) {
     return dll.substr(0, dll.find_last_of('\\') + 1) + name;
 }
 
-// Runs lyrics-check.exe with the arguments and returns what it printed; *exitCode its status.
-std::string RunLyricsCheck(const std::string& arguments, DWORD* exitCode) {
+// Starts lyrics-check.exe with the arguments as a user types them, in UTF-16, its
+// output and errors to a pipe whose read end is *output.
+bool StartLyricsCheck(const std::wstring& arguments, DWORD creationFlags, PROCESS_INFORMATION* process,
+                      HANDLE* output) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
+    HANDLE writeEnd;
+    if (!CreatePipe(output, &writeEnd, &inherit, 0)) return false;
+    SetHandleInformation(*output, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
-    std::string command = "\"" + BesideTests("lyrics-check.exe") + "\" --lang en " + arguments;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    std::wstring command = L"\"" + AnsiToWide(BesideTests("lyrics-check.exe")) + L"\" --lang en " + arguments;
+    *process = {};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, creationFlags, nullptr,
+                                        nullptr, &startup, process);
     CloseHandle(writeEnd);
-    std::string output;
+    if (!started) CloseHandle(*output);
+    return started;
+}
+
+// Everything written to the pipe until its last writer ends.
+std::string ReadToEnd(HANDLE output) {
+    std::string text;
     char buffer[4096];
     DWORD count;
-    while (started && ReadFile(readEnd, buffer, sizeof buffer, &count, nullptr) && count > 0)
-        output.append(buffer, count);
-    CloseHandle(readEnd);
+    while (ReadFile(output, buffer, sizeof buffer, &count, nullptr) && count > 0) text.append(buffer, count);
+    CloseHandle(output);
+    return text;
+}
+
+// What the pipe holds now, without waiting for its writers to end: a console of the
+// program's own can hold the write end after the program ended.
+std::string ReadWritten(HANDLE output) {
+    std::string text;
+    char buffer[4096];
+    DWORD available = 0, count = 0;
+    while (PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+           ReadFile(output, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        text.append(buffer, count);
+    CloseHandle(output);
+    return text;
+}
+
+DWORD ExitCodeOf(PROCESS_INFORMATION* process) {
+    DWORD exitCode = 99;
+    WaitForSingleObject(process->hProcess, INFINITE);
+    GetExitCodeProcess(process->hProcess, &exitCode);
+    CloseHandle(process->hProcess);
+    CloseHandle(process->hThread);
+    return exitCode;
+}
+
+// Runs lyrics-check.exe with the arguments and returns what it printed; *exitCode its status.
+std::string RunLyricsCheck(const std::wstring& arguments, DWORD* exitCode) {
+    PROCESS_INFORMATION process;
+    HANDLE output;
     *exitCode = 99;
-    if (!started) return output;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return output;
+    if (!StartLyricsCheck(arguments, 0, &process, &output)) return "";
+    const std::string text = ReadToEnd(output);
+    *exitCode = ExitCodeOf(&process);
+    return text;
+}
+
+std::string RunLyricsCheck(const std::string& arguments, DWORD* exitCode) {
+    return RunLyricsCheck(AnsiToWide(arguments), exitCode);
 }
 
 struct ShownLine {
@@ -322,7 +360,7 @@ TEST(LyricsCheck, WideReadingPrintsWhatTheWindowShowsWithTheWideSetting) {
     const std::string report = CheckFile("Song.lrc", file, "--wide --utf8");
     const std::vector<ShownLine> shown = ShownLines(report);
     ASSERT_EQ(4u, shown.size()) << report;
-    EXPECT_NE(std::string::npos, report.find("line 2: offset: every time moves by -100 ms")) << report;
+    EXPECT_NE(std::string::npos, report.find("line 2: offset: every time 100 ms earlier")) << report;
     EXPECT_NE(std::string::npos, report.find("line 1: information tag (title and such): not shown: [ti:t]"))
         << report;
     SettingsText settings;
@@ -355,7 +393,7 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
     const std::string report = CheckFile("Song.lrc", file, "--lang ja");
     EXPECT_NE(std::string::npos, report.find("表示 1番 00:01.00: ??? ? 桜")) << Cp932ToUtf8(report);
     EXPECT_NE(std::string::npos, report.find("表せない文字が 4 文字ある")) << Cp932ToUtf8(report);
-    const std::string closing = "  時刻タグを広く読む設定なら、あと 2 行表示されます\r\n";
+    const std::string closing = "  右クリックのメニュー「時刻タグを広く読む」で、あと 2 行表示されます\r\n";
     ASSERT_GE(report.size(), closing.size());
     EXPECT_EQ(closing, report.substr(report.size() - closing.size())) << Cp932ToUtf8(report);
 
@@ -363,7 +401,8 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
     EXPECT_NE(std::string::npos, utf8.find("shown #1 at 00:01.00: " + WideToUtf8(hangul + L" \u685C")))
         << utf8;
     EXPECT_EQ(std::string::npos, utf8.find("cannot show")) << utf8;
-    EXPECT_NE(std::string::npos, utf8.find("with the wide reading of time tags, 2 more lines would show"))
+    EXPECT_NE(std::string::npos, utf8.find(WideToUtf8(L"with 時刻タグを広く読む (read time tags widely) checked in the "
+                                                         L"right-click menu, 2 more lines would show")))
         << utf8;
 }
 
@@ -462,6 +501,110 @@ TEST(LyricsCheckTrackTags, NamesTheTagSourceAndReportsItsLines) {
     const std::vector<ShownLine> shown = ShownLines(report);
     ASSERT_EQ(3u, shown.size()) << report;
     EXPECT_EQ(WideToUtf8(L"\u4E8C\u884C\u76EE"), shown[1].text) << "the entries of a line joined";
+}
+
+// Names that code page 932 cannot hold, given on the command line as the user types
+// them: the file itself is checked, never another that a "?" would match, and a track
+// of that name gets the verdict the plugin gives when the player hands it over.
+struct NameCase {
+    const char* name;
+    std::wstring base;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class LyricsCheckNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(LyricsCheckNames, AreCheckedAsTypedAndPrintedInUnicode) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::wstring& base = GetParam().base;
+    const std::wstring line = L"[00:01.00]" + base + L"\r\n";
+    WriteRealMusicFile(base + L".lrc", WideToUtf8(line));
+    WriteRealMusicFile(base + L".mp3", "");
+    // What "??.lrc" or "?情.mp3" would match as a wildcard.
+    WriteRealMusicFile(L"ab.lrc", "[00:01.00]other\r\n");
+    WriteRealMusicFile(L"ab.mp3", "");
+    WriteRealMusicFile(L"\u60C5.lrc", "[00:01.00]other\r\n");  // 情.lrc
+    const std::wstring folder = WideMusicFolder();
+    const std::string shownBase = WideToUtf8(base);
+
+    DWORD exitCode;
+    std::string report = RunLyricsCheck(L"--utf8 \"" + folder + base + L".lrc\"", &exitCode);
+    EXPECT_EQ(0u, exitCode) << report;
+    EXPECT_EQ(0u, report.find(WideToUtf8(folder + base) + ".lrc\r\n")) << report;
+    ASSERT_EQ(1u, ShownLines(report).size()) << report;
+    EXPECT_EQ(shownBase, ShownLines(report)[0].text);
+    EXPECT_EQ(std::string::npos, report.find("other")) << report;
+
+    report = RunLyricsCheck(L"--utf8 \"" + folder + base + L".mp3\"", &exitCode);
+    EXPECT_EQ(0u, exitCode) << report;
+    EXPECT_NE(std::string::npos, report.find("track: " + WideToUtf8(folder + base) + ".mp3\r\n")) << report;
+    EXPECT_EQ(WideToUtf8(folder + L".\\" + base) + ".lrc", UsedFile(report)) << report;
+    EXPECT_EQ(std::string::npos, report.find("other")) << report;
+    EXPECT_EQ(std::string::npos, report.find("ab.mp3")) << report;
+
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    const std::string track = PlayerAnsiPath(folder + base + L".mp3");
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    std::vector<std::string> window;
+    for (const std::wstring& shown : ListLinesW(session.window)) window.push_back(WideToUtf8(shown));
+    std::vector<std::string> texts;
+    for (const ShownLine& shown : ShownLines(report)) texts.push_back(shown.text);
+    EXPECT_EQ(texts, window) << report;
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LyricsCheckNames,
+                         ::testing::Values(NameCase{"Hangul", L"\uC0AC\uB791"},           // 사랑
+                                           NameCase{"Chinese", L"\u7231\u60C5"},          // 爱情
+                                           NameCase{"Accented", L"Canci\u00F3n"}),        // Canción
+                         CaseName());
+
+// Started from Explorer, lyrics-check has a console of its own, which would close with
+// it: it says so there and waits for a key. In a console it shares it never waits.
+TEST(LyricsCheckConsole, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("a.lrc", "[00:01.00]a\r\n");
+    const std::wstring file = L"\"" + AnsiToWide(TrackPath("a.lrc")) + L"\"";
+    PROCESS_INFORMATION process;
+    HANDLE output;
+    ASSERT_TRUE(StartLyricsCheck(file, CREATE_NO_WINDOW, &process, &output));
+    // The report is written before the wait; the process then stays.
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process.hProcess, 1500));
+    FreeConsole();
+    ASSERT_TRUE(AttachConsole(process.dwProcessId)) << GetLastError();
+    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(screen, &info);
+    std::wstring shown(static_cast<size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, &shown[0], static_cast<DWORD>(shown.size()), {0, 0}, &read);
+    CloseHandle(screen);
+    EXPECT_NE(std::wstring::npos, shown.find(L"Press a key to close.")) << WideToUtf8(shown);
+    HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    INPUT_RECORD key = {};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = TRUE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    key.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    DWORD written = 0;
+    EXPECT_TRUE(WriteConsoleInputW(keys, &key, 1, &written));
+    CloseHandle(keys);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.hProcess, 20000));
+    EXPECT_EQ(0u, ExitCodeOf(&process));
+    EXPECT_NE(std::string::npos, ReadWritten(output).find("shown #1 at 00:01.00: a"));
+
+    // Still attached to that console, shared now: no wait, whatever it printed.
+    ASSERT_TRUE(StartLyricsCheck(file, 0, &process, &output));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.hProcess, 20000))
+        << "waited in a shared console";
+    EXPECT_EQ(0u, ExitCodeOf(&process));
+    EXPECT_EQ(std::string::npos, ReadWritten(output).find("Press a key")) << "the prompt went to the report";
+    FreeConsole();
 }
 
 }  // namespace

@@ -441,4 +441,34 @@ TEST(Tracks, OpeningAgainReloadsAndStartsFromTheFirstLine) {
     StopPlugin(&session);
 }
 
+// A hand-edited LyricsPath without its final backslash names the folder itself, as the
+// settings dialog stores it: never a prefix that runs into the lyrics file's name.
+TEST(Lyrics, ALyricsFolderWithoutItsFinalBackslashIsThatFolder) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+    CreateDirectoryA((HostFolderPath() + "music\\lyrics").c_str(), nullptr);
+    CreateDirectoryA((HostFolderPath() + "Lyrics").c_str(), nullptr);
+    WriteHostFile("music\\lyrics\\Song.txt", "relative folder\n");
+    WriteHostFile("Lyrics\\Song.txt", "absolute folder\n");
+    // Where the path used as a plain prefix would look instead.
+    WriteHostFile("music\\lyricsSong.txt", "prefix of the name\n");
+    WriteHostFile("LyricsSong.txt", "prefix of the name\n");
+    struct FolderCase {
+        std::string lyricsPath;
+        std::string line;
+    };
+    const FolderCase cases[] = {{".\\lyrics", "relative folder"},
+                                {HostFolderPath() + "Lyrics", "absolute folder"}};
+    for (const FolderCase& folderCase : cases) {
+        SettingsText settings;
+        settings.lyricsPath = folderCase.lyricsPath;
+        PluginSession session;
+        ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+        ASSERT_EQ(0, Open(&session, "Song.mp3"));
+        EXPECT_EQ(Lines{folderCase.line}, ListLines(session.window)) << folderCase.lyricsPath;
+        StopPlugin(&session);
+        EXPECT_EQ(folderCase.lyricsPath + "\\", SavedSetting("LyricsPath"));
+    }
+}
+
 }  // namespace

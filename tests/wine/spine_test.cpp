@@ -209,6 +209,7 @@ TEST(FirstStart, DefaultPlaceAndFontThenTheDefaultSettingsFile) {
     EXPECT_EQ(FW_NORMAL, font.lfWeight);
 
     SettingsText expected;
+    expected.wideTimeTags = "1";  // a new install reads time tags widely
     TakeWindowPlacement(session.window, &expected);
     EXPECT_FALSE(HostFileExists(kSettingsFile)) << "written before the stop";
     StopPlugin(&session);

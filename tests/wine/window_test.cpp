@@ -441,4 +441,78 @@ INSTANTIATE_TEST_SUITE_P(Commands, ModalCommand,
                                            ModalCase{"SaveFromTheClipboard", 106, IDCANCEL}),
                          CaseName());
 
+// A new install (no settings file) starts with the wide reading on, checked and saved;
+// a settings file of sixteen lines, an install from before, keeps the strict one.
+TEST(WideTimeTags, ANewInstallReadsWidelyASixteenLineFileStrictly) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    constexpr uint32_t kStream = 5;
+    WriteMusicFile("Song.lrc", "[00:01.00]one\r\n[00:02.500]two\r\n");
+    const std::string track = TrackPath("Song.mp3");
+    struct StartCase {
+        const char* name;
+        bool withSixteenLines;
+        bool wide;
+        std::vector<std::string> lines;
+        const char* saved;
+    };
+    const StartCase cases[] = {
+        {"no settings file", false, true, {"one", "two"}, "1"},
+        {"sixteen lines", true, false, {"one"}, "(missing)"},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((HostFolderPath() + kSettingsFile).c_str());
+        if (c.withSixteenLines) WriteHostFile(kSettingsFile, SettingsText().Text());
+        PluginSession session;
+        ASSERT_TRUE(StartPlugin(&session));
+        Marks marks;
+        ASSERT_TRUE(ReadMarks(session.window, &marks));
+        EXPECT_EQ(c.wide, marks.wideTimeTags);
+        ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+        EXPECT_EQ(c.lines, ListLines(session.window));
+        StopPlugin(&session);
+        EXPECT_EQ(c.saved, SavedSetting("WideTimeTags"));
+    }
+}
+
+std::wstring TitleOf(HWND window) {
+    wchar_t title[256] = L"";
+    GetWindowTextW(window, title, 256);
+    return title;
+}
+
+// With the strict reading, a track whose lines the wide reading would show more of says
+// so in the window's title (its taskbar button), naming the menu item; the list's lines
+// and times stay those of the strict reading. Other tracks, and the wide reading, keep
+// the plain title.
+TEST(WideTimeTags, TheTitleSaysHowManyLinesTheStrictReadingHides) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    constexpr uint32_t kStream = 6;
+    WriteMusicFile("Song.lrc", "[00:01.00]one\r\n[00:02.500]two\r\n[1:03.00]three\r\n");
+    WriteMusicFile("Other.lrc", "[00:01.00]one\r\n[00:02.00]two\r\n");
+    const std::wstring plain = L"pomery lyrics";
+    const std::wstring hint = L"pomery lyrics - 右クリックのメニュー「時刻タグを広く読む」で、あと 2 行表示されます";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Song.mp3").c_str()));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    EXPECT_EQ(hint, TitleOf(session.window));
+    EXPECT_EQ(std::vector<std::string>{"one"}, ListLines(session.window));
+    ExpectReports(session, kStream, {{999, -1}, {1000, 0}, {2500, 0}, {63000, 0}});
+    EXPECT_EQ(session.window, FindLyricsWindow()) << "the host still finds the window";
+
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Other.mp3").c_str()));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    EXPECT_EQ(plain, TitleOf(session.window));
+
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Song.mp3").c_str()));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    EXPECT_EQ(hint, TitleOf(session.window));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWideTimeTagsItem, 0));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    EXPECT_EQ(plain, TitleOf(session.window)) << "the wide reading shows them all";
+    EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), ListLines(session.window));
+    StopPlugin(&session);
+}
+
 }  // namespace

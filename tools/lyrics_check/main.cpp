@@ -56,7 +56,7 @@ const char kUsage[] =
 const char kVersion[] = "lyrics-check (pomery lyrics) " POMERY_VERSION "\n";
 
 struct Argument {
-    std::string path;  // ANSI
+    std::string path;  // UTF-8
     bool isTrack;
 };
 
@@ -64,7 +64,7 @@ struct Options {
     OutputForm output = OutputForm::CodePage932;
     TagReading reading = TagReading::Strict;
     ReportLanguage language = DefaultLanguage();
-    std::string settingsFile;  // ANSI; empty: beside the tool, if there is one
+    std::string settingsFile;  // UTF-8; empty: beside the tool, if there is one
     std::vector<Argument> arguments;
 };
 
@@ -80,7 +80,7 @@ struct LookupSettings {
 // Settings files are a few hundred bytes; anything larger is not the plugin's.
 constexpr size_t kMaxSettingsBytes = 65536;
 
-bool IsOption(const char* argument, const char* name) { return strcmp(argument, name) == 0; }
+bool IsOption(const std::string& argument, const char* name) { return argument == name; }
 
 bool IsLyricsFileName(const std::string& name) {
     bool fromName;
@@ -89,7 +89,7 @@ bool IsLyricsFileName(const std::string& name) {
 }
 
 // A folder is reported as such, never taken for a track.
-void AddFiles(const char* argument, bool isTrack, Options* options) {
+void AddFiles(const std::string& argument, bool isTrack, Options* options) {
     for (const std::string& path : ExpandWildcards(argument))
         options->arguments.push_back({path, !IsFolder(path) && (isTrack || !IsLyricsFileName(path))});
 }
@@ -101,17 +101,15 @@ void WriteError(const Options& options, const std::string& japanese, const std::
 }
 
 // --utf8 decides the form of everything written, the help and the errors included.
-bool AsksForUtf8(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (IsOption(argv[i], "--utf8")) return true;
-    return false;
+bool AsksForUtf8(const std::vector<std::string>& argv) {
+    return std::find(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), "--utf8") != argv.end();
 }
 
 // Returns -1 to go on, else the exit status.
-int ParseArguments(int argc, char** argv, Options* options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        const bool hasValue = i + 1 < argc;
+int ParseArguments(const std::vector<std::string>& argv, Options* options) {
+    for (size_t i = 1; i < argv.size(); ++i) {
+        const std::string& argument = argv[i];
+        const bool hasValue = i + 1 < argv.size();
         if (IsOption(argument, "--help") || IsOption(argument, "-h") || IsOption(argument, "/?")) {
             WriteOutput(kUsage, options->output);
             return kExitLinesShown;
@@ -128,24 +126,21 @@ int ParseArguments(int argc, char** argv, Options* options) {
         if (IsOption(argument, "--lang") || IsOption(argument, "--settings") ||
             IsOption(argument, "--track")) {
             if (!hasValue) {
-                WriteError(*options, std::string(argument) + " の後に値がない",
-                           std::string(argument) + " needs a value");
+                WriteError(*options, argument + " の後に値がない", argument + " needs a value");
                 return kExitUsage;
             }
-            const char* value = argv[++i];
+            const std::string& value = argv[++i];
             if (IsOption(argument, "--settings")) {
                 options->settingsFile = value;
             } else if (IsOption(argument, "--track")) {
                 AddFiles(value, true, options);
             } else if (!ParseLanguage(value, &options->language)) {
-                WriteError(*options,
-                           "--lang の値 " + ArgumentToUtf8(value) + " は使えない（ja か en）",
-                           "--lang takes ja or en, not " + ArgumentToUtf8(value));
+                WriteError(*options, "--lang の値 " + value + " は使えない（ja か en）",
+                           "--lang takes ja or en, not " + value);
                 return kExitUsage;
             }
-        } else if (argument[0] == '-' && argument[1] == '-') {
-            WriteError(*options, "知らないオプション " + ArgumentToUtf8(argument),
-                       "unknown option " + ArgumentToUtf8(argument));
+        } else if (argument.compare(0, 2, "--") == 0) {
+            WriteError(*options, "知らないオプション " + argument, "unknown option " + argument);
             return kExitUsage;
         } else {
             AddFiles(argument, false, options);
@@ -160,7 +155,7 @@ int ParseArguments(int argc, char** argv, Options* options) {
 
 bool ReadSmallFile(const std::string& path, std::string* text) {
     std::vector<char> bytes;
-    if (ReadLyricsCandidate(path.c_str(), &bytes) != FileOutcome::Read ||
+    if (ReadLyricsCandidate(path, &bytes) != FileOutcome::Read ||
         bytes.size() > kMaxSettingsBytes)
         return false;
     text->assign(bytes.begin(), bytes.end());
@@ -177,14 +172,13 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     std::string text;
     const bool read = ReadSmallFile(path, &text);
     if (!read && !options.settingsFile.empty()) {
-        WriteError(options, "設定ファイル " + ArgumentToUtf8(path.c_str()) + " を読めない",
-                   "cannot read the settings file " + ArgumentToUtf8(path.c_str()));
+        WriteError(options, "設定ファイル " + path + " を読めない", "cannot read the settings file " + path);
         return false;
     }
     int entriesRead = 0;
     if (read) {
         entriesRead = ParseSettingsText(text.data(), text.size(), &record);
-        settings->file = ArgumentToUtf8(path.c_str());
+        settings->file = path;
     }
     settings->lyricsPath = record.LyricsPath;
     // As the plugin takes it: a folder of its own only when the file gave one.
@@ -194,17 +188,6 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
                             ? TagReading::Wide
                             : TagReading::Strict;
     return true;
-}
-
-// The file as the plugin takes it: the encoding its choice gives, and the text its
-// builder cuts.
-// How many lines the plugin shows of the file in the given reading.
-size_t ShownLineCount(const std::vector<char>& bytes, bool isTextUnicode, TagReading reading) {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, reading, Converter());
-    LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(bytes, encoding), &lyrics);
-    return lyrics.lineStarts.size();
 }
 
 // The file as the plugin takes it: the encoding its choice gives, and the text its
@@ -221,8 +204,11 @@ CheckedFile TakeFile(const std::string& displayName, std::vector<char> bytes, Ta
     file.reading = reading;
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, file.reading, Converter());
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
-    if (timed && file.reading == TagReading::Strict)
-        file.wideShown = ShownLineCount(bytes, isTextUnicode, TagReading::Wide);
+    file.wideEncoding = file.encoding;
+    if (timed && file.reading == TagReading::Strict) {
+        file.wideEncoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, TagReading::Wide, Converter());
+        file.wideShown = CountTimedLines(bytes, file.wideEncoding, TagReading::Wide);
+    }
     file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
 }
@@ -247,9 +233,9 @@ class Checker {
     // name beside it is what the plugin never shows.
     int CheckFile(const std::string& path, std::string* report) {
         std::vector<char> bytes;
-        const FileOutcome outcome = ReadLyricsCandidate(path.c_str(), &bytes);
+        const FileOutcome outcome = ReadLyricsCandidate(path, &bytes);
         if (outcome != FileOutcome::Read) {
-            ReportFileFailure(ArgumentToUtf8(path.c_str()), outcome, language_, report);
+            ReportFileFailure(path, outcome, language_, report);
             return ExitStatusOf(outcome);
         }
         std::string twin;
@@ -257,10 +243,9 @@ class Checker {
         if (LyricsKindOfName(path, &fromName) == LyricsKind::Plain) {
             const std::string timed = path.substr(0, path.size() - 3) + "lrc";
             std::vector<char> ignored;
-            if (ReadLyricsCandidate(timed.c_str(), &ignored) == FileOutcome::Read)
-                twin = ArgumentToUtf8(timed.c_str());
+            if (ReadLyricsCandidate(timed, &ignored) == FileOutcome::Read) twin = timed;
         }
-        return ReportLines(ArgumentToUtf8(path.c_str()), std::move(bytes), twin, reading_, report);
+        return ReportLines(path, std::move(bytes), twin, reading_, report);
     }
 
     // A track, looked up and read as the plugin does with the settings given.
@@ -310,27 +295,37 @@ class Checker {
     bool standInNoted_ = false;
 };
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    Options options;
-    options.output = ChooseOutputForm(AsksForUtf8(argc, argv));
-    const int parsed = ParseArguments(argc, argv, &options);
+// Checks what the command line names; returns the exit status.
+int CheckArguments(const std::vector<std::string>& arguments, Options* options) {
+    const int parsed = ParseArguments(arguments, options);
     if (parsed >= 0) return parsed;
-    const bool hasTrack = std::any_of(options.arguments.begin(), options.arguments.end(),
+    const bool hasTrack = std::any_of(options->arguments.begin(), options->arguments.end(),
                                       [](const Argument& argument) { return argument.isTrack; });
     LookupSettings settings;
-    if (hasTrack && !LoadLookupSettings(options, &settings)) return kExitUsage;
+    if (hasTrack && !LoadLookupSettings(*options, &settings)) return kExitUsage;
 
-    Checker checker(options);
+    Checker checker(*options);
     int status = -1;
-    for (const Argument& argument : options.arguments) {
+    for (const Argument& argument : options->arguments) {
         std::string report;
         const int result = argument.isTrack
                                ? checker.CheckTrack(FullTrackPath(argument.path), settings, &report)
                                : checker.CheckFile(argument.path, &report);
         if (status <= kExitLinesShown) status = result;
-        WriteOutput(report, options.output);
+        WriteOutput(report, options->output);
     }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    Options options;
+    options.output = ChooseOutputForm(AsksForUtf8(arguments));
+    const int status = CheckArguments(arguments, &options);
+    WaitForKeyInOwnConsole(options.language == ReportLanguage::Japanese ? "\n何かキーを押すと閉じます。"
+                                                                        : "\nPress a key to close.");
     return status;
 }

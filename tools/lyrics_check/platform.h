@@ -16,8 +16,9 @@ bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn);
 // The conversion to UTF-16 that the plugin's list uses.
 const WideConverter& Converter();
 
-// A command-line argument (a file name) as UTF-8.
-std::string ArgumentToUtf8(const char* argument);
+// The command line in UTF-8, the program's name first: on Windows read in UTF-16, so
+// that every name comes whole, whatever the ANSI code page holds.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 ReportLanguage DefaultLanguage();
 
@@ -31,13 +32,14 @@ LostInOutput LostIn(OutputForm form);
 // there is one "?".
 void WriteOutput(const std::string& utf8, OutputForm form);
 
+// Paths below are UTF-8, as the command line gives them.
 // Reads a lyrics file as the plugin does: for exclusive reading, whole, at most
 // kMaxLyricsFileBytes; or says why not.
-FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes);
+FileOutcome ReadLyricsCandidate(const std::string& path, std::vector<char>* bytes);
 // The lookup lyrics-check makes of a track, as the plugin makes it: on Windows in
-// UTF-16, from the track's real file that it finds from the ANSI path as the plugin
-// does (a name that code page 932 cannot hold reaches lyrics-check's command line as
-// "?" too); elsewhere by the path as given.
+// UTF-16, from the ANSI path the player would give (a name that the ANSI code page
+// cannot hold has "?" or a best-fit letter there), from which it finds the track's real
+// file as the plugin does; elsewhere by the path as given.
 #ifdef _WIN32
 using TrackLookup = WideLyricsLookup;
 using CandidateText = std::u16string;
@@ -54,9 +56,13 @@ bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* s
 std::string CandidateName(const CandidateText& candidate);
 // A track path as the player hands it to the plugin: in full.
 std::string FullTrackPath(const std::string& path);
-// The files a command-line argument names: its wildcards expanded where the shell does
-// not (cmd), in name order; the argument itself when nothing matches.
-std::vector<std::string> ExpandWildcards(const char* argument);
+// The files a command-line argument names: the wildcards the user typed expanded where
+// the shell does not (cmd), in name order; the argument itself when nothing matches.
+std::vector<std::string> ExpandWildcards(const std::string& argument);
 bool IsFolder(const std::string& path);
 // The folder of lyrics-check's own executable, with its final separator.
 std::string ToolFolder();
+// Started from Explorer (a double click, or files dropped on it) lyrics-check has a
+// console of its own, which closes as it ends: then the prompt (UTF-8) is shown and a
+// key is waited for. In a console that others share (a command prompt) it returns at once.
+void WaitForKeyInOwnConsole(const std::string& prompt);

@@ -97,7 +97,7 @@ bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
 
 const WideConverter& Converter() { return kIconvConverter; }
 
-std::string ArgumentToUtf8(const char* argument) { return argument; }
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 ReportLanguage DefaultLanguage() { return LanguageOfLocale(LocaleName()); }
 
@@ -123,7 +123,7 @@ std::string PosixName(const std::string& path) {
 
 }  // namespace
 
-FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
+FileOutcome ReadLyricsCandidate(const std::string& path, std::vector<char>* bytes) {
     const std::string name = PosixName(path);
     struct stat status;
     if (stat(name.c_str(), &status) != 0)
@@ -164,7 +164,7 @@ bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* s
     return true;
 }
 
-std::string CandidateName(const CandidateText& candidate) { return ArgumentToUtf8(candidate.c_str()); }
+std::string CandidateName(const CandidateText& candidate) { return candidate; }
 
 std::string FullTrackPath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -173,7 +173,7 @@ std::string FullTrackPath(const std::string& path) {
 }
 
 // The shell has expanded them already.
-std::vector<std::string> ExpandWildcards(const char* argument) { return {argument}; }
+std::vector<std::string> ExpandWildcards(const std::string& argument) { return {argument}; }
 
 bool IsFolder(const std::string& path) {
     struct stat status;
@@ -186,3 +186,6 @@ std::string ToolFolder() {
     std::string folder(path, length > 0 && static_cast<size_t>(length) < sizeof path ? length : 0);
     return folder.substr(0, folder.find_last_of('/') + 1);
 }
+
+// A terminal outlives the programs it runs.
+void WaitForKeyInOwnConsole(const std::string&) {}

@@ -2,6 +2,8 @@
 // through WriteConsoleW on a console, else as UTF-8 or code page 932 bytes.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,9 @@ std::string ToOutputCodePage(const std::wstring& wide, size_t* lost) {
     return text;
 }
 
+std::wstring FromUtf8(const std::string& utf8) { return Widen(CP_UTF8, utf8.data(), utf8.size()); }
+std::string ToUtf8(const wchar_t* units, size_t count) { return Narrow(CP_UTF8, units, count); }
+
 size_t LostInCodePage932(const std::string& utf8) {
     // ASCII is all in code page 932; most lines of most files are ASCII alone.
     if (std::all_of(utf8.begin(), utf8.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
@@ -98,9 +103,15 @@ bool SaysUtf16(const std::vector<char>& bytes, bool* isStandIn) {
 
 const WideConverter& Converter() { return kSystemWideConverter; }
 
-std::string ArgumentToUtf8(const char* argument) {
-    const std::wstring wide = Widen(CP_ACP, argument, strlen(argument));
-    return Narrow(CP_UTF8, wide.data(), wide.size());
+// From the UTF-16 command line, so that no name turns into "?" on the way.
+std::vector<std::string> CommandLineArguments(int, char**) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(ToUtf8(wide[i], wcslen(wide[i])));
+    LocalFree(wide);
+    return arguments;
 }
 
 ReportLanguage DefaultLanguage() { return ReportLanguage::Japanese; }
@@ -132,15 +143,26 @@ void WriteOutput(const std::string& utf8, OutputForm form) {
     fflush(stdout);
 }
 
-FileOutcome ReadLyricsCandidate(const char* path, std::vector<char>* bytes) {
+FileOutcome ReadLyricsCandidate(const std::string& path, std::vector<char>* bytes) {
+    const std::wstring wide = FromUtf8(path);
+    // A name as long as the system's limit or longer is never opened, as by the plugin.
+    if (wide.size() >= MAX_PATH) return FileOutcome::PathTooLong;
     FileOutcome outcome;
-    ReadWholeFile(path, 0, kMaxLyricsFileBytes, bytes, &outcome);
+    ReadWholeFile(wide.c_str(), 0, kMaxLyricsFileBytes, bytes, &outcome);
     return outcome;
+}
+
+// The player converts the track's path to the ANSI code page (best fit, "?" for the
+// rest) before the plugin sees it; the plugin then finds the real file from that.
+std::string PlayerTrackPath(const std::string& trackPath) {
+    const std::wstring wide = FromUtf8(trackPath);
+    return Narrow(CP_ACP, wide.data(), wide.size());
 }
 
 void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
                  std::vector<char>* bytes, TrackLookup* lookup) {
-    LookUpTrackLyrics(trackPath.c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, bytes, lookup);
+    LookUpTrackLyrics(PlayerTrackPath(trackPath).c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, bytes,
+                      lookup);
 }
 
 bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources) {
@@ -152,24 +174,25 @@ bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* s
 std::string CandidateName(const CandidateText& candidate) { return ShownUtf16(candidate); }
 
 std::string FullTrackPath(const std::string& path) {
-    char full[4096];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+    wchar_t full[4096];
+    const DWORD length = GetFullPathNameW(FromUtf8(path).c_str(), sizeof full / sizeof full[0], full, nullptr);
+    return length > 0 && length < sizeof full / sizeof full[0] ? ToUtf8(full, length) : path;
 }
 
-std::vector<std::string> ExpandWildcards(const char* argument) {
-    const std::string pattern = argument;
+// The command line comes in UTF-16, so a wildcard here is one the user typed.
+std::vector<std::string> ExpandWildcards(const std::string& pattern) {
     if (pattern.find_first_of("*?") == std::string::npos) return {pattern};
     // The folder part as written, so that the names come back as the user typed them.
     const size_t separator = pattern.find_last_of("\\/:");
     const std::string folder = separator == std::string::npos ? "" : pattern.substr(0, separator + 1);
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(argument, &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(FromUtf8(pattern).c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(folder + entry.cFileName);
-        } while (FindNextFileA(search, &entry));
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(folder + ToUtf8(entry.cFileName, wcslen(entry.cFileName)));
+        } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
     if (names.empty()) return {pattern};
@@ -178,13 +201,34 @@ std::vector<std::string> ExpandWildcards(const char* argument) {
 }
 
 bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(FromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ToolFolder() {
-    char path[MAX_PATH] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, length < sizeof path ? length : 0);
+    wchar_t path[MAX_PATH] = L"";
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::string folder = ToUtf8(path, length < MAX_PATH ? length : 0);
     return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// The prompt goes to the console itself: the report may have gone to a file.
+void WaitForKeyInOwnConsole(const std::string& prompt) {
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1) return;
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (output != INVALID_HANDLE_VALUE) {
+        WriteToConsole(output, FromUtf8(prompt));
+        CloseHandle(output);
+    }
+    if (input == INVALID_HANDLE_VALUE) return;
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD read;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+    CloseHandle(input);
 }
