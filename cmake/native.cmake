@@ -25,6 +25,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/guard_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_report_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
@@ -101,6 +102,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_line_tracker)
     pomery_add_fuzzer(fuzz_search_command)
     pomery_add_fuzzer(fuzz_track_reply)
+    pomery_add_fuzzer(fuzz_web_lyrics_reply)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
 endif()

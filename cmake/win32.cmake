@@ -9,6 +9,12 @@ set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(POMERY_RELEASE_LINK $<$<CONFIG:Release>:-s -Wl,--no-insert-timestamp>)
 # Sources are UTF-8; the plugin's texts are code page 932 bytes.
 set(POMERY_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
+# nlohmann/json is header-only: its folder alone joins the cross compiler's search
+# path, never the rest of the host's /usr/include.
+set(POMERY_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${POMERY_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${POMERY_JSON_INCLUDE}/nlohmann SYMBOLIC)
+include_directories(SYSTEM ${POMERY_JSON_INCLUDE})
 
 add_library(pomery_lyrics SHARED
     ${POMERY_RULE_SOURCES}
