@@ -123,6 +123,8 @@ int32_t StartPlugin() {
     SetHostPaths();
     WriteTextSetting(LyricsPath, sizeof LyricsPath, kDefaultLyricsPath);
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
+    WebLyricsAuto = 0;
+    WriteTextSetting(WebLyricsServer, sizeof WebLyricsServer, kDefaultWebLyricsServer);
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
 
