@@ -21,6 +21,7 @@ add_executable(plugin_tests
     tests/wine/clipboard_test.cpp
     tests/wine/save_dialog.cpp
     tests/wine/real_name_test.cpp
+    tests/wine/web_lyrics_test.cpp
 )
 # lyrics-check.exe is compared with the DLL on the samples, which lie beside it.
 file(GLOB POMERY_SAMPLE_FILES ${CMAKE_SOURCE_DIR}/samples/album/*)

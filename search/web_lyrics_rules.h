@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr char kDefaultWebLyricsServer[] = "https://lrclib.net";
 constexpr int32_t kUnknownDuration = -1;
 // A reply larger than this is no answer of the service's.
 constexpr size_t kMaxWebLyricsReplyBytes = 2u << 20;

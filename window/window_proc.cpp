@@ -88,6 +88,12 @@ void ToggleAutoSearch() {
     LyricsMasterAutoRun = autoSearch ? 1 : 0;
 }
 
+void ToggleWebLyricsAuto() {
+    bool automatic = !WasMenuItemChecked(IDM_WEBLYRICSAUTO);
+    SetMark(IDM_WEBLYRICSAUTO, automatic);
+    WebLyricsAuto = automatic ? 1 : 0;
+}
+
 // The current track's lyrics are read again at once in the new way, through the same
 // door as the clipboard capture's reload; before any track there is nothing to read.
 void ToggleWideTimeTags() {
@@ -135,6 +141,7 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_SEARCH: StartLyricsSearch(); break;
     case IDM_SAVECLIPBOARD: RunModalCommand(window, [](HWND) { SaveClipboardLyrics(); }); break;
     case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
+    case IDM_WEBLYRICSAUTO: ToggleWebLyricsAuto(); break;
     }
 }
 
