@@ -35,6 +35,7 @@ add_library(pomery_lyrics SHARED
     search/track_info_query.cpp
     search/lyrics_search.cpp
     search/clipboard_capture.cpp
+    search/web_lyrics_fetch.cpp
     resources/pomery_lyrics.rc
     plugin/pomery_lyrics.def
 )
@@ -42,7 +43,7 @@ set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyri
 target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
 target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
-target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32)
+target_link_libraries(pomery_lyrics PRIVATE user32 gdi32 comdlg32 shell32 advapi32 ole32 winhttp)
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
 add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp

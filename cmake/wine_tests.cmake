@@ -22,6 +22,7 @@ add_executable(plugin_tests
     tests/wine/save_dialog.cpp
     tests/wine/real_name_test.cpp
     tests/wine/web_lyrics_test.cpp
+    tests/wine/lrclib_stand_in.cpp
 )
 # lyrics-check.exe is compared with the DLL on the samples, which lie beside it.
 file(GLOB POMERY_SAMPLE_FILES ${CMAKE_SOURCE_DIR}/samples/album/*)
@@ -37,7 +38,7 @@ add_executable(paint_tests
 foreach(program plugin_tests paint_tests)
     target_compile_options(${program} PRIVATE ${POMERY_CHARSET})
     target_compile_definitions(${program} PRIVATE WIN32_LEAN_AND_MEAN)
-    target_link_libraries(${program} PRIVATE plugin_host gtest version)
+    target_link_libraries(${program} PRIVATE plugin_host gtest version ws2_32)
     # Release: the test pack's copies, the same bytes from the same sources.
     target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
     add_dependencies(${program} pomery_lyrics dde_client)

@@ -7,6 +7,7 @@
 
 #include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_path.h"
+#include "../search/web_lyrics.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
 #include "file_io.h"
@@ -145,6 +146,7 @@ int32_t StartPlugin() {
 // Under stateLock. A stop without a started plugin, or a second one, does nothing.
 void StopPlugin() {
     if (!active) return;
+    StopWebLyricsFetch();
     if (windowThread) WaitForSettingsLoaded();
     SaveSettings();
     active = 0;

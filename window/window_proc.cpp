@@ -5,6 +5,7 @@
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "../search/search.h"
+#include "../search/web_lyrics.h"
 #include "lyrics_list.h"
 #include "settings_dialog.h"
 #include "window_thread.h"
@@ -142,6 +143,7 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_SAVECLIPBOARD: RunModalCommand(window, [](HWND) { SaveClipboardLyrics(); }); break;
     case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
     case IDM_WEBLYRICSAUTO: ToggleWebLyricsAuto(); break;
+    case IDM_WEBLYRICS: StartWebLyricsFetch(); break;
     }
 }
 
@@ -170,6 +172,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
     case kReloadLyricsMessage: ReloadLyrics(); return 0;
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
+    case kWebLyricsDoneMessage: FinishWebLyricsFetch(); return 0;
     default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }
