@@ -235,4 +235,113 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, "", {"[00:01.00]前からある"}, nullptr}),
     CaseName());
 
+size_t RequestCount(LrclibStandIn* server) { return StandInRequests(server).size(); }
+
+bool NoBoxIsShown() { return FindVisibleWindow("#32770") == nullptr; }
+
+struct QuitCase {
+    const char* name;
+    StandInAnswer get;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitDuringAFetch : public ::testing::TestWithParam<QuitCase> {};
+
+// The stop does not wait for the server, and what the server says after it is not saved.
+TEST_P(QuitDuringAFetch, ReturnsPromptlyAndNothingIsWrittenAfterIt) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.get = GetParam().get;
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    const ULONGLONG asked = GetTickCount64();
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 1; }, kWait));
+    const ULONGLONG quitStart = GetTickCount64();
+    EXPECT_EQ(0, HostQuit(session.plugin));
+    const ULONGLONG quitTook = GetTickCount64() - quitStart;
+    EXPECT_LT(quitTook, 1500u) << "the stop waited for the server";
+    UnloadPlugin(&session.plugin);
+    // Past the moment the delayed server answers.
+    const ULONGLONG answered = asked + 3000 + 1000;
+    if (GetTickCount64() < answered) Sleep(static_cast<DWORD>(answered - GetTickCount64()));
+    EXPECT_EQ("(missing)", MusicFile(std::string(kTrack) + ".lrc"));
+    EXPECT_EQ("(missing)", MusicFile(std::string(kTrack) + ".txt"));
+    EXPECT_EQ(Paths{kTrackGet}, RequestPaths(&server));
+    StopStandIn(&server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, QuitDuringAFetch,
+                         ::testing::Values(QuitCase{"NeverAnswers", NeverAnswers()},
+                                           QuitCase{"AnswersLater", Answer(200, kRecord, 3000)}),
+                         CaseName());
+
+// The answer for a track the player left is saved for that track and shown only when
+// it comes back; the fetch shows no box.
+TEST(WebLyricsAutomatic, SavesForItsOwnTrackAndShowsOnlyWhileItIsCurrent) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.get = Answer(200, kRecord, 800);
+    WriteMusicFile("Other.lrc", "[00:01.00]別の曲\r\n[00:05.00]その二行目\r\n");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session, "WebLyricsAuto = 1\r\n"));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 1; }, kWait)) << "no automatic fetch";
+    ASSERT_EQ(0, OpenTrack(session, "Other"));
+    const Lines other = {"別の曲", "その二行目"};
+    EXPECT_TRUE(ShowsLines(session.window, other));
+    ExpectReports(session, kStream, {{-1, -1}, {1000, 0}});
+    EXPECT_TRUE(WaitFor([&] { return MusicFile(std::string(kTrack) + ".lrc") == kSyncedFile; }, kWait));
+    Sleep(200);
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    EXPECT_EQ(other, ListLines(session.window)) << "the other track's answer was shown";
+    EXPECT_EQ(0, ListSelection(session.window)) << "the current track's lyrics were loaded again";
+    EXPECT_TRUE(NoBoxIsShown());
+
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    EXPECT_EQ((Lines{"一行目", "二行目"}), ListLines(session.window));
+    ExpectReports(session, kStream, {{-1, -1}, {1000, 0}, {2000, 1}});
+    EXPECT_EQ(Paths{kTrackGet}, RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+// Nothing is sent while it is off; on, each track without lyrics is asked once until
+// the stop, with no box; command 109 asks again.
+TEST(WebLyricsAutomatic, AsksEachTrackOnceAndNothingWhileOff) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.search = Answer(200, "[]");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    Sleep(500);
+    EXPECT_EQ(0u, RequestCount(&server)) << "a request while automatic fetching is off";
+
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsAutoItem, 0));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 2; }, kWait));
+    Sleep(300);
+    ASSERT_EQ(0, OpenTrack(session, "Other"));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 4; }, kWait));
+    Sleep(300);
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    Sleep(500);
+    const Paths automatic = {kTrackGet, kTrackSearch, "/api/get?track_name=Other", "/api/search?track_name=Other"};
+    EXPECT_EQ(automatic, RequestPaths(&server)) << "a track asked twice";
+    EXPECT_TRUE(NoBoxIsShown());
+
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, kNotFoundText, &box));
+    if (box) CloseBox(box);
+    Paths all = automatic;
+    all.insert(all.end(), {kTrackGet, kTrackSearch});
+    EXPECT_EQ(all, RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
 }  // namespace
