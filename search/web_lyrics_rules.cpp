@@ -13,6 +13,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kStatusOk = 200;
+constexpr int kStatusBadRequest = 400;
 constexpr int kStatusNotFound = 404;
 
 bool IsUnreserved(unsigned char c) {
@@ -127,7 +128,8 @@ WebLyricsQuery WebLyricsQueryFromName(const std::string& utf8BaseName) {
 }
 
 WebLyricsChoice ChooseFromGetReply(int status, const char* body, size_t size) {
-    if (status == kStatusNotFound) return Outcome(WebLyricsOutcome::Search);
+    // The get wants every value; without an album or a duration the search may still know it.
+    if (status == kStatusNotFound || status == kStatusBadRequest) return Outcome(WebLyricsOutcome::Search);
     if (status != kStatusOk) return Outcome(WebLyricsOutcome::NotTheService);
     const Json reply = ParseBody(body, size);
     if (!reply.is_object()) return Outcome(WebLyricsOutcome::NotTheService);

@@ -41,7 +41,7 @@ WebLyricsQuery WebLyricsQueryFromName(const std::string& utf8BaseName);
 enum class WebLyricsOutcome {
     Found,         // lyrics, in `lyrics`
     Instrumental,  // the service knows the track as one without words
-    Search,        // /api/get knows no such track: ask /api/search next
+    Search,        // /api/get knows no such track or wants more: ask /api/search next
     NotFound,      // nothing that answers the track
     NotTheService, // a status or body that is not the service's
 };
@@ -52,7 +52,8 @@ struct WebLyricsChoice {
     std::string lyrics;  // UTF-8, as the service gave it
 };
 
-// The answer to /api/get: 200 with one record, or 404 (then Search).
+// The answer to /api/get: 200 with one record, or 404 (then Search). A 400, the
+// service's answer to a get without all of its values, is a Search too.
 WebLyricsChoice ChooseFromGetReply(int status, const char* body, size_t size);
 
 // The answer to /api/search: 200 with an array of records. Among the records whose

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (searched.outcome == WebLyricsOutcome::Found) RequireCrLfFile(searched.lyrics);
 
     Require(ChooseFromGetReply(500, body, bodySize).outcome == WebLyricsOutcome::NotTheService);
+    Require(ChooseFromGetReply(400, body, bodySize).outcome == WebLyricsOutcome::Search);
     Require(ChooseFromSearchReply(404, body, bodySize, duration).outcome == WebLyricsOutcome::NotTheService);
     return 0;
 }

@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0, O::NotFound, false, ""},
         ReplyCase{"NotFoundAsksTheSearch", 404, R"({"code":404,"name":"TrackNotFound"})", 0, O::Search,
                   false, ""},
+        ReplyCase{"BadRequestAsksTheSearch", 400, R"({"code":400,"name":"ValidationError"})", 0, O::Search,
+                  false, ""},
         ReplyCase{"ServerError", 500, R"({"plainLyrics":"a"})", 0, O::NotTheService, false, ""},
         ReplyCase{"BrokenJson", 200, R"({"plainLyrics":"a")", 0, O::NotTheService, false, ""},
         ReplyCase{"HtmlPage", 200, "<html>a</html>", 0, O::NotTheService, false, ""},
