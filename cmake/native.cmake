@@ -31,6 +31,12 @@ set(POMERY_NATIVE_TESTS
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
 
+# RapidJSON 1.1.0's internal stack adds to its null pointer before its first allocation
+# (a comparison whose outcome is right); only that check is off, and only for the file
+# that reads the server's replies through it.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/search/web_lyrics_rules.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
+
 # The rules as a static library; extra arguments are compile options of this copy.
 function(pomery_add_rules target)
     add_library(${target} STATIC ${POMERY_RULE_SOURCES} ${CMAKE_SOURCE_DIR}/lyrics/lyrics_report.cpp)

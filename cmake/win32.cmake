@@ -9,11 +9,11 @@ set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(POMERY_RELEASE_LINK $<$<CONFIG:Release>:-s -Wl,--no-insert-timestamp>)
 # Sources are UTF-8; the plugin's texts are code page 932 bytes.
 set(POMERY_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
-# nlohmann/json is header-only: its folder alone joins the cross compiler's search
-# path, never the rest of the host's /usr/include.
+# RapidJSON is header-only: its folder alone joins the cross compiler's search path,
+# never the rest of the host's /usr/include.
 set(POMERY_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
 file(MAKE_DIRECTORY ${POMERY_JSON_INCLUDE})
-file(CREATE_LINK /usr/include/nlohmann ${POMERY_JSON_INCLUDE}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/rapidjson ${POMERY_JSON_INCLUDE}/rapidjson SYMBOLIC)
 include_directories(SYSTEM ${POMERY_JSON_INCLUDE})
 
 add_library(pomery_lyrics SHARED
@@ -81,6 +81,12 @@ target_compile_options(wine_timing PRIVATE ${POMERY_CHARSET})
 target_link_libraries(wine_timing PRIVATE plugin_host psapi)
 target_link_options(wine_timing PRIVATE ${POMERY_STATIC_LINK})
 add_dependencies(wine_timing pomery_lyrics)
+# Timing of the fetch from the web against its floors, with the tests' stand-in server.
+add_executable(web_timing benchmarks/wine/web_timing.cpp tests/wine/lrclib_stand_in.cpp)
+target_include_directories(web_timing PRIVATE tests/wine)
+target_link_libraries(web_timing PRIVATE plugin_host winhttp ws2_32)
+target_link_options(web_timing PRIVATE ${POMERY_STATIC_LINK})
+add_dependencies(web_timing pomery_lyrics)
 
 # Shows the plugin for the pictures in docs/ (tools/screenshots.sh).
 add_executable(screenshot_host tools/screenshot_host.cpp)

@@ -96,38 +96,45 @@ void AppendAnsiAsUtf8(const std::string& ansi, std::string* utf8) {
     utf8->assign(bytes.begin(), bytes.end());
 }
 
-std::wstring Widen(const std::string& text, UINT codePage) {
+// UTF-16 texts are kept in vectors: a wide string would pull the runtime's
+// instantiations into the DLL.
+using WideText = std::vector<wchar_t>;
+
+// The prefix's units, then the text converted from the code page, then a zero.
+WideText Widen(const WideText& prefix, const std::string& text, UINT codePage) {
+    WideText wide(prefix);
     const int units = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(units > 0 ? units : 0, L'\0');
-    if (units > 0)
-        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    const size_t start = wide.size();
+    wide.resize(start + (units > 0 ? units : 0) + 1, L'\0');
+    if (units > 0) MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[start], units);
     return wide;
 }
 
 // The server as WinHTTP takes it; false when the setting is no http or https address.
 struct ServerAddress {
-    std::wstring host;
+    WideText host;  // zero-terminated
     INTERNET_PORT port;
     bool secure;
-    std::wstring pathPrefix;  // the address's own path, without a final slash
+    WideText pathPrefix;  // the address's own path, without a final slash or a zero
 };
 
 bool ReadServerAddress(ServerAddress* server) {
     char setting[kSettingsPathSize];
     ReadTextSetting(WebLyricsServer, setting, sizeof setting);
-    std::wstring url = Widen(setting, CP_ACP);
+    const WideText url = Widen(WideText(), setting, CP_ACP);
     URL_COMPONENTS parts = {};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = static_cast<DWORD>(-1);
     parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    if (url.empty() || !WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
+    if (url.size() < 2 || !WinHttpCrackUrl(url.data(), static_cast<DWORD>(url.size() - 1), 0, &parts) ||
         (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
         parts.dwHostNameLength == 0)
         return false;
-    server->host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    server->host.assign(parts.lpszHostName, parts.lpszHostName + parts.dwHostNameLength);
+    server->host.push_back(L'\0');
     server->port = parts.nPort;
     server->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    server->pathPrefix.assign(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
+    if (parts.lpszUrlPath) server->pathPrefix.assign(parts.lpszUrlPath, parts.lpszUrlPath + parts.dwUrlPathLength);
     while (!server->pathPrefix.empty() && server->pathPrefix.back() == L'/') server->pathPrefix.pop_back();
     return true;
 }
@@ -138,8 +145,8 @@ bool ReadServerAddress(ServerAddress* server) {
 struct HttpExchange {
     LONG references;
     ServerAddress server;
-    std::wstring target;  // the path, the server's prefix first
-    std::wstring agent;
+    WideText target;  // the path, the server's prefix first
+    WideText agent;
     DWORD stepLimitMs;
     HINTERNET handles[3];  // session, connection, request
     FetchResult result;    // Answered, Unreachable or TimedOut; the worker's alone until it ends
@@ -172,15 +179,15 @@ FetchResult FailedStep() {
 // The worker's request: the status and a body of at most kMaxWebLyricsReplyBytes.
 FetchResult RunExchange(HttpExchange* exchange) {
     const DWORD limit = exchange->stepLimitMs;
-    HINTERNET session = KeepHandle(exchange, 0, WinHttpOpen(exchange->agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+    HINTERNET session = KeepHandle(exchange, 0, WinHttpOpen(exchange->agent.data(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session || !WinHttpSetTimeouts(session, limit, limit, limit, limit)) return FailedStep();
     HINTERNET connection =
-        KeepHandle(exchange, 1, WinHttpConnect(session, exchange->server.host.c_str(), exchange->server.port, 0));
+        KeepHandle(exchange, 1, WinHttpConnect(session, exchange->server.host.data(), exchange->server.port, 0));
     if (!connection) return FailedStep();
     HINTERNET request = KeepHandle(
         exchange, 2,
-        WinHttpOpenRequest(connection, L"GET", exchange->target.c_str(), nullptr, WINHTTP_NO_REFERER,
+        WinHttpOpenRequest(connection, L"GET", exchange->target.data(), nullptr, WINHTTP_NO_REFERER,
                            WINHTTP_DEFAULT_ACCEPT_TYPES, exchange->server.secure ? WINHTTP_FLAG_SECURE : 0));
     DWORD statusSize = sizeof exchange->status;
     if (!request ||
@@ -219,8 +226,8 @@ FetchResult RequestPath(const FetchJob& job, const ServerAddress& server, const 
     const ULONGLONG now = GetTickCount64();
     if (now >= deadline) return FetchResult::TimedOut;
     const DWORD remaining = static_cast<DWORD>(deadline - now);
-    HttpExchange* exchange = new HttpExchange{2, server, server.pathPrefix + Widen(path, CP_UTF8),
-                                              Widen(WebLyricsUserAgent(POMERY_WEB_PAGE), CP_UTF8),
+    HttpExchange* exchange = new HttpExchange{2, server, Widen(server.pathPrefix, path, CP_UTF8),
+                                              Widen(WideText(), WebLyricsUserAgent(POMERY_WEB_PAGE), CP_UTF8),
                                               std::min(kStepLimitMs, remaining), {}, FetchResult::Unreachable,
                                               0, std::string(), ReferenceThisModule()};
     HANDLE worker = exchange->module ? CreateThread(nullptr, 0, HttpWorker, exchange, 0, nullptr) : nullptr;

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include "pomery_version.h"
 
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr int kStatusOk = 200;
 constexpr int kStatusBadRequest = 400;
@@ -30,24 +30,92 @@ void AppendParameter(std::string* path, const char* name, const std::string& val
     path->append(PercentEncode(value));
 }
 
-// A string field with at least one character; anything else counts as absent.
-const std::string* TextField(const Json& record, const char* name) {
-    auto field = record.find(name);
-    if (field == record.end() || !field->is_string()) return nullptr;
-    const std::string& text = field->get_ref<const std::string&>();
-    return text.empty() ? nullptr : &text;
-}
+// What the rules read of a record: each field only when it has its type (a later key
+// of the same name replaces an earlier one, as in a parsed object).
+struct ReplyRecord {
+    bool instrumental = false;
+    bool hasDuration = false;
+    double duration = 0;
+    std::string synced, plain;  // empty when absent, null, empty or of another type
+};
 
-bool IsInstrumental(const Json& record) {
-    auto field = record.find("instrumental");
-    return field != record.end() && field->is_boolean() && field->get<bool>();
-}
+enum class ReplyShape { Broken, Object, Array, Other };
 
-bool WithinDuration(const Json& record, int32_t durationSeconds) {
+// The reply read through the parser's event interface: no tree of the whole reply is
+// built, only the records' four fields are kept.
+struct ReplyReader : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ReplyReader> {
+    ReplyShape shape = ReplyShape::Other;
+    std::vector<ReplyRecord> records;  // the object, or the array's objects in order
+    int depth = 0;
+    bool inRecord = false;
+    std::string field;  // the key of the value that comes next
+
+    int RecordDepth() const { return shape == ReplyShape::Array ? 2 : 1; }
+    // A value that is a field of the record being read.
+    ReplyRecord* Field() { return inRecord && depth == RecordDepth() ? &records.back() : nullptr; }
+
+    // Every value of another kind (null, a string of another field) changes nothing.
+    bool Default() { return true; }
+    bool Bool(bool value) {
+        if (ReplyRecord* record = Field())
+            if (field == "instrumental") record->instrumental = value;
+        return true;
+    }
+    bool Double(double value) {
+        if (ReplyRecord* record = Field()) {
+            if (field == "duration") {
+                record->hasDuration = true;
+                record->duration = value;
+            }
+        }
+        return true;
+    }
+    bool Int(int value) { return Double(value); }
+    bool Uint(unsigned value) { return Double(value); }
+    bool Int64(int64_t value) { return Double(static_cast<double>(value)); }
+    bool Uint64(uint64_t value) { return Double(static_cast<double>(value)); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (ReplyRecord* record = Field()) {
+            if (field == "syncedLyrics") record->synced.assign(text, length);
+            if (field == "plainLyrics") record->plain.assign(text, length);
+        }
+        return true;
+    }
+    bool StartObject() {
+        if (++depth == 1) shape = ReplyShape::Object;
+        if (depth == RecordDepth()) {
+            records.emplace_back();
+            inRecord = true;
+        }
+        return true;
+    }
+    bool Key(const char* name, rapidjson::SizeType length, bool) {
+        if (!inRecord || depth != RecordDepth()) return true;
+        field.assign(name, length);
+        ReplyRecord& record = records.back();
+        if (field == "instrumental") record.instrumental = false;
+        if (field == "duration") record.hasDuration = false;
+        if (field == "syncedLyrics") record.synced.clear();
+        if (field == "plainLyrics") record.plain.clear();
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        if (depth-- == RecordDepth()) inRecord = false;
+        return true;
+    }
+    bool StartArray() {
+        if (++depth == 1) shape = ReplyShape::Array;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth;
+        return true;
+    }
+};
+
+bool WithinDuration(const ReplyRecord& record, int32_t durationSeconds) {
     if (durationSeconds == kUnknownDuration) return true;
-    auto field = record.find("duration");
-    if (field == record.end() || !field->is_number()) return false;
-    return std::fabs(field->get<double>() - durationSeconds) <= kDurationToleranceSeconds;
+    return record.hasDuration && std::fabs(record.duration - durationSeconds) <= kDurationToleranceSeconds;
 }
 
 WebLyricsChoice Outcome(WebLyricsOutcome outcome) { return {outcome, false, std::string()}; }
@@ -57,19 +125,22 @@ WebLyricsChoice Lyrics(bool timed, const std::string& text) {
 }
 
 // One record as the answer: its synced lyrics, else its plain ones.
-WebLyricsChoice ChooseFromRecord(const Json& record) {
-    if (IsInstrumental(record)) return Outcome(WebLyricsOutcome::Instrumental);
-    if (const std::string* synced = TextField(record, "syncedLyrics")) return Lyrics(true, *synced);
-    if (const std::string* plain = TextField(record, "plainLyrics")) return Lyrics(false, *plain);
+WebLyricsChoice ChooseFromRecord(const ReplyRecord& record) {
+    if (record.instrumental) return Outcome(WebLyricsOutcome::Instrumental);
+    if (!record.synced.empty()) return Lyrics(true, record.synced);
+    if (!record.plain.empty()) return Lyrics(false, record.plain);
     return Outcome(WebLyricsOutcome::NotFound);
 }
 
-// Parsed without exceptions: a body that is not JSON is discarded. The parser takes a
-// zero byte for the end of the text, and JSON holds none: such a body is discarded too,
-// or what follows the zero would go unread.
-Json ParseBody(const char* body, size_t size) {
-    if (memchr(body, '\0', size)) return Json(Json::value_t::discarded);
-    return Json::parse(body, body + size, nullptr, false);
+// Read iteratively, so that no nesting can exhaust the stack, and only as valid UTF-8.
+// The stream takes a zero byte for the end of the text, and JSON holds none: such a
+// body is broken too, or what follows the zero would go unread.
+void ReadBody(const char* body, size_t size, ReplyReader* reader) {
+    rapidjson::MemoryStream stream(body, size);
+    rapidjson::Reader parser;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+    if (memchr(body, '\0', size) || parser.Parse<kFlags>(stream, *reader).IsError())
+        reader->shape = ReplyShape::Broken;
 }
 
 }  // namespace
@@ -131,26 +202,28 @@ WebLyricsChoice ChooseFromGetReply(int status, const char* body, size_t size) {
     // The get wants every value; without an album or a duration the search may still know it.
     if (status == kStatusNotFound || status == kStatusBadRequest) return Outcome(WebLyricsOutcome::Search);
     if (status != kStatusOk) return Outcome(WebLyricsOutcome::NotTheService);
-    const Json reply = ParseBody(body, size);
-    if (!reply.is_object()) return Outcome(WebLyricsOutcome::NotTheService);
-    return ChooseFromRecord(reply);
+    ReplyReader reply;
+    ReadBody(body, size, &reply);
+    if (reply.shape != ReplyShape::Object) return Outcome(WebLyricsOutcome::NotTheService);
+    return ChooseFromRecord(reply.records.front());
 }
 
 WebLyricsChoice ChooseFromSearchReply(int status, const char* body, size_t size,
                                       int32_t durationSeconds) {
     if (status != kStatusOk) return Outcome(WebLyricsOutcome::NotTheService);
-    const Json reply = ParseBody(body, size);
-    if (!reply.is_array()) return Outcome(WebLyricsOutcome::NotTheService);
+    ReplyReader reply;
+    ReadBody(body, size, &reply);
+    if (reply.shape != ReplyShape::Array) return Outcome(WebLyricsOutcome::NotTheService);
     const std::string* plain = nullptr;
     bool instrumental = false;
-    for (const Json& record : reply) {
-        if (!record.is_object() || !WithinDuration(record, durationSeconds)) continue;
-        if (IsInstrumental(record)) {
+    for (const ReplyRecord& record : reply.records) {
+        if (!WithinDuration(record, durationSeconds)) continue;
+        if (record.instrumental) {
             instrumental = true;
             continue;
         }
-        if (const std::string* synced = TextField(record, "syncedLyrics")) return Lyrics(true, *synced);
-        if (!plain) plain = TextField(record, "plainLyrics");
+        if (!record.synced.empty()) return Lyrics(true, record.synced);
+        if (!plain && !record.plain.empty()) plain = &record.plain;
     }
     if (plain) return Lyrics(false, *plain);
     return Outcome(instrumental ? WebLyricsOutcome::Instrumental : WebLyricsOutcome::NotFound);

@@ -161,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"RecordsThatAreNoObjects", 200, R"([1,"a",null,[],{"duration":200,"plainLyrics":"p"}])",
                   200, O::Found, false, "p"},
         ReplyCase{"EmptyArray", 200, "[]", 200, O::NotFound, false, ""},
+        // Read without recursion: a nesting this deep would exhaust a recursive reader's stack.
+        ReplyCase{"DeeplyNestedArrays", 200, std::string(200000, '[') + std::string(200000, ']'), 200,
+                  O::NotFound, false, ""},
+        ReplyCase{"InvalidUtf8InALyricsText", 200, "[{\"plainLyrics\":\"\xFF\xFE\"}]", 200, O::NotTheService,
+                  false, ""},
         ReplyCase{"ObjectForTheSearch", 200, R"({"plainLyrics":"p"})", 200, O::NotTheService, false, ""},
         ReplyCase{"NotFoundStatus", 404, "[]", 200, O::NotTheService, false, ""},
         ReplyCase{"BrokenJson", 200, R"([{"plainLyrics":"p"})", 200, O::NotTheService, false, ""}));
