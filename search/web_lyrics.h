@@ -10,6 +10,9 @@
 // Posted to the lyrics window by the fetch thread when a fetch has ended; the window
 // thread reloads or shows the box (FinishWebLyricsFetch). Numbered after window_thread.h's.
 constexpr UINT kWebLyricsDoneMessage = WM_APP + 17;
+// Posted to the lyrics window by StartAutomaticWebLyricsFetch: the window thread starts
+// the fetch (StartPendingWebLyricsFetch), so that no thread is made on the host's.
+constexpr UINT kWebLyricsAutomaticMessage = WM_APP + 18;
 
 // Any thread; takes no lock but the lookup's own. What is asked for the track the
 // paths name: title and artist from the player over DDE (the current track's), else
@@ -21,9 +24,14 @@ WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths);
 void StartWebLyricsFetch();
 
 // A host thread under stateLock, or the window thread (LoadLyrics, for a track without
-// lyrics, with WebLyricsAuto 1). The same, without boxes, skipped while a fetch runs
-// and for a track already asked since the plugin started.
+// lyrics, with WebLyricsAuto 1). Notes the track loaded last and posts
+// kWebLyricsAutomaticMessage; nothing without a window.
 void StartAutomaticWebLyricsFetch();
+
+// Window thread (kWebLyricsAutomaticMessage). Fetches for the track noted last, as
+// command 109 does but without boxes; skipped while a fetch runs and for a track asked
+// already since the plugin started.
+void StartPendingWebLyricsFetch();
 
 // Window thread (kWebLyricsDoneMessage). Reloads when the fetch saved or kept a file
 // for the track that is current; after command 109, shows the failure.

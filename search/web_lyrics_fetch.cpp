@@ -74,6 +74,9 @@ FetchState fetch = {};
 FinishedFetch finished = {};
 // The tracks asked automatically since the plugin started.
 std::vector<std::string> askedTracks;
+// The track of the last automatic fetch asked for, until the window thread starts it.
+bool automaticPending = false;
+LookupPaths automaticPaths;
 
 bool IsCancelled() {
     AcquireSRWLockShared(&fetchLock);
@@ -349,8 +352,7 @@ DWORD WINAPI FetchThread(void* parameter) {
 // Starts the fetch thread for the track loaded last, unless there is none or a fetch
 // runs (or, for an automatic one, the track was asked already); false when its thread
 // could not be started.
-bool StartFetch(bool manual) {
-    LookupPaths paths = ReadLookupPaths();
+bool StartFetch(bool manual, const LookupPaths& paths) {
     if (!*paths.lastLoadedTrackPath) return true;
     AcquireSRWLockExclusive(&fetchLock);
     const bool asked = !manual && std::find(askedTracks.begin(), askedTracks.end(),
@@ -420,10 +422,29 @@ WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths) {
 }
 
 void StartWebLyricsFetch() {
-    if (!StartFetch(true)) ShowErrorBox(lyricsWindow.load(std::memory_order_acquire), kThreadNotStartedText);
+    if (!StartFetch(true, ReadLookupPaths()))
+        ShowErrorBox(lyricsWindow.load(std::memory_order_acquire), kThreadNotStartedText);
 }
 
-void StartAutomaticWebLyricsFetch() { StartFetch(false); }
+void StartAutomaticWebLyricsFetch() {
+    HWND window = lyricsWindow.load(std::memory_order_acquire);
+    if (!window) return;
+    const LookupPaths paths = ReadLookupPaths();
+    AcquireSRWLockExclusive(&fetchLock);
+    automaticPaths = paths;
+    automaticPending = true;
+    ReleaseSRWLockExclusive(&fetchLock);
+    PostMessageA(window, kWebLyricsAutomaticMessage, 0, 0);
+}
+
+void StartPendingWebLyricsFetch() {
+    AcquireSRWLockExclusive(&fetchLock);
+    const bool pending = automaticPending;
+    const LookupPaths paths = automaticPaths;
+    automaticPending = false;
+    ReleaseSRWLockExclusive(&fetchLock);
+    if (pending) StartFetch(false, paths);
+}
 
 void FinishWebLyricsFetch() {
     AcquireSRWLockShared(&fetchLock);
@@ -439,6 +460,7 @@ void FinishWebLyricsFetch() {
 void StopWebLyricsFetch() {
     AcquireSRWLockExclusive(&fetchLock);
     askedTracks.clear();
+    automaticPending = false;
     HANDLE thread = fetch.thread;
     if (fetch.running) {
         fetch.cancelled = true;

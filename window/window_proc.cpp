@@ -173,6 +173,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kReloadLyricsMessage: ReloadLyrics(); return 0;
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
     case kWebLyricsDoneMessage: FinishWebLyricsFetch(); return 0;
+    case kWebLyricsAutomaticMessage: StartPendingWebLyricsFetch(); return 0;
     default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }
