@@ -14,9 +14,10 @@ constexpr UINT kWebLyricsDoneMessage = WM_APP + 17;
 // the fetch (StartPendingWebLyricsFetch), so that no thread is made on the host's.
 constexpr UINT kWebLyricsAutomaticMessage = WM_APP + 18;
 
-// Any thread; takes no lock but the lookup's own. What is asked for the track the
-// paths name: title and artist from the player over DDE (the current track's), else
-// the track's file name. The one place where the query is made.
+// Any thread; takes no lock of the fetch's. What is asked for the track the paths name:
+// title and artist from the player over DDE (the current track's), else the track's file
+// name. The one place where the query is made: the track's own tags, once they are
+// read, go first here.
 WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths);
 
 // Window thread (command 109). Fetches the lyrics of the track loaded last; does
