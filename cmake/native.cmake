@@ -27,9 +27,17 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_slots_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/tag_lyrics_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
+
+# RapidJSON 1.1.0's internal stack adds to its null pointer before its first allocation
+# (a comparison whose outcome is right); only that check is off, and only for the file
+# that reads the server's replies through it.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/search/web_lyrics_rules.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
 
 # The rules as a static library; extra arguments are compile options of this copy.
 function(pomery_add_rules target)
@@ -104,6 +112,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_search_command)
     pomery_add_fuzzer(fuzz_track_reply)
     pomery_add_fuzzer(fuzz_tag_lyrics)
+    pomery_add_fuzzer(fuzz_web_lyrics_reply)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")
 endif()

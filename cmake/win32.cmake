@@ -12,6 +12,12 @@ set(POMERY_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(POMERY_RELEASE_LINK $<$<CONFIG:Release>:-s -Wl,--no-insert-timestamp>)
 # Sources are UTF-8; the plugin's texts are code page 932 bytes.
 set(POMERY_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
+# RapidJSON is header-only: its folder alone joins the cross compiler's search path,
+# never the rest of the host's /usr/include.
+set(POMERY_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${POMERY_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/rapidjson ${POMERY_JSON_INCLUDE}/rapidjson SYMBOLIC)
+include_directories(SYSTEM ${POMERY_JSON_INCLUDE})
 
 # TagLib, cross-built as a static library by tools/setup.sh, reads the tracks' tags.
 set(POMERY_TAGLIB_DIR "" CACHE PATH "TagLib's i686 build (default: taglib-i686 in the build folder of tools/setup.sh)")
@@ -53,6 +59,7 @@ add_library(pomery_lyrics SHARED
     search/track_info_query.cpp
     search/lyrics_search.cpp
     search/clipboard_capture.cpp
+    search/web_lyrics_fetch.cpp
     resources/pomery_lyrics.rc
     plugin/pomery_lyrics.def
 )
@@ -60,7 +67,7 @@ set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyri
 target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
 target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
-target_link_libraries(pomery_lyrics PRIVATE taglib_static user32 gdi32 comdlg32 shell32 advapi32 ole32)
+target_link_libraries(pomery_lyrics PRIVATE taglib_static user32 gdi32 comdlg32 shell32 advapi32 ole32 winhttp)
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
 add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
@@ -103,6 +110,12 @@ add_dependencies(wine_timing pomery_lyrics)
 # lyrics-check's floor: reading the file and writing the same report (docs/benchmarks.md).
 add_executable(report_floor benchmarks/wine/report_floor.cpp)
 target_link_options(report_floor PRIVATE ${POMERY_STATIC_LINK})
+# Timing of the fetch from the web against its floors, with the tests' stand-in server.
+add_executable(web_timing benchmarks/wine/web_timing.cpp tests/wine/lrclib_stand_in.cpp)
+target_include_directories(web_timing PRIVATE tests/wine)
+target_link_libraries(web_timing PRIVATE plugin_host winhttp ws2_32)
+target_link_options(web_timing PRIVATE ${POMERY_STATIC_LINK})
+add_dependencies(web_timing pomery_lyrics)
 
 # Shows the plugin for the pictures in docs/ (tools/screenshots.sh).
 add_executable(screenshot_host tools/screenshot_host.cpp)

@@ -24,6 +24,8 @@ add_executable(plugin_tests
     tests/wine/safe_write_test.cpp
     tests/wine/list_bounds_test.cpp
     tests/wine/tag_lyrics_test.cpp
+    tests/wine/web_lyrics_test.cpp
+    tests/wine/lrclib_stand_in.cpp
 )
 # Tracks tagged by real taggers, beside the test program (tests/wine/make-tag-fixtures.sh).
 set(POMERY_TAG_FIXTURES ${CMAKE_BINARY_DIR}/tag-fixtures)
@@ -48,7 +50,7 @@ add_executable(paint_tests
 foreach(program plugin_tests paint_tests)
     target_compile_options(${program} PRIVATE ${POMERY_CHARSET})
     target_compile_definitions(${program} PRIVATE WIN32_LEAN_AND_MEAN)
-    target_link_libraries(${program} PRIVATE plugin_host gtest version)
+    target_link_libraries(${program} PRIVATE plugin_host gtest version ws2_32)
     # Release: the test pack's copies, the same bytes from the same sources.
     target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
     add_dependencies(${program} pomery_lyrics dde_client)

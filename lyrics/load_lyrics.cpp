@@ -11,6 +11,7 @@
 #include "../plugin/file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../search/search.h"
+#include "../search/web_lyrics.h"
 #include "../window/lyrics_list.h"
 #include "../window/window_thread.h"
 #include "ansi_conversion.h"
@@ -244,6 +245,7 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
         ShowLyricsWindow(window);
     else if (LyricsMasterAutoRun == 1)
         StartAutomaticLyricsSearch();
+    if (!found && WebLyricsAuto == 1) StartAutomaticWebLyricsFetch();
     return loaded;
 }
 

@@ -7,6 +7,7 @@
 
 #include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_path.h"
+#include "../search/web_lyrics.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
 #include "file_io.h"
@@ -123,6 +124,8 @@ int32_t StartPlugin() {
     SetHostPaths();
     WriteTextSetting(LyricsPath, sizeof LyricsPath, kDefaultLyricsPath);
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
+    WebLyricsAuto = 0;
+    WriteTextSetting(WebLyricsServer, sizeof WebLyricsServer, kDefaultWebLyricsServer);
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
 
@@ -143,6 +146,7 @@ int32_t StartPlugin() {
 // Under stateLock. A stop without a started plugin, or a second one, does nothing.
 void StopPlugin() {
     if (!active) return;
+    StopWebLyricsFetch();
     if (windowThread) WaitForSettingsLoaded();
     SaveSettings();
     active = 0;

@@ -9,12 +9,14 @@ std::atomic<int32_t> VirKey{VK_RETURN};
 std::atomic<int32_t> FontSize{0};
 std::atomic<int32_t> LyricsMasterAutoRun{0};
 std::atomic<int32_t> WideTimeTags{0};
+std::atomic<int32_t> WebLyricsAuto{0};
 std::atomic<int32_t> lyricsPathIsAbsolute{0};
 std::atomic<uint32_t> FontColor{0};
 std::atomic<uint32_t> BGColor{0};
 char FontFace[kFontFaceSize];
 char LyricsPath[kSettingsPathSize];
 char LyricsMasterPath[kSettingsPathSize];
+char WebLyricsServer[kSettingsPathSize];
 
 char hostDir[MAX_PATH];
 char tempTextPath[MAX_PATH];
@@ -127,6 +129,8 @@ SettingsRecord CurrentSettings() {
     ReadTextSetting(LyricsMasterPath, settings.LyricsMasterPath, sizeof settings.LyricsMasterPath);
     settings.LyricsMasterAutoRun = LyricsMasterAutoRun;
     settings.WideTimeTags = WideTimeTags;
+    settings.WebLyricsAuto = WebLyricsAuto;
+    ReadTextSetting(WebLyricsServer, settings.WebLyricsServer, sizeof settings.WebLyricsServer);
     return settings;
 }
 
@@ -143,4 +147,6 @@ void ApplySettings(const SettingsRecord& settings) {
     WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, settings.LyricsMasterPath);
     LyricsMasterAutoRun = settings.LyricsMasterAutoRun;
     WideTimeTags = settings.WideTimeTags;
+    WebLyricsAuto = settings.WebLyricsAuto;
+    WriteTextSetting(WebLyricsServer, sizeof WebLyricsServer, settings.WebLyricsServer);
 }

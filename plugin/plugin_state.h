@@ -85,6 +85,7 @@ extern std::atomic<int32_t> VirKey;
 extern std::atomic<int32_t> FontSize;
 extern std::atomic<int32_t> LyricsMasterAutoRun;
 extern std::atomic<int32_t> WideTimeTags;
+extern std::atomic<int32_t> WebLyricsAuto;
 extern std::atomic<int32_t> lyricsPathIsAbsolute;
 // Colours as the COLORREF red + green * 256 + blue * 65536, written whole.
 extern std::atomic<uint32_t> FontColor;
@@ -93,6 +94,7 @@ extern std::atomic<uint32_t> BGColor;
 extern char FontFace[kFontFaceSize];
 extern char LyricsPath[kSettingsPathSize];
 extern char LyricsMasterPath[kSettingsPathSize];
+extern char WebLyricsServer[kSettingsPathSize];
 
 // Copy a text setting out or in under a small lock of its own, which is never held
 // while a window message is sent or a thread is waited for.

@@ -39,6 +39,7 @@ DWORD ApplyToggleMarks() {
     }
     if (LyricsMasterAutoRun == 1) CheckMenuItem(popupMenu, IDM_AUTOSEARCH, MF_BYCOMMAND | MF_CHECKED);
     if (WideTimeTags == 1) CheckMenuItem(popupMenu, IDM_WIDETIMETAGS, MF_BYCOMMAND | MF_CHECKED);
+    if (WebLyricsAuto == 1) CheckMenuItem(popupMenu, IDM_WEBLYRICSAUTO, MF_BYCOMMAND | MF_CHECKED);
     return extendedStyle;
 }
 

@@ -127,6 +127,17 @@ const SettingsEntry kEntries[] = {
 // After the sixteen, only when it is there (reading) or is 1 (writing).
 const SettingsEntry kWideTimeTagsEntry = NUMBER_ENTRY("WideTimeTags", WideTimeTags);
 
+// After WideTimeTags, each only when it is there (reading) or not its default (writing).
+const SettingsEntry kWebLyricsEntries[] = {
+    NUMBER_ENTRY("WebLyricsAuto", WebLyricsAuto),
+    TEXT_ENTRY("WebLyricsServer", WebLyricsServer),
+};
+
+// Every key the lines after the sixteen are read by.
+const SettingsEntry* const kLaterEntries[] = {&kWideTimeTagsEntry, &kWebLyricsEntries[0],
+                                              &kWebLyricsEntries[1]};
+constexpr int kLaterEntryCount = sizeof kLaterEntries / sizeof kLaterEntries[0];
+
 constexpr int kRectangleEntries = 4;
 
 char* FieldOf(SettingsRecord* settings, const SettingsEntry& entry) {
@@ -156,6 +167,41 @@ bool ReadEntry(TextCursor* cursor, const SettingsEntry& entry, SettingsRecord* s
     }
     SkipToNextLine(cursor);
     return true;
+}
+
+// The lines after the sixteen, by their keys; a line of no known key, or whose value
+// cannot be read, is skipped. Returns how many of the keys were read.
+int ReadLaterEntries(TextCursor* cursor, SettingsRecord* settings) {
+    bool seen[kLaterEntryCount] = {};
+    int keysRead = 0;
+    for (;;) {
+        SkipWhitespace(cursor);
+        if (cursor->at >= cursor->end) break;
+        const TextCursor lineStart = *cursor;
+        bool read = false;
+        for (int i = 0; i < kLaterEntryCount && !read; ++i) {
+            *cursor = lineStart;
+            read = ReadEntry(cursor, *kLaterEntries[i], settings);
+            if (read && !seen[i]) {
+                seen[i] = true;
+                ++keysRead;
+            }
+        }
+        if (!read) {
+            *cursor = lineStart;
+            SkipToNextLine(cursor);
+        }
+    }
+    return keysRead;
+}
+
+bool IsDefaultWebLyricsEntry(const SettingsRecord& settings, const SettingsEntry& entry) {
+    SettingsRecord defaults;
+    SetWebLyricsDefaults(&defaults);
+    const char* field = FieldOf(settings, entry);
+    const char* defaultField = FieldOf(defaults, entry);
+    if (entry.kind == EntryKind::Text) return strncmp(field, defaultField, entry.textSize) == 0;
+    return memcmp(field, defaultField, sizeof(int32_t)) == 0;
 }
 
 void AppendEntry(std::string* text, const SettingsRecord& settings, const SettingsEntry& entry) {
@@ -193,6 +239,11 @@ void SetDefaultRectangle(SettingsRecord* settings) {
     settings->y2 = 0;
 }
 
+void SetWebLyricsDefaults(SettingsRecord* settings) {
+    settings->WebLyricsAuto = 0;
+    memcpy(settings->WebLyricsServer, kDefaultWebLyricsServer, sizeof kDefaultWebLyricsServer);
+}
+
 bool IsAbsoluteLyricsPath(const char* lyricsPath) { return lyricsPath[0] != '.'; }
 
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
@@ -208,9 +259,9 @@ int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
     if (entriesRead >= kEntriesThroughLyricsPath)
         AppendFolderBackslash(settings->LyricsPath, sizeof settings->LyricsPath);
     settings->WideTimeTags = 0;
+    SetWebLyricsDefaults(settings);
     constexpr int kFixedEntries = sizeof kEntries / sizeof kEntries[0];
-    if (entriesRead == kFixedEntries && ReadEntry(&cursor, kWideTimeTagsEntry, settings))
-        ++entriesRead;
+    if (entriesRead == kFixedEntries) entriesRead += ReadLaterEntries(&cursor, settings);
     return entriesRead;
 }
 
@@ -218,5 +269,7 @@ std::string FormatSettingsText(const SettingsRecord& settings) {
     std::string text;
     for (const SettingsEntry& entry : kEntries) AppendEntry(&text, settings, entry);
     if (settings.WideTimeTags == 1) AppendEntry(&text, settings, kWideTimeTagsEntry);
+    for (const SettingsEntry& entry : kWebLyricsEntries)
+        if (!IsDefaultWebLyricsEntry(settings, entry)) AppendEntry(&text, settings, entry);
     return text;
 }

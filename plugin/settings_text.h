@@ -1,5 +1,6 @@
 // The text of the settings file "pomery_lyrics.cfg": sixteen "key = value" lines in a
-// fixed order, and a seventeenth, "WideTimeTags = 1", only when that setting is 1.
+// fixed order, then "WideTimeTags = 1" only when that setting is 1, and the web lyrics
+// settings only when they are not their defaults.
 // Pure rules: no Win32 here, so they build and are tested natively too.
 #pragma once
 
@@ -11,6 +12,7 @@ constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
 constexpr size_t kFontFaceSize = 32;             // at most 31 characters
 constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
 constexpr char kDefaultLyricsPath[] = ".\\";       // the track's own folder
+constexpr char kDefaultWebLyricsServer[] = "https://lrclib.net";
 
 struct SettingsColor {
     uint8_t red, green, blue;
@@ -28,7 +30,12 @@ struct SettingsRecord {
     char LyricsMasterPath[kSettingsPathSize];
     int32_t LyricsMasterAutoRun;
     int32_t WideTimeTags;  // 1: the wide reading of time tags (lyrics/wide_tags.h)
+    int32_t WebLyricsAuto;  // 1: a track without lyrics has them fetched from the web
+    char WebLyricsServer[kSettingsPathSize];  // the LRCLIB server's address
 };
+
+// WebLyricsAuto 0 and the public LRCLIB server.
+void SetWebLyricsDefaults(SettingsRecord* settings);
 
 // The rectangle that lets the system choose position and size.
 void SetDefaultRectangle(SettingsRecord* settings);
@@ -38,9 +45,11 @@ void SetDefaultRectangle(SettingsRecord* settings);
 // and all after it keep the values they had. A rectangle not read in full is the
 // default one. Text values are cut at 31 or 259 characters, colour components keep
 // their low 8 bits; a LyricsPath read gets its final backslash as the settings dialog
-// gives it (AppendFolderBackslash). After the sixteen, a WideTimeTags line is read by the same rules
-// when it is there; without it WideTimeTags is 0. Returns the number of entries read
-// (0 to 17).
+// gives it (AppendFolderBackslash). After the sixteen, the lines WideTimeTags,
+// WebLyricsAuto and WebLyricsServer are read by their keys in any order, each by the same
+// rules (the last of a key counts); other lines there are ignored. Without its line
+// WideTimeTags is 0 and the web lyrics settings are their defaults. Returns the number of
+// entries read: 0 to 16, and each later key read adds one (up to 19).
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
 
 // True when a LyricsPath names a folder of its own (it does not begin with a dot).
@@ -49,7 +58,8 @@ bool IsAbsoluteLyricsPath(const char* lyricsPath);
 // The entry count at which LyricsPath has been read, for the rule above.
 constexpr int kEntriesThroughLyricsPath = 14;
 
-// The sixteen lines with CR LF line ends, exactly as the file holds them; the
-// seventeenth only when WideTimeTags is 1, so that a user who never turns the wide
-// reading on keeps the file the sixteen lines give.
+// The sixteen lines with CR LF line ends, exactly as the file holds them; then
+// WideTimeTags only when it is 1, WebLyricsAuto and WebLyricsServer only when they are
+// not their defaults, so that a user who never turns these on keeps the file the
+// sixteen lines give.
 std::string FormatSettingsText(const SettingsRecord& settings);

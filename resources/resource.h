@@ -10,6 +10,8 @@
 #define IDM_SEARCH 105
 #define IDM_SAVECLIPBOARD 106
 #define IDM_WIDETIMETAGS 107
+#define IDM_WEBLYRICSAUTO 108
+#define IDM_WEBLYRICS 109
 
 // Controls of the dialog IDD_CONFIG (a named resource, so the name has no number).
 #define IDC_FONT 200

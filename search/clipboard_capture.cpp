@@ -66,8 +66,8 @@ bool CopyClipboardText(HWND owner, std::string* text) {
     return copied;
 }
 
-// The lyrics folder as a full path, made with every missing level; false when it is
-// not a folder and cannot be made one (full is then empty when the path has no full form).
+}  // namespace
+
 bool MakeLyricsFolder(const wchar_t* folder, wchar_t (&full)[MAX_PATH]) {
     DWORD length = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) {
@@ -78,6 +78,8 @@ bool MakeLyricsFolder(const wchar_t* folder, wchar_t (&full)[MAX_PATH]) {
     DWORD attributes = GetFileAttributesW(full);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+namespace {
 
 // Proposes the track's name in the track's lyrics folder; false when cancelled. The
 // folder stands in the proposed name as well: the dialog would otherwise open where the

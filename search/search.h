@@ -1,6 +1,8 @@
 // The outside lyrics search and the clipboard capture.
 #pragma once
 
+#include <windows.h>
+
 // The window thread (command 105). Starts a lyrics search for the current track on a
 // thread of its own and returns at once; failures are shown in message boxes, at most
 // one open at a time. The search thread takes no lock of the plugin's state and shares
@@ -21,3 +23,8 @@ void ShowSearchNotStarted();
 // Window thread only (command 106). Saves the clipboard's lyrics as the track's lyrics
 // file and shows them, reloading through ReloadLyrics without waiting for stateLock.
 void SaveClipboardLyrics();
+
+// Any thread. The lyrics folder as a full path, made with every missing level; false
+// when it is not a folder and cannot be made one (full is then empty when the path has
+// no full form).
+bool MakeLyricsFolder(const wchar_t* folder, wchar_t (&full)[MAX_PATH]);

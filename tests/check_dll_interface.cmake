@@ -9,7 +9,8 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-set(allowed kernel32.dll user32.dll gdi32.dll comdlg32.dll shell32.dll advapi32.dll ole32.dll msvcrt.dll)
+set(allowed kernel32.dll user32.dll gdi32.dll comdlg32.dll shell32.dll advapi32.dll ole32.dll msvcrt.dll
+    winhttp.dll)
 foreach(entry ${imports})
     string(REPLACE "DLL Name: " "" name "${entry}")
     string(TOLOWER "${name}" name)

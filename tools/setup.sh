@@ -13,6 +13,7 @@ need_packages() {
     command -v cmake >/dev/null || missing+=(cmake)
     [ -d /usr/src/googletest ] || missing+=(googletest)
     [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+    [ -f /usr/include/rapidjson/reader.h ] || missing+=(rapidjson-dev)
     command -v clang++ >/dev/null || missing+=(clang)
     dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
     dpkg -s locales >/dev/null 2>&1 || missing+=(locales)

@@ -12,6 +12,12 @@ constexpr char kClipboardEmptyText[] = "クリップボードが空っぽです�
 // Followed by the path concerned.
 constexpr char kLyricsFolderNotMadeText[] = "歌詞フォルダを作れませんでした:\r\n";
 constexpr char kLyricsNotSavedText[] = "歌詞を保存できませんでした:\r\n";
+// Lyrics from the LRCLIB server (command 109).
+constexpr char kWebLyricsUnreachableText[] = "LRCLIBのサーバーに接続できませんでした";
+constexpr char kWebLyricsTimedOutText[] = "LRCLIBのサーバーが時間内に答えませんでした";
+constexpr char kWebLyricsNotFoundText[] = "LRCLIBに歌詞が見つかりませんでした";
+constexpr char kWebLyricsInstrumentalText[] = "インストゥルメンタルの曲です";
+constexpr char kWebLyricsNotTheServiceText[] = "LRCLIBのサーバーの答えを読めませんでした";
 
 // Shows the box modally; a null owner gives an ownerless box.
 void ShowErrorBox(HWND owner, const char* text);

@@ -5,6 +5,7 @@
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "../search/search.h"
+#include "../search/web_lyrics.h"
 #include "lyrics_list.h"
 #include "settings_dialog.h"
 #include "window_thread.h"
@@ -88,6 +89,12 @@ void ToggleAutoSearch() {
     LyricsMasterAutoRun = autoSearch ? 1 : 0;
 }
 
+void ToggleWebLyricsAuto() {
+    bool automatic = !WasMenuItemChecked(IDM_WEBLYRICSAUTO);
+    SetMark(IDM_WEBLYRICSAUTO, automatic);
+    WebLyricsAuto = automatic ? 1 : 0;
+}
+
 // The current track's lyrics are read again at once in the new way, through the same
 // door as the clipboard capture's reload; before any track there is nothing to read.
 void ToggleWideTimeTags() {
@@ -135,6 +142,8 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_SEARCH: StartLyricsSearch(); break;
     case IDM_SAVECLIPBOARD: RunModalCommand(window, [](HWND) { SaveClipboardLyrics(); }); break;
     case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
+    case IDM_WEBLYRICSAUTO: ToggleWebLyricsAuto(); break;
+    case IDM_WEBLYRICS: StartWebLyricsFetch(); break;
     }
 }
 
@@ -167,6 +176,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
     case kReloadLyricsMessage: ReloadLyrics(); return 0;
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
+    case kWebLyricsDoneMessage: FinishWebLyricsFetch(); return 0;
+    case kWebLyricsAutomaticMessage: StartPendingWebLyricsFetch(); return 0;
     default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }

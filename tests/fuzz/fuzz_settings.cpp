@@ -44,13 +44,25 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            strcmp(a.LyricsPath, b.LyricsPath) == 0 &&
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
            a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
-           (a.WideTimeTags == 1) == (b.WideTimeTags == 1);
+           (a.WideTimeTags == 1) == (b.WideTimeTags == 1) && a.WebLyricsAuto == b.WebLyricsAuto &&
+           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0;
 }
 
 void RequireTerminatedTexts(const SettingsRecord& settings) {
     Require(IsTerminated(settings.FontFace, kFontFaceSize));
     Require(IsTerminated(settings.LyricsPath, kSettingsPathSize));
     Require(IsTerminated(settings.LyricsMasterPath, kSettingsPathSize));
+    Require(IsTerminated(settings.WebLyricsServer, kSettingsPathSize));
+}
+
+bool HasWebLyricsDefaults(const SettingsRecord& settings) {
+    return settings.WebLyricsAuto == 0 && strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) == 0;
+}
+
+// The lines FormatSettingsText writes after the sixteen.
+int LaterLinesWritten(const SettingsRecord& settings) {
+    return (settings.WideTimeTags == 1) + (settings.WebLyricsAuto != 0) +
+           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0);
 }
 
 }  // namespace
@@ -59,13 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SettingsRecord start = StartingRecord();
     SettingsRecord first = start;
     const int entries = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
-    Require(entries >= 0 && entries <= 17);
-    Require(entries == 17 || first.WideTimeTags == 0);
+    Require(entries >= 0 && entries <= 19);
+    Require(entries > 16 || first.WideTimeTags == 0);
+    Require(entries > 16 || HasWebLyricsDefaults(first));
     RequireTerminatedTexts(first);
 
     const std::string text = FormatSettingsText(first);
     SettingsRecord second = start;
-    Require(ParseSettingsText(text.data(), text.size(), &second) == (first.WideTimeTags == 1 ? 17 : 16));
+    Require(ParseSettingsText(text.data(), text.size(), &second) == 16 + LaterLinesWritten(first));
     RequireTerminatedTexts(second);
     Require(SameRecord(first, second));
     return 0;

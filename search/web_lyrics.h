@@ -1,0 +1,43 @@
+// Lyrics fetched from an LRCLIB server (WebLyricsServer) on a thread of their own, one
+// fetch at a time, saved as the track's lyrics file and shown (docs/threads.md).
+#pragma once
+
+#include <windows.h>
+
+#include "../plugin/plugin_state.h"
+#include "web_lyrics_rules.h"
+
+// Posted to the lyrics window by the fetch thread when a fetch has ended; the window
+// thread reloads or shows the box (FinishWebLyricsFetch). Numbered after window_thread.h's.
+constexpr UINT kWebLyricsDoneMessage = WM_APP + 17;
+// Posted to the lyrics window by StartAutomaticWebLyricsFetch: the window thread starts
+// the fetch (StartPendingWebLyricsFetch), so that no thread is made on the host's.
+constexpr UINT kWebLyricsAutomaticMessage = WM_APP + 18;
+
+// Any thread; takes no lock of the fetch's. What is asked for the track the paths name:
+// title and artist from the player over DDE (the current track's), else the track's file
+// name. The one place where the query is made: the track's own tags, once they are
+// read, go first here.
+WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths);
+
+// Window thread (command 109). Fetches the lyrics of the track loaded last; does
+// nothing before any track or while a fetch runs. Failures are shown in boxes.
+void StartWebLyricsFetch();
+
+// A host thread under stateLock, or the window thread (LoadLyrics, for a track without
+// lyrics, with WebLyricsAuto 1). Notes the track loaded last and posts
+// kWebLyricsAutomaticMessage; nothing without a window.
+void StartAutomaticWebLyricsFetch();
+
+// Window thread (kWebLyricsAutomaticMessage). Fetches for the track noted last, as
+// command 109 does but without boxes; skipped while a fetch runs and for a track asked
+// already since the plugin started.
+void StartPendingWebLyricsFetch();
+
+// Window thread (kWebLyricsDoneMessage). Reloads when the fetch saved or kept a file
+// for the track that is current; after command 109, shows the failure.
+void FinishWebLyricsFetch();
+
+// Under stateLock (PluginQuit). Ends a fetch that runs: nothing is saved or shown after
+// this returns, which is at most about 0.4 s later. Forgets the tracks asked.
+void StopWebLyricsFetch();
