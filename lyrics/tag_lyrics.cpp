@@ -27,8 +27,10 @@ bool ReadUnsyncedLyrics(const TagLyricsSource& source, TagReading reading, const
                         bool timed, LyricsText* lyrics) {
     if (source.synced || source.text.size() > kMaxLyricsFileBytes || !HoldsText(source.text)) return false;
     if (timed) {
+        // The wide reading shows a text without a timed line as plain text: that is for
+        // the second pass to decide.
         BuildLyricsText(LyricsKind::Timed, reading, ReadTagText(source, reading, converter), lyrics);
-        return !lyrics->lineStarts.empty();
+        return lyrics->kind == LyricsKind::Timed && !lyrics->lineStarts.empty();
     }
     BuildLyricsText(LyricsKind::Plain, TagReading::Strict, ReadTagText(source, reading, converter), lyrics);
     return true;

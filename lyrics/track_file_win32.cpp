@@ -67,14 +67,28 @@ class SharedReadStream : public TagLib::IOStream {
     int readsLeft_ = kMaxTagReads;
 };
 
+// The track, read only and shared with programs that read, write or delete it.
+HANDLE OpenTrackShared(const wchar_t* trackPath) {
+    return CreateFileW(trackPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 bool ReadTrackTagLyrics(const wchar_t* trackPath, std::vector<TagLyricsSource>* sources) {
     sources->clear();
-    HANDLE file = CreateFileW(trackPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenTrackShared(trackPath);
     if (file == INVALID_HANDLE_VALUE) return false;
     SharedReadStream stream(file, trackPath);
     ReadTagLyricsFrom(&stream, sources);
+    return true;
+}
+
+bool ReadTrackTagInfo(const wchar_t* trackPath, TrackTagInfo* info) {
+    *info = TrackTagInfo();
+    HANDLE file = OpenTrackShared(trackPath);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    SharedReadStream stream(file, trackPath);
+    ReadTagInfoFrom(&stream, info);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/synchronizedlyricsframe.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tiostream.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/wavfile.h>
@@ -148,7 +149,52 @@ void AddFileTags(TagLib::File* file, std::vector<TagLyricsSource>* sources) {
     }
 }
 
+// The ID3v2 tag of the formats that carry one, or none.
+TagLib::ID3v2::Tag* Id3v2TagOf(TagLib::File* file) {
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) return mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) return wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
+    if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) return aiff->hasID3v2Tag() ? aiff->tag() : nullptr;
+    return nullptr;
+}
+
+bool IsAscii(const TagLib::String& text) {
+    for (wchar_t character : text)
+        if (static_cast<unsigned>(character) > 0x7F) return false;
+    return true;
+}
+
+// The text of an ID3v2 text frame, its Latin-1 bytes kept as they are; of any other
+// tag, the text as UTF-8.
+TagText TextOf(TagLib::ID3v2::Tag* id3v2, const char* frameId, const TagLib::String& text) {
+    TagText result;
+    if (id3v2) {
+        const TagLib::ID3v2::FrameList& frames = id3v2->frameList(frameId);
+        const auto* frame = frames.isEmpty() ? nullptr
+                                             : dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frames.front());
+        result.ansi = frame && frame->textEncoding() == TagLib::String::Latin1 && !IsAscii(text);
+    }
+    result.bytes = text.to8Bit(!result.ansi);
+    return result;
+}
+
 }  // namespace
+
+void ReadTagInfoFrom(TagLib::IOStream* stream, TrackTagInfo* info) {
+    *info = TrackTagInfo();
+    try {
+        TagLib::FileRef tags(stream, true, TagLib::AudioProperties::Fast);
+        if (tags.isNull() || !tags.file()->isValid()) return;
+        if (const TagLib::Tag* tag = tags.tag()) {
+            TagLib::ID3v2::Tag* id3v2 = Id3v2TagOf(tags.file());
+            info->title = TextOf(id3v2, "TIT2", tag->title());
+            info->artist = TextOf(id3v2, "TPE1", tag->artist());
+            info->album = TextOf(id3v2, "TALB", tag->album());
+        }
+        if (const TagLib::AudioProperties* audio = tags.audioProperties()) info->lengthSeconds = audio->lengthInSeconds();
+    } catch (const std::exception&) {
+        *info = TrackTagInfo();
+    }
+}
 
 void ReadTagLyricsFrom(TagLib::IOStream* stream, std::vector<TagLyricsSource>* sources) {
     sources->clear();

@@ -15,9 +15,9 @@ constexpr UINT kWebLyricsDoneMessage = WM_APP + 17;
 constexpr UINT kWebLyricsAutomaticMessage = WM_APP + 18;
 
 // Any thread; takes no lock of the fetch's. What is asked for the track the paths name:
-// title and artist from the player over DDE (the current track's), else the track's file
-// name. The one place where the query is made: the track's own tags, once they are
-// read, go first here.
+// title, artist and album from the track's own tags, else title and artist from the
+// player over DDE (the current track's), else the track's file name; with the track's
+// length from its audio properties whenever they give it.
 WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths);
 
 // Window thread (command 109). Fetches the lyrics of the track loaded last; does

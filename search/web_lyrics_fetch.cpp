@@ -10,6 +10,8 @@
 
 #include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_text.h"
+#include "../lyrics/real_track_path.h"
+#include "../lyrics/track_tags.h"
 #include "../plugin/file_io.h"
 #include "../plugin/guard.h"
 #include "../window/error_box.h"
@@ -407,18 +409,44 @@ HMODULE ReferenceThisModule() {
 
 }  // namespace
 
+// What the track's own tags say of it; nothing when the track cannot be opened.
+TrackTagInfo ReadTagsOfTrack(const LookupPaths& paths) {
+    TrackTagInfo tags;
+    wchar_t realPath[MAX_PATH];
+    if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
+        ReadTrackTagInfo(realPath, &tags);
+    return tags;
+}
+
+void AppendTagText(const TagText& text, std::string* utf8) {
+    if (text.ansi)
+        AppendAnsiAsUtf8(text.bytes, utf8);
+    else
+        *utf8 = text.bytes;
+}
+
 WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths) {
+    const TrackTagInfo tags = ReadTagsOfTrack(paths);
+    const int32_t duration = tags.lengthSeconds > 0 ? tags.lengthSeconds : kUnknownDuration;
+    WebLyricsQuery query = {std::string(), std::string(), std::string(), duration};
+    AppendTagText(tags.title, &query.title);
+    if (!query.title.empty()) {
+        AppendTagText(tags.artist, &query.artist);
+        AppendTagText(tags.album, &query.album);
+        return query;
+    }
     std::string artist, title;
     QueryTrackInfo(&artist, &title);
     if (!title.empty()) {
-        WebLyricsQuery query = {std::string(), std::string(), std::string(), kUnknownDuration};
         AppendAnsiAsUtf8(title, &query.title);
         AppendAnsiAsUtf8(artist, &query.artist);
         return query;
     }
     std::vector<char> baseName;
     AppendUtf8(AsUtf16(paths.trackBaseName), wcslen(paths.trackBaseName), &baseName);
-    return WebLyricsQueryFromName(std::string(baseName.begin(), baseName.end()));
+    query = WebLyricsQueryFromName(std::string(baseName.begin(), baseName.end()));
+    query.durationSeconds = duration;
+    return query;
 }
 
 void StartWebLyricsFetch() {

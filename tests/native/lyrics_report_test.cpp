@@ -299,6 +299,7 @@ TEST(LyricsReportBounds, CountsTheLinesPastTheListInOneWarning) {
         EXPECT_EQ(1u, counts.warnings);
         EXPECT_NE(std::string::npos, out.find(warning)) << out.substr(out.size() - 300);
         EXPECT_EQ(std::string::npos, out.find("line 1000001:")) << "a line past the list is reported as shown";
+    }
 }
 
 // English counts of one take the singular; the offset says which way the lines move,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -156,6 +158,12 @@ void RunCurrentTestInFreshHostFolder(size_t folderLength) {
 std::string PluginDllPath() {
     std::string dll = Environment(kDllVariable);
     return dll.empty() ? ExecutableFolder() + "pomery_lyrics.dll" : dll;
+}
+
+std::string TagFixtureBytes(const std::string& name) {
+    const std::string dll = PluginDllPath();
+    std::ifstream file(dll.substr(0, dll.find_last_of('\\') + 1) + "tag-fixtures\\" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::string HostFolderPath() { return ExecutableFolder(); }

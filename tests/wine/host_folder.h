@@ -40,6 +40,9 @@ void MarkChildFinished();
 
 // The DLL under test; it lies outside the host's folder.
 std::string PluginDllPath();
+// The bytes of a tagged track that make-tag-fixtures.sh made beside the DLL under test
+// (in the build and in the test pack alike); empty when it is not there.
+std::string TagFixtureBytes(const std::string& name);
 std::string HostFolderPath();
 void WriteHostFile(const std::string& name, const std::string& bytes);
 bool ReadHostFile(const std::string& name, std::string* bytes);

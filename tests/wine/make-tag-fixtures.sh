@@ -38,7 +38,7 @@ LRC=$lrc PLAIN=$plain /usr/bin/python3 - "$work" "$out" <<'PY'
 import os, shutil, struct, sys
 from mutagen.apev2 import APEv2
 from mutagen.flac import FLAC
-from mutagen.id3 import ID3, SYLT, TIT2, USLT
+from mutagen.id3 import ID3, SYLT, TALB, TIT2, TPE1, USLT
 from mutagen.oggvorbis import OggVorbis
 from mutagen.wave import WAVE
 
@@ -70,6 +70,10 @@ id3("mp3-sylt-frames.mp3", 4, SYLT(encoding=3, lang="jpn", format=1, type=1, des
 # Millisecond tags: timed in the wide reading only.
 id3("mp3-uslt-ms-tags.mp3", 4, USLT(encoding=3, lang="jpn", desc="", text="[00:01.250]ms one\n[00:02.750]ms two\n"))
 id3("mp3-no-lyrics.mp3", 4, TIT2(encoding=3, text="no lyrics here"))
+# What a web lyrics query asks: a title of Shift_JIS bytes declared Latin-1, an artist in
+# UTF-16, an album in UTF-8; no lyrics.
+id3("mp3-names.mp3", 4, TIT2(encoding=0, text="星の歌".encode("cp932").decode("latin-1")),
+    TPE1(encoding=1, text="歌う人"), TALB(encoding=3, text="盤"))
 wave = WAVE(track("tiny.wav", "wav-id3-chunk.wav"))
 wave.add_tags()
 wave.tags.add(USLT(encoding=1, lang="jpn", desc="", text=lrc))

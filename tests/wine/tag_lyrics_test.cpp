@@ -2,8 +2,6 @@
 // tagged by real taggers at build time (make-tag-fixtures.sh), read through the DLL.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,13 +12,6 @@ namespace {
 using WideLines = std::vector<std::wstring>;
 
 constexpr uint32_t kStream = 5;
-
-// The fixtures lie beside the test program, in the build and in the test pack alike.
-std::string FixtureBytes(const std::string& name) {
-    const std::string dll = PluginDllPath();
-    std::ifstream file(dll.substr(0, dll.find_last_of('\\') + 1) + "tag-fixtures\\" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The LRC text the taggers wrote, as lines and times.
 const WideLines kLrcLines = {L"\u4E00\u884C\u76EE\u306E\u6B4C\u8A5E", L"\u4E8C\u884C\u76EE \u30BD\u8868",
@@ -50,7 +41,7 @@ TEST_P(TagLyrics, ShowAsAFileWouldWithTheirHighlight) {
     const std::string fixture = c.fixture;
     const std::string trackName = "Song" + fixture.substr(fixture.find_last_of('.'));
     const std::string track = TrackPath(trackName);
-    const std::string bytes = FixtureBytes(fixture);
+    const std::string bytes = TagFixtureBytes(fixture);
     ASSERT_TRUE(!bytes.empty() || c.lines.empty()) << "no fixture " << fixture;
     WriteMusicFile(trackName, bytes);
     if (c.holder == Holder::LrcBeside) WriteMusicFile("Song.lrc", "[00:00.50]from the file\n");

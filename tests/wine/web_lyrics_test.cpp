@@ -237,6 +237,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 size_t RequestCount(LrclibStandIn* server) { return StandInRequests(server).size(); }
 
+// A track whose own tags name it: their title (Shift_JIS bytes declared Latin-1), artist
+// and album are asked before the player's, with the length of its audio (1 s).
+TEST(WebLyricsQuery, TheTracksOwnTagsComeFirst) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PrepareTrackInfoFromPlayer("歌手", "夜の歌");
+    const std::string tagged = TagFixtureBytes("mp3-names.mp3");
+    ASSERT_FALSE(tagged.empty()) << "no tag fixture mp3-names.mp3";
+    WriteMusicFile("タグの曲.mp3", tagged);
+    LrclibStandIn server;
+    server.search = Answer(200, "[]");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    ASSERT_EQ(0, OpenTrack(session, "タグの曲"));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, kNotFoundText, &box));
+    if (box) CloseBox(box);
+    EXPECT_EQ((Paths{"/api/get?track_name=%E6%98%9F%E3%81%AE%E6%AD%8C&artist_name=%E6%AD%8C%E3%81%86%E4%BA%BA"
+                     "&album_name=%E7%9B%A4&duration=1",
+                     "/api/search?track_name=%E6%98%9F%E3%81%AE%E6%AD%8C&artist_name=%E6%AD%8C%E3%81%86%E4%BA%BA"}),
+              RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
 bool NoBoxIsShown() { return FindVisibleWindow("#32770") == nullptr; }
 
 struct QuitCase {
