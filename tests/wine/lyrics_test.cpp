@@ -258,19 +258,15 @@ TEST(Lyrics, UnwritableScratchFileNeverBringsBackOldLyrics) {
     StopPlugin(&session);
 }
 
-TEST(Lyrics, LyricsFolderRelativeAndAbsolute) {
-    RUN_IN_FRESH_HOST_FOLDER();
-    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
-    CreateDirectoryA((HostFolderPath() + "music\\lyrics").c_str(), nullptr);
-    CreateDirectoryA((HostFolderPath() + "elsewhere").c_str(), nullptr);
-    WriteHostFile("music\\lyrics\\Song.txt", "relative folder\n");
-    WriteHostFile("elsewhere\\Song.txt", "absolute folder\n");
-    struct FolderCase {
-        std::string lyricsPath;
-        std::string line;
-    };
-    const FolderCase cases[] = {{".\\lyrics\\", "relative folder"},
-                                {HostFolderPath() + "elsewhere\\", "absolute folder"}};
+// Each lyrics folder setting, the track Song.mp3 in music\, and the line it shows; the
+// setting as it is saved at the stop.
+struct FolderCase {
+    std::string lyricsPath;
+    std::string line;
+    std::string saved;
+};
+
+void ExpectFolderCases(const std::vector<FolderCase>& cases) {
     for (const FolderCase& folderCase : cases) {
         SettingsText settings;
         settings.lyricsPath = folderCase.lyricsPath;
@@ -279,7 +275,20 @@ TEST(Lyrics, LyricsFolderRelativeAndAbsolute) {
         ASSERT_EQ(0, Open(&session, "Song.mp3"));
         EXPECT_EQ(Lines{folderCase.line}, ListLines(session.window)) << folderCase.lyricsPath;
         StopPlugin(&session);
+        EXPECT_EQ(folderCase.saved, SavedSetting("LyricsPath"));
     }
+}
+
+TEST(Lyrics, LyricsFolderRelativeAndAbsolute) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
+    CreateDirectoryA((HostFolderPath() + "music\\lyrics").c_str(), nullptr);
+    CreateDirectoryA((HostFolderPath() + "elsewhere").c_str(), nullptr);
+    WriteHostFile("music\\lyrics\\Song.txt", "relative folder\n");
+    WriteHostFile("elsewhere\\Song.txt", "absolute folder\n");
+    const std::string elsewhere = HostFolderPath() + "elsewhere\\";
+    ExpectFolderCases({{".\\lyrics\\", "relative folder", ".\\lyrics\\"},
+                       {elsewhere, "absolute folder", elsewhere}});
 }
 
 TEST(Lyrics, DoubleByteNamesWithBackslashTrailBytes) {
@@ -453,22 +462,9 @@ TEST(Lyrics, ALyricsFolderWithoutItsFinalBackslashIsThatFolder) {
     // Where the path used as a plain prefix would look instead.
     WriteHostFile("music\\lyricsSong.txt", "prefix of the name\n");
     WriteHostFile("LyricsSong.txt", "prefix of the name\n");
-    struct FolderCase {
-        std::string lyricsPath;
-        std::string line;
-    };
-    const FolderCase cases[] = {{".\\lyrics", "relative folder"},
-                                {HostFolderPath() + "Lyrics", "absolute folder"}};
-    for (const FolderCase& folderCase : cases) {
-        SettingsText settings;
-        settings.lyricsPath = folderCase.lyricsPath;
-        PluginSession session;
-        ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-        ASSERT_EQ(0, Open(&session, "Song.mp3"));
-        EXPECT_EQ(Lines{folderCase.line}, ListLines(session.window)) << folderCase.lyricsPath;
-        StopPlugin(&session);
-        EXPECT_EQ(folderCase.lyricsPath + "\\", SavedSetting("LyricsPath"));
-    }
+    const std::string absolute = HostFolderPath() + "Lyrics";
+    ExpectFolderCases({{".\\lyrics", "relative folder", ".\\lyrics\\"},
+                       {absolute, "absolute folder", absolute + "\\"}});
 }
 
 }  // namespace
