@@ -12,14 +12,12 @@
 
 namespace {
 
-bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
-
 // Reads from 1 to maxDigits digits at *at, and no further digit after them.
 bool ReadDigits(const char* text, size_t length, size_t* at, size_t maxDigits, int32_t* value,
                 size_t* count) {
     *value = 0;
     *count = 0;
-    while (*at < length && IsDigit(text[*at])) {
+    while (*at < length && IsAsciiDigit(text[*at])) {
         if (++*count > maxDigits) return false;
         *value = *value * 10 + (text[(*at)++] - '0');
     }
@@ -78,13 +76,7 @@ char MarkClosing(char byte) {
 
 bool IsWord(const char* text, size_t length, size_t at, const char* lowerCaseWord) {
     const size_t wordLength = strlen(lowerCaseWord);
-    if (length - at < wordLength) return false;
-    for (size_t i = 0; i < wordLength; ++i) {
-        char byte = text[at + i];
-        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-        if (byte != lowerCaseWord[i]) return false;
-    }
-    return true;
+    return length - at >= wordLength && SameAsciiCaseless(text + at, lowerCaseWord, wordLength);
 }
 
 // Merges two neighbouring ordered runs, the first one's entry first on equal times,
@@ -351,7 +343,7 @@ inline size_t FindLineEnd(const char* data, size_t size, size_t at, bool atMark 
         if (found < kScanWidth) return at + found;
         at += kScanWidth;
     }
-    while (at < size && data[at] != '\n' && data[at] != '\r' && !(atMark && MarkClosing(data[at]))) ++at;
+    while (at < size && !IsLineEndByte(data[at]) && !(atMark && MarkClosing(data[at]))) ++at;
     return at;
 }
 
@@ -372,28 +364,6 @@ bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t*
     cursor->offset = NextLineStart(data, size, end);
     return true;
 }
-
-size_t BlankLength(const char* text, size_t length, ByteEncoding encoding) {
-    if (length == 0) return 0;
-    if (text[0] == ' ' || text[0] == '\t') return 1;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    switch (encoding) {
-    case ByteEncoding::Ansi: return length >= 2 && bytes[0] == 0x81 && bytes[1] == 0x40 ? 2 : 0;
-    case ByteEncoding::Gbk: return length >= 2 && bytes[0] == 0xA1 && bytes[1] == 0xA1 ? 2 : 0;
-    case ByteEncoding::Utf8:
-        return length >= 3 && bytes[0] == 0xE3 && bytes[1] == 0x80 && bytes[2] == 0x80 ? 3 : 0;
-    }
-    return 0;
-}
-
-namespace {
-
-size_t LineStartBlankLength(const char* text, size_t length, ByteEncoding encoding) {
-    if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) return 3;
-    return BlankLength(text, length, encoding);
-}
-
-}  // namespace
 
 size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encoding) {
     size_t at = 0;
@@ -433,8 +403,7 @@ size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding) {
 
 bool StartsWithInformationTag(const char* text, size_t length) {
     size_t at = 1;
-    while (at < length && ((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z')))
-        ++at;
+    while (at < length && IsAsciiLetter(text[at])) ++at;
     return length > 0 && text[0] == '[' && at > 1 && at < length && text[at] == ':';
 }
 
@@ -446,9 +415,9 @@ bool ParseOffsetLine(const char* line, size_t length, ByteEncoding encoding, int
     SkipBlanks(line, length, encoding, &at);
     bool negative = false;
     if (at < length && (line[at] == '+' || line[at] == '-')) negative = line[at++] == '-';
-    if (at >= length || !IsDigit(line[at])) return false;
+    if (at >= length || !IsAsciiDigit(line[at])) return false;
     int64_t magnitude = 0;
-    for (; at < length && IsDigit(line[at]); ++at)
+    for (; at < length && IsAsciiDigit(line[at]); ++at)
         if (magnitude < kMaxOffsetMs) magnitude = magnitude * 10 + (line[at] - '0');
     if (magnitude > kMaxOffsetMs) magnitude = kMaxOffsetMs;
     SkipBlanks(line, length, encoding, &at);
@@ -479,7 +448,7 @@ constexpr size_t kShortestTagLength = 5;
     if (!ReadByte(text, length, &at, '[')) return 0;
     const bool doubled = ReadByte(text, length, &at, '[');
     if (!ReadTagTime(text, length, &at, &time)) return 0;
-    while (at < length && (text[at] == ' ' || text[at] == '\t')) ++at;
+    while (at < length && IsAsciiBlank(text[at])) ++at;
     if (!ReadByte(text, length, &at, ']') || (doubled && !ReadByte(text, length, &at, ']'))) return 0;
     *timeMs = time;
     return at;
@@ -536,7 +505,7 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
         // Most lines begin with a tag, "[" and a digit: no blank, no offset. The zero
         // after the bytes can be looked at.
         size_t tagsStart = at;
-        if (data[at] != '[' || !IsDigit(data[at + 1])) {
+        if (data[at] != '[' || !IsAsciiDigit(data[at + 1])) {
             if (!hasOffset && MayBeOffsetLine(data + at, size - at)) {
                 const size_t end = FindLineEnd(data, size, at);
                 if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
