@@ -1,8 +1,9 @@
 // The byte rules every reading shares: digits, letters and their case, blanks in each
 // encoding, path separators, line ends. Pure rules: no Win32 here, so they build and
 // are tested natively too. They work on bytes in which ASCII stays ASCII (code page
-// 932, GBK or UTF-8): no trail byte of those encodings is an ASCII digit, letter case
-// aside, a blank, a separator or a line end.
+// 932, GBK or UTF-8): no trail byte of those encodings is a digit, a blank or a line
+// end; one of code page 932 or GBK may be a letter or "\", which the path rules step
+// over with its lead byte.
 #pragma once
 
 #include <cstddef>
@@ -90,8 +91,7 @@ inline ByteWord MayEqual(ByteWord word, char byte) {
 // The first `byte` in the `size` bytes at `data`, or null, as memchr. Where the target
 // has SSE2, the C library's memchr, vectorised there; on the DLL's i686 target, whose
 // msvcrt (under Wine) compares a byte at a time, FindByteByWords, a machine word at a
-// time: twice as fast there on the short lines of lyrics. Inline, as it runs once per
-// line.
+// time. Inline, as it runs once per line.
 inline const char* FindByte(const char* data, size_t size, char byte) {
 #if defined(__SSE2__)
     return static_cast<const char*>(memchr(data, byte, size));
