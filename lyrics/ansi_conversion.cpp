@@ -56,7 +56,7 @@ size_t ToUtf16(ByteEncoding encoding, const char* bytes, size_t size, char16_t* 
 }
 
 // The system's verdict on each byte, and on each pair a lead byte begins: one call each,
-// once per process (under Wine 0.2 ms for code page 932, 1.2 ms for GBK).
+// once per process.
 CodePageTable AskTheSystem(UINT codePage) {
     CodePageTable table;
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -86,9 +86,9 @@ const CodePageTable& TableOf(ByteEncoding encoding) {
     return ansi;
 }
 
-// The system's table, read here, judges a file in 0.4 of the time its call with
-// MB_ERR_INVALID_CHARS takes under Wine (0.12 against 0.30 ms for 5,000 lines); what
-// the table cannot tell valid, the call judges.
+// The system's table, read here, judges a file faster than its call with
+// MB_ERR_INVALID_CHARS does under Wine; what the table cannot tell valid, the call
+// judges.
 bool IsValid(ByteEncoding encoding, const char* bytes, size_t size) {
     if (size == 0) return true;
     if (encoding != ByteEncoding::Utf8 &&

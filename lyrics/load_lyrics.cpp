@@ -62,10 +62,10 @@ struct ScratchText {
 };
 
 // The scratch text the window thread wrote last, kept for the next load's copy: under
-// Wine a copy into memory the process holds costs a tenth of one into new memory, whose
-// pages fault in first (0.17 ms of a 5,000-line UTF-8 open). Exchanged whole: a load
-// takes it, the window thread (or a load without a window) gives it back once written.
-// One over kKeptScratchCapacity is freed instead; StopPlugin frees the one kept.
+// Wine a copy into memory the process holds costs far less than one into new memory,
+// whose pages fault in first. Exchanged whole: a load takes it, the window thread (or a
+// load without a window) gives it back once written. One over kKeptScratchCapacity is
+// freed instead; StopPlugin frees the one kept.
 std::atomic<ScratchText*> keptScratch{nullptr};
 constexpr size_t kKeptScratchCapacity = 1u << 20;
 

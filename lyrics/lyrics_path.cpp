@@ -3,15 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "text_bytes.h"
+
 namespace {
 
 template <class Char>
 using Text = std::basic_string<Char>;
-
-template <class Char>
-bool IsSeparator(Char c) {
-    return c == '\\' || c == '/';
-}
 
 // Copies `length` characters into a path buffer as a zero-terminated text.
 template <class Char>
@@ -63,7 +60,7 @@ bool SplitAnyTrackPath(const Char* trackPath, IsLead isLead, BasicTrackPathParts
             at += 2;
             continue;
         }
-        if (IsSeparator(c)) {
+        if (IsPathSeparator(c)) {
             nameStart = at + 1;
             lastDot = length;
         } else if (c == '.') {

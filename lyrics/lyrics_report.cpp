@@ -196,12 +196,7 @@ std::string Visible(std::string utf8) {
 bool EndsWithCaseless(const std::string& name, const char* suffix) {
     const size_t length = strlen(suffix);
     if (name.size() < length) return false;
-    for (size_t i = 0; i < length; ++i) {
-        char byte = name[name.size() - length + i];
-        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-        if (byte != suffix[i]) return false;
-    }
-    return true;
+    return SameAsciiCaseless(name.data() + name.size() - length, suffix, length);
 }
 
 std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
@@ -268,18 +263,14 @@ bool HoldsLoneCarriageReturn(const char* line, size_t length) {
     return length > 1 && HoldsByte(line, length - 1, '\r');
 }
 
-// Blanks only (spaces, tabs, ideographic spaces in code page 932 or UTF-8): empty on screen.
+// Blanks only (spaces, tabs, ideographic spaces of code page 932 or UTF-8): empty on screen.
 bool IsBlankLine(const char* line, size_t length) {
     size_t at = 0;
     while (at < length) {
-        if (line[at] == ' ' || line[at] == '\t')
-            at += 1;
-        else if (length - at >= 2 && memcmp(line + at, "\x81\x40", 2) == 0)
-            at += 2;
-        else if (length - at >= 3 && memcmp(line + at, "\xE3\x80\x80", 3) == 0)
-            at += 3;
-        else
-            return false;
+        const size_t blank = std::max(BlankLength(line + at, length - at, ByteEncoding::Ansi),
+                                      BlankLength(line + at, length - at, ByteEncoding::Utf8));
+        if (blank == 0) return false;
+        at += blank;
     }
     return true;
 }

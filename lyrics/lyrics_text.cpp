@@ -52,11 +52,8 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
     ListBounds bounds;
     size_t start = 0;
     while (start < size) {
-        const char* lineFeed = FindByte(data + start, size - start, '\n');
-        const size_t next = lineFeed ? static_cast<size_t>(lineFeed - data) : size;
-        size_t end = next;
-        // A lone CR in a last line is text.
-        if (lineFeed && end > start && data[end - 1] == '\r') --end;
+        const size_t next = LineFeedOrEnd(data, size, start);
+        const size_t end = StreamLineEnd(data, size, start, next);
         data[end] = '\0';
         if (kind == LyricsKind::Plain) {
             if (bounds.Take(end - start))

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text_bytes.h"
+
 // A lyrics file larger than this counts as no lyrics file and is not read: real
 // lyrics are a few kilobytes, and reading and converting 64 MiB stays well within
 // what a 32-bit process can allocate.
@@ -42,9 +44,6 @@ enum class LyricsKind { None, Timed, Plain };
 // the wide one that the setting WideTimeTags turns on (lyrics/wide_tags.h).
 enum class TagReading { Strict, Wide };
 
-// The bytes the builder cuts: ANSI (code page 932, the system's), GBK (code page 936)
-// or UTF-8.
-enum class ByteEncoding { Ansi, Gbk, Utf8 };
 
 struct SourceText {
     ByteEncoding encoding = ByteEncoding::Ansi;

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
+#include "text_bytes.h"
+
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char FoldAsciiCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The length of the character at `at`: 2 for a lead byte with a trail byte before the
 // end, else 1.
@@ -16,15 +14,15 @@ size_t CharacterLength(const char* text, size_t at, size_t length, LeadBytePredi
 
 // The end of the name that starts at `at`: the next separator, or the end.
 size_t NameEnd(const char* path, size_t at, size_t length, LeadBytePredicate isLeadByte) {
-    while (at < length && !IsSeparator(path[at])) at += CharacterLength(path, at, length, isLeadByte);
+    while (at < length && !IsPathSeparator(path[at])) at += CharacterLength(path, at, length, isLeadByte);
     return at;
 }
 
 // "X:\" or "\\server\share\" (the final separator may be missing at the path's end);
 // 0 when the path has neither.
 size_t RootLength(const char* path, size_t length, LeadBytePredicate isLeadByte) {
-    if (length >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
-    if (length < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+    if (length >= 3 && path[1] == ':' && IsPathSeparator(path[2])) return 3;
+    if (length < 3 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) return 0;
     const size_t serverEnd = NameEnd(path, 2, length, isLeadByte);
     if (serverEnd == 2 || serverEnd == length) return 0;
     const size_t shareEnd = NameEnd(path, serverEnd + 1, length, isLeadByte);
@@ -57,7 +55,7 @@ bool SameAnsiName(const char* name, size_t nameLength, const char* other, size_t
         const size_t characterLength = CharacterLength(name, at, nameLength, isLeadByte);
         if (characterLength == 2) {
             if (name[at] != other[at] || name[at + 1] != other[at + 1]) return false;
-        } else if (FoldAsciiCase(name[at]) != FoldAsciiCase(other[at])) {
+        } else if (AsciiLowerCase(name[at]) != AsciiLowerCase(other[at])) {
             return false;
         }
         at += characterLength;

@@ -114,7 +114,7 @@ bool FindRealTrackPath(const char* ansiPath, wchar_t (&realPath)[MAX_PATH]) {
         CutTo(&path, 0);
         bool fits = AppendAnsi(&path, ansiPath, rootLength);
         const wchar_t last = path.length ? path.text[path.length - 1] : L'\0';
-        if (last != L'\\' && last != L'/') fits = fits && AppendWide(&path, L"\\");
+        if (!IsPathSeparator(last)) fits = fits && AppendWide(&path, L"\\");
         for (size_t i = 0; fits && i < components.size(); ++i) {
             const char* component = ansiPath + components[i].start;
             const size_t length = components[i].length;

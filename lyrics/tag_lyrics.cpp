@@ -12,8 +12,6 @@ bool IsAscii(const std::string& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) == 0; });
 }
 
-bool IsLineBreak(char byte) { return byte == '\r' || byte == '\n'; }
-
 bool HoldsText(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
@@ -91,13 +89,13 @@ void ReadSyncedLyrics(const TagLyricsSource& source, TagReading reading, const W
     lyrics->kind = LyricsKind::Timed;
     const bool breaksStartLines = std::any_of(
         source.entries.begin(), source.entries.end(),
-        [](const SyncedLyricsEntry& entry) { return !entry.text.empty() && IsLineBreak(entry.text[0]); });
+        [](const SyncedLyricsEntry& entry) { return !entry.text.empty() && IsLineEndByte(entry.text[0]); });
     // The lines joined, each ended by a zero, in the frame's encoding.
     std::string joined;
     std::vector<int32_t> times;
     std::vector<uint32_t> starts;
     for (const SyncedLyricsEntry& entry : source.entries) {
-        const bool newLine = times.empty() || !breaksStartLines || IsLineBreak(entry.text[0]);
+        const bool newLine = times.empty() || !breaksStartLines || IsLineEndByte(entry.text[0]);
         if (newLine) {
             if (!times.empty()) joined += '\0';
             starts.push_back(static_cast<uint32_t>(joined.size()));
@@ -105,7 +103,7 @@ void ReadSyncedLyrics(const TagLyricsSource& source, TagReading reading, const W
             times.push_back(static_cast<int32_t>(std::min(entry.timeMs, maxTime)));
         }
         for (char byte : entry.text)
-            if (!IsLineBreak(byte) && byte != '\0') joined += byte;
+            if (!IsLineEndByte(byte) && byte != '\0') joined += byte;
     }
     if (times.empty()) {
         lyrics->times.push_back(kEndMarkerMs);

@@ -12,11 +12,9 @@ bool ByteIs(const char* line, size_t length, size_t at, char expected) {
     return at < length && line[at] == expected;
 }
 
-bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
-
 // Adds the digit at `at` times its place's weight; false when that byte is no ASCII digit.
 bool AddDigit(const char* line, size_t length, size_t at, int32_t weight, int32_t* time) {
-    if (at >= length || !IsDigit(line[at])) return false;
+    if (at >= length || !IsAsciiDigit(line[at])) return false;
     *time += (line[at] - '0') * weight;
     return true;
 }
@@ -65,9 +63,9 @@ bool MatchTag(const char* line, size_t length, int32_t* time, size_t* place) {
     return true;
 }
 
+// The strict rule knows no encoding: its blanks are code page 932's.
 bool IsBlankStart(const char* line, size_t length) {
-    return line[0] == ' ' || line[0] == '\t' ||
-           (length >= 2 && line[0] == '\x81' && line[1] == '\x40');  // cp932 ideographic space
+    return BlankLength(line, length, ByteEncoding::Ansi) != 0;
 }
 
 // Why the first byte that does not fit breaks the tag. A digit pair that meets its
@@ -92,13 +90,13 @@ bool IsBlankStart(const char* line, size_t length) {
         case 8:
             return byte == ']' ? TimedLineVerdict::OneFractionDigit : TimedLineVerdict::NotADigit;
         case kMinutesEnd:
-            return IsDigit(byte) ? TimedLineVerdict::ThreeMinuteDigits
+            return IsAsciiDigit(byte) ? TimedLineVerdict::ThreeMinuteDigits
                                  : TimedLineVerdict::WrongSeparator;
         case kSecondsEnd:
-            return IsDigit(byte) ? TimedLineVerdict::ThreeSecondDigits
+            return IsAsciiDigit(byte) ? TimedLineVerdict::ThreeSecondDigits
                                  : TimedLineVerdict::WrongSeparator;
         case kFractionEnd:
-            return IsDigit(byte) ? TimedLineVerdict::ThreeFractionDigits
+            return IsAsciiDigit(byte) ? TimedLineVerdict::ThreeFractionDigits
                                  : TimedLineVerdict::WrongSeparator;
         default:
             return TimedLineVerdict::NotADigit;
@@ -133,34 +131,13 @@ bool ParseUncommonTimedLine(const char* line, size_t length, int32_t* timeMs,
 
 bool NextTextLine(const char* data, size_t size, size_t* offset,
                   const char** line, size_t* length) {
-    if (*offset >= size) return false;
-    const char* start = data + *offset;
-    const size_t rest = size - *offset;
-    const char* lineFeed = static_cast<const char*>(memchr(start, '\n', rest));
-    if (lineFeed == nullptr) {
-        // The last line without a line end; a lone CR in it is text.
-        *line = start;
-        *length = rest;
-        *offset = size;
-        return true;
-    }
-    size_t lineLength = static_cast<size_t>(lineFeed - start);
-    *offset += lineLength + 1;
-    if (lineLength > 0 && start[lineLength - 1] == '\r') --lineLength;
-    *line = start;
-    *length = lineLength;
+    const size_t start = *offset;
+    if (start >= size) return false;
+    const size_t lineFeed = LineFeedOrEnd(data, size, start);
+    *line = data + start;
+    *length = StreamLineEnd(data, size, start, lineFeed) - start;
+    *offset = lineFeed < size ? lineFeed + 1 : size;
     return true;
-}
-
-const char* FindByteByWords(const char* data, size_t size, char byte) {
-    size_t at = 0;
-    for (; size - at >= sizeof(ByteWord); at += sizeof(ByteWord)) {
-        ByteWord word;
-        memcpy(&word, data + at, sizeof word);
-        if (MayEqual(word, byte)) break;
-    }
-    while (at < size && data[at] != byte) ++at;
-    return at < size ? data + at : nullptr;
 }
 
 // Sixteen byte-wide counters, emptied before they can overflow, let the compiler

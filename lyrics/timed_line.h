@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text_bytes.h"
+
 // The end marker that closes LineTimes of a timed file: 100 minutes, no line of its own.
 constexpr int32_t kEndMarkerMs = 6000000;
 
@@ -37,10 +39,9 @@ TimedLineVerdict JudgeTimedLine(const char* line, size_t length, int32_t* timeMs
 // brackets, in one look without a call: its length (10) and time, or 0 for any other.
 inline size_t MatchCommonTimeTag(const char* text, size_t length, char opening, char closing,
                                  int32_t* timeMs) {
-    auto isDigit = [](char byte) { return byte >= '0' && byte <= '9'; };
-    if (length < 10 || text[0] != opening || !isDigit(text[1]) || !isDigit(text[2]) ||
-        text[3] != ':' || !isDigit(text[4]) || !isDigit(text[5]) ||
-        (text[6] != '.' && text[6] != ':') || !isDigit(text[7]) || !isDigit(text[8]) ||
+    if (length < 10 || text[0] != opening || !IsAsciiDigit(text[1]) || !IsAsciiDigit(text[2]) ||
+        text[3] != ':' || !IsAsciiDigit(text[4]) || !IsAsciiDigit(text[5]) ||
+        (text[6] != '.' && text[6] != ':') || !IsAsciiDigit(text[7]) || !IsAsciiDigit(text[8]) ||
         text[9] != closing)
         return 0;
     *timeMs = ((text[1] - '0') * 10 + (text[2] - '0')) * 60000 +
@@ -62,30 +63,6 @@ inline bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
         return true;
     }
     return ParseUncommonTimedLine(line, length, timeMs, text, textLength);
-}
-
-// Bytes a machine word at a time, where the target has no SIMD: the high bit of each
-// byte of the word that may be `byte` (a byte whose difference from it is 0); the
-// lowest one set is, as a false mark only follows a true one.
-using ByteWord = uintptr_t;
-inline ByteWord MayEqual(ByteWord word, char byte) {
-    constexpr ByteWord kOnes = ~ByteWord(0) / 0xFF, kHighBits = kOnes * 0x80;
-    const ByteWord differences = word ^ (kOnes * static_cast<unsigned char>(byte));
-    return (differences - kOnes) & ~differences & kHighBits;
-}
-
-// The first `byte` in the `size` bytes at `data`, or null, as memchr. Where the target
-// has SSE2, the C library's memchr, vectorised there; on the DLL's i686 target, whose
-// msvcrt (under Wine) compares a byte at a time, FindByteByWords, a machine word at a
-// time: twice as fast there on the short lines of lyrics. Inline, as it runs once per
-// line.
-const char* FindByteByWords(const char* data, size_t size, char byte);
-inline const char* FindByte(const char* data, size_t size, char byte) {
-#if defined(__SSE2__)
-    return static_cast<const char*>(memchr(data, byte, size));
-#else
-    return FindByteByWords(data, size, byte);
-#endif
 }
 
 // The count of line feeds in the text, for reserving room for its lines.

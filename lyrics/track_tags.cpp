@@ -43,7 +43,7 @@ TagTextEncoding EncodingOf(TagLib::String::Type type) {
 std::string LanguageOf(const TagLib::ByteVector& language) {
     std::string letters(language.data(), language.size());
     for (char letter : letters)
-        if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z'))) return std::string();
+        if (!IsAsciiLetter(letter)) return std::string();
     return letters;
 }
 

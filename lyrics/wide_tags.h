@@ -24,13 +24,7 @@ struct WideLineCursor {
 bool NextWideLine(const char* data, size_t size, WideLineCursor* cursor, size_t* start,
                   size_t* length);
 
-// The length of the blank at the start of the text (a space, a tab or the ideographic
-// space U+3000 in the text's encoding), or 0.
-size_t BlankLength(const char* text, size_t length, ByteEncoding encoding);
-
-// At the start of a line a byte-order mark (U+FEFF, whose UTF-8 bytes EF BB BF are what
-// a file put after the first line of another leaves there) counts as a blank too: the
-// length of all the blanks at the start of the text.
+// The length of all the blanks at the start of the text (LineStartBlankLength's).
 size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encoding);
 
 // A tag at the start of the text: the opening byte, 1 to 3 minute digits, ":", 1 or 2

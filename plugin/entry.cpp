@@ -58,9 +58,9 @@ const PluginInfo kPluginInfo = {
 bool lockInitialized = false;
 int32_t attachCount = 0;
 
-// The room the host's folder must leave for the plugin's file names, as it has always
-// been counted: the settings file's name and four characters more (its temporary twin
-// once had ".tmp" appended). WriteWholeFile's own temporary name is shorter.
+// The room the host's folder must leave for the plugin's file names: the settings
+// file's name and four characters more, room for a temporary name beside it
+// (WriteWholeFile's own is shorter).
 constexpr char kLongestHostFileName[] = "pomery_lyrics.cfg.tmp";
 
 // The folder of the host's executable, not of this DLL, ending with a backslash. A

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../lyrics/text_bytes.h"
 #include "../window/settings_rules.h"
 
 namespace {
@@ -13,21 +14,19 @@ struct TextCursor {
     const char* end;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 void SkipBlanks(TextCursor* cursor) {
-    while (cursor->at < cursor->end && IsBlank(*cursor->at)) ++cursor->at;
+    while (cursor->at < cursor->end && IsAsciiBlank(*cursor->at)) ++cursor->at;
 }
 
 // Blank lines between entries are allowed, so whitespace of any kind is skipped here.
 void SkipWhitespace(TextCursor* cursor) {
     while (cursor->at < cursor->end &&
-           (IsBlank(*cursor->at) || *cursor->at == '\r' || *cursor->at == '\n'))
+           (IsAsciiBlank(*cursor->at) || IsLineEndByte(*cursor->at)))
         ++cursor->at;
 }
 
 void SkipToNextLine(TextCursor* cursor) {
-    while (cursor->at < cursor->end && *cursor->at != '\n') ++cursor->at;
+    cursor->at += LineFeedOrEnd(cursor->at, static_cast<size_t>(cursor->end - cursor->at), 0);
     if (cursor->at < cursor->end) ++cursor->at;
 }
 
@@ -59,7 +58,7 @@ bool ReadNumber(TextCursor* cursor, int32_t* value) {
         negative = *cursor->at++ == '-';
     const char* digitsStart = cursor->at;
     uint32_t magnitude = 0;
-    while (cursor->at < cursor->end && *cursor->at >= '0' && *cursor->at <= '9')
+    while (cursor->at < cursor->end && IsAsciiDigit(*cursor->at))
         magnitude = magnitude * 10u + static_cast<uint32_t>(*cursor->at++ - '0');
     if (cursor->at == digitsStart) return false;
     *value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
@@ -79,15 +78,13 @@ bool ReadColor(TextCursor* cursor, SettingsColor* color) {
 
 // The rest of the line without its line end, cut to fit the buffer.
 void ReadText(TextCursor* cursor, char* buffer, size_t bufferSize) {
-    const char* lineEnd = cursor->at;
-    while (lineEnd < cursor->end && *lineEnd != '\n') ++lineEnd;
-    const char* valueEnd = lineEnd;
-    if (valueEnd > cursor->at && valueEnd[-1] == '\r') --valueEnd;
-    size_t length = static_cast<size_t>(valueEnd - cursor->at);
+    // A CR just before the line end goes with it, at the text's end too.
+    const size_t lineEnd = LineFeedOrEnd(cursor->at, static_cast<size_t>(cursor->end - cursor->at), 0);
+    size_t length = TextEndBefore(cursor->at, 0, lineEnd);
     if (length > bufferSize - 1) length = bufferSize - 1;
     memcpy(buffer, cursor->at, length);
     buffer[length] = '\0';
-    cursor->at = lineEnd;
+    cursor->at += lineEnd;
 }
 
 enum class EntryKind { Number, Color, Text };

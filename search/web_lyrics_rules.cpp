@@ -8,6 +8,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "../lyrics/text_bytes.h"
 #include "pomery_version.h"
 
 namespace {
@@ -17,8 +18,8 @@ constexpr int kStatusBadRequest = 400;
 constexpr int kStatusNotFound = 404;
 
 bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return IsAsciiLetter(static_cast<char>(c)) || IsAsciiDigit(static_cast<char>(c)) || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 // "&name=value" (or "?name=value" for the first), the value encoded; nothing when empty.

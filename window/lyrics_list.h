@@ -9,8 +9,8 @@
 
 // Any thread, as a load begins, before it reads its file. Gives the load its number and,
 // from a thread other than the window's, posts the window thread the emptying of the
-// list (the list box frees each line: 0.3 ms for 5,000 under Wine), so that it runs
-// while the file is read and the load's fill only inserts.
+// list (the list box frees each line), so that it runs while the file is read and the
+// load's fill only inserts.
 uint32_t EmptyListAhead(HWND window);
 
 // True on the thread that owns the window.

@@ -8,12 +8,9 @@
 
 #include "lyrics/timed_line.h"
 #include "plugin/line_tracker.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 struct ModelState {
     int32_t nextLine = 0;

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "lyrics/lyrics_path.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 struct ModelParts {
     std::string drive, directory, baseName;

@@ -15,13 +15,10 @@
 #include "lyrics/lyrics_text.h"
 #include "lyrics/text_kind.h"
 #include "lyrics/timed_line.h"
+#include "tests/support/fuzz_require.h"
 #include "tests/support/widening_converter.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 // The lines as a text-mode stream reads them, each up to its first zero, as the list
 // box takes a zero-terminated text.

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "lyrics/path_components.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -10,12 +10,9 @@
 
 #include "search/search_command.h"
 #include "tests/support/command_line_split.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 // The value without double quotes and without a lead byte that would end it.
 std::string ExpectedArgument(const std::string& value) {

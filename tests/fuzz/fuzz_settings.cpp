@@ -6,12 +6,9 @@
 #include <string>
 
 #include "plugin/settings_text.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 SettingsRecord StartingRecord() {
     SettingsRecord settings;

@@ -14,13 +14,10 @@
 
 #include "lyrics/tag_lyrics.h"
 #include "lyrics/timed_line.h"
+#include "tests/support/fuzz_require.h"
 #include "tests/support/widening_converter.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 bool IsBreak(char byte) { return byte == '\r' || byte == '\n'; }
 

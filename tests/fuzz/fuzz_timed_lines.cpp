@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "lyrics/timed_line.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
 
 constexpr int32_t kLargestTagMs = 6039990;  // [99:99.99]
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 void CheckTimedLine(const char* line, size_t length) {
     int32_t time;

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "search/track_reply.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 }  // namespace
 

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "search/web_lyrics_rules.h"
+#include "tests/support/fuzz_require.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) abort();
-}
 
 void RequireConsistent(const WebLyricsChoice& choice) {
     Require((choice.outcome == WebLyricsOutcome::Found) == !choice.lyrics.empty());

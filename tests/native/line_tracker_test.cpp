@@ -1,10 +1,14 @@
 #include "plugin/line_tracker.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 constexpr int32_t M = 6000000;  // the end marker
 constexpr int64_t kAbove32Bits = int64_t{1} << 32;
@@ -22,8 +26,6 @@ struct ReportSequence {
     int64_t lastPosition;
     std::vector<Report> reports;
 };
-
-void PrintTo(const ReportSequence& c, std::ostream* out) { *out << c.name; }
 
 class TrackerReports : public testing::TestWithParam<ReportSequence> {};
 
@@ -75,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
         // forward one, and 2^32 + 60 as 60, below the time of line 1.
         ReportSequence{"PositionsCompareAs64Bits", {100, 500, M}, 1, kAbove32Bits + 50,
                        {{550, -1, 1}, {kAbove32Bits + 60, 1, 2}}}),
-    [](const testing::TestParamInfo<ReportSequence>& info) { return info.param.name; });
+    CaseName());
 
 }  // namespace

@@ -12,7 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "../support/named_cases.h"
+
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 struct CliCase {
     const char* name;
@@ -21,8 +26,6 @@ struct CliCase {
     std::string output;  // "@" stands for the case's folder
     int status;
 };
-
-void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -215,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  line 2: shown #2 at 00:02.00: ﾅ\uE2C6ﾑ!\n"
                     "  summary: 2 shown, 0 dropped, 0 warnings\n",
                 0}),
-    [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+    CaseName());
 
 // With the wide reading a .txt is read in GBK as an .lrc is, and an .lrc without a timed
 // line shows as plain text; the strict reading counts the new forms as more to show.
@@ -254,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  summary: 0 shown, 3 dropped, 0 warnings\n"
                     "  with 時刻タグを広く読む (read time tags widely) checked in the right-click menu, 3 more lines would show\n",
                 1}),
-    [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+    CaseName());
 
 // A track without a lyrics file is reported with the lyrics of its own tags: here an
 // ID3v2.3 tag put together by hand, one USLT frame of UTF-8 LRC text; without a tag

@@ -1,4 +1,5 @@
 #include "lyrics/lyrics_path.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 
 namespace {
 
+using test_support::operator<<;
+using test_support::CaseName;
+
 struct SplitCase {
     const char* name;
     const char* trackPath;
@@ -14,8 +18,6 @@ struct SplitCase {
     const char* directory;
     const char* baseName;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
 class TrackPathSplit : public testing::TestWithParam<SplitCase> {};
 
@@ -47,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NameEndingInTrailByte", "C:\\Music\\\x95\x5C", "C:", "\\Music\\", "\x95\x5C"},
         SplitCase{"DirectoryEndingInTrailByte", "C:\\\x83\x5C\\Song.mp3", "C:", "\\\x83\x5C\\", "Song"},
         SplitCase{"LeadByteAtTheEnd", "C:\\Music\\a\x95", "C:", "\\Music\\", "a\x95"}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(IsCp932LeadByte, AcceptsTheTwoLeadRangesUpToTheirEdges) {
     // Half-width katakana (0xA1-0xDF) are single bytes; 0x5C is only ever a trail byte.
@@ -228,8 +230,6 @@ struct LookupOrderCase {
     int used;
 };
 
-void PrintTo(const LookupOrderCase& c, std::ostream* out) { *out << c.name; }
-
 class LyricsLookupOrder : public testing::TestWithParam<LookupOrderCase> {};
 
 TEST_P(LyricsLookupOrder, TriesTheTxtOnlyWhenTheLrcIsNotRead) {
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupOrderCase{"LrcTooLarge", FileOutcome::TooLarge, FileOutcome::Read, FileOutcome::Read, 1},
         LookupOrderCase{"LrcAFolderTxtMissing", FileOutcome::Folder, FileOutcome::Missing,
                    FileOutcome::Missing, -1}),
-    [](const testing::TestParamInfo<LookupOrderCase>& info) { return info.param.name; });
+    CaseName());
 
 // A candidate over 259 characters is never opened, and neither is anything for a track
 // path over 259; the candidates stay in full for the report.

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "tests/support/widening_converter.h"
+#include "tests/support/named_cases.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 // The report's own words are what is checked; the ASCII text stays as it is.
 const WideConverter& AsIs = kWideningConverter;
@@ -20,8 +24,6 @@ struct ReportCase {
     std::string report;
     ReportCounts counts;
 };
-
-void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 
 CheckedFile AnsiFile(const std::string& name, const std::string& bytes) {
     CheckedFile file;
@@ -128,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "  line 1: shown #1 at 00:01.00: x\n"
                        "  summary: 1 shown, 0 dropped, 0 warnings\n",
                    {1, 0, 0}}),
-    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(LyricsReportNotes, ConvertedTextSaysHowAndWhatTheLinuxStandInsCannotTell) {
     CheckedFile file = AnsiFile("s.lrc", "[00:01.00]x\n");

@@ -8,10 +8,14 @@
 
 #include "lyrics/timed_line.h"
 #include "tests/support/widening_converter.h"
+#include "tests/support/named_cases.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 using Lines = std::vector<std::string>;
 using Times = std::vector<int32_t>;
@@ -63,8 +67,6 @@ struct PlainCase {
     Lines lines;
 };
 
-void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
-
 class PlainLyrics : public testing::TestWithParam<PlainCase> {};
 
 // Every line as a text-mode stream reads it, shown unchanged; no times.
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"OnlyTheCrBeforeLfGoes", "a\r\r\n", {"a\r"}},
         PlainCase{"ZeroByteCutsTheShownLine", "a"s + '\0' + "b\nc", {"a", "c"}},
         PlainCase{"MarkStaysInFrontOfTheFirstLine", "\xEF\xBB\xBFx\n", {"\xEF\xBB\xBFx"}}),
-    [](const testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(NoLyrics, ShowsNothingAndHasNoTimes) {
     const LyricsText lyrics = Build(LyricsKind::None, "[00:01.00]a\n");
@@ -147,8 +149,6 @@ struct ConversionCase {
     std::string text;            // the ANSI text
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
-
 class Conversion : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversion, GivesTheSystemTheTextWithoutItsMark) {
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"Utf16MarkAlone", TextEncoding::Utf16, "\xFF\xFE", "(not called)", ""},
         ConversionCase{"Utf8Mark", TextEncoding::Utf8, "\xEF\xBB\xBF\xE3\x81\x82", "\xE3\x81\x82", "8"},
         ConversionCase{"Utf8WithoutMark", TextEncoding::Utf8, "\xE3\x81\x82", "\xE3\x81\x82", "8"}),
-    [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(Conversion, ThatFailsGivesAnEmptyText) {
     const AnsiConverters refusing = {Refuse, Refuse};
@@ -185,8 +185,6 @@ struct DecodeCase {
     std::string file;
     std::string bytes;  // what the builder cuts
 };
-
-void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class Decoding : public testing::TestWithParam<DecodeCase> {};
 
@@ -212,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf16WithoutMarkOddByteDropped", TextEncoding::Utf16, "a\0b"s, "a"},
         DecodeCase{"UnpairedSurrogatesReplaced", TextEncoding::Utf16,
                    "\xFF\xFE\x3D\xD8" "a\0\x00\xDE"s, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+    CaseName());
 
 // The hand-off gives the converter each shown line alone, without its tag or line end,
 // once, in the order of the list.
@@ -243,13 +241,6 @@ std::string RepeatedLines(const std::string& line, size_t count) {
     return text;
 }
 
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
-
 struct BoundCase {
     const char* name;
     LyricsKind kind;
@@ -259,8 +250,6 @@ struct BoundCase {
     std::string lastShown;
     int32_t firstTime;  // timed lyrics: the first shown line's
 };
-
-void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
 
 class ListBounds : public ::testing::TestWithParam<BoundCase> {};
 
@@ -326,8 +315,6 @@ struct CutCase {
     std::string text;
     std::u16string shown;
 };
-
-void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
 class LineCut : public ::testing::TestWithParam<CutCase> {};
 

@@ -1,4 +1,5 @@
 #include "lyrics/path_components.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 
 namespace {
 
+using test_support::operator<<;
+using test_support::CaseName;
+
 using Names = std::vector<std::string>;
 
 struct ComponentsCase {
@@ -16,8 +20,6 @@ struct ComponentsCase {
     size_t rootLength;  // 0: refused
     Names components;
 };
-
-void PrintTo(const ComponentsCase& c, std::ostream* out) { *out << c.name; }
 
 class PathComponents : public testing::TestWithParam<ComponentsCase> {};
 
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComponentsCase{"ServerWithoutShare", "\\\\server\\", 0, {}},
         ComponentsCase{"EmptyServer", "\\\\\\share\\a", 0, {}},
         ComponentsCase{"Empty", "", 0, {}}),
-    [](const testing::TestParamInfo<ComponentsCase>& info) { return info.param.name; });
+    CaseName());
 
 struct NameCase {
     const char* name;
@@ -60,8 +62,6 @@ struct NameCase {
     const char* component;
     bool same;
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class AnsiNames : public testing::TestWithParam<NameCase> {};
 
@@ -87,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LeadBytesDiffer", "\x82\x41", "\x83\x41", false},
         NameCase{"HalfWidthKatakanaExactly", "\xB1\xB2", "\xB1\xB2", true},
         NameCase{"EmptyNames", "", "", true}),
-    [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+    CaseName());
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include "search/search_command.h"
 #include "search/track_reply.h"
 #include "tests/support/command_line_split.h"
+#include "tests/support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 const std::string kMarker = kReplyMarker;
 
@@ -18,8 +22,6 @@ struct ReplyCase {
     bool found;
     std::string value;
 };
-
-void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 
 class ReplyValue : public testing::TestWithParam<ReplyCase> {};
 
@@ -59,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false, ""},
         ReplyCase{"LongerThan256Bytes", kLongText + kMarker + "\r\n" + kLongText + "\r\n", true,
                   kLongText}),
-    [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+    CaseName());
 
 constexpr char kDefaultScript[] = "C:\\LyricsMaster\\ExtSupport.js";
 
@@ -84,8 +86,6 @@ struct QuotingCase {
     const char* titleArgument;   // what a parser gives back
     const char* artistArgument;
 };
-
-void PrintTo(const QuotingCase& c, std::ostream* out) { *out << c.name; }
 
 class SearchQuoting : public testing::TestWithParam<QuotingCase> {};
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kDefaultScript, " a\tb %PATH% ", "^&|<> "},
         QuotingCase{"ScriptPathQuotedLikeTheTitle", "D:\\\"my\" scripts\\", "t", "a",
                     "wscript.exe \"D:\\my scripts\\\\\" multi \"t\" \"a", "D:\\my scripts\\", "t", "a"}),
-    [](const testing::TestParamInfo<QuotingCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(SearchCommandLine, ALineLongerThan511CharactersIsRefused) {
     // wscript.exe "S" multi "" "A: 26 characters besides the artist.

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "search/search_slots.h"
+#include "tests/support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 // One step of a sequence: a claim (expecting a slot or a refusal), the start of the
 // script of the search a claim step began, or the end of that search.
@@ -29,8 +33,6 @@ struct SlotsCase {
     const char* name;
     std::vector<SearchStep> steps;
 };
-
-void PrintTo(const SlotsCase& c, std::ostream* out) { *out << c.name; }
 
 class SearchSlotRules : public testing::TestWithParam<SlotsCase> {};
 
@@ -84,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Automatic("3", true), ScriptStarted(4), Automatic("4", true), ScriptStarted(6),
                    Automatic("5", false), Manual("5", true), Ends(0), Automatic("5", false), Ends(9),
                    Automatic("5", true)}}),
-    [](const testing::TestParamInfo<SlotsCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A track path that fills the slot's text is kept whole; one longer is cut, never run
 // past the slot.

@@ -1,4 +1,5 @@
 #include "window/settings_rules.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace {
+
+using test_support::operator<<;
 
 struct KeyRowCase {
     int row;
@@ -57,8 +60,6 @@ struct FolderCase {
     std::string expected;
     bool fits;
 };
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderBackslash : public testing::TestWithParam<FolderCase> {};
 

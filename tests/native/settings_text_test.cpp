@@ -1,4 +1,5 @@
 #include "plugin/settings_text.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <string>
 
 namespace {
+
+using test_support::operator<<;
 
 const std::string kSixteenLines =
     "x1 = 10\r\ny1 = 20\r\nx2 = 300\r\ny2 = 400\r\nTopMost = 1\r\nTaskBar = 1\r\nModKey = 2\r\n"
@@ -31,8 +34,6 @@ struct LaterLinesCase {
     int32_t wideTimeTags, webLyricsAuto;
     std::string server;
 };
-
-void PrintTo(const LaterLinesCase& c, std::ostream* out) { *out << c.name; }
 
 class LaterLines : public testing::TestWithParam<LaterLinesCase> {};
 

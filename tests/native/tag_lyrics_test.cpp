@@ -7,8 +7,12 @@
 
 #include "lyrics/timed_line.h"
 #include "tests/support/widening_converter.h"
+#include "tests/support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 using Lines = std::vector<std::string>;
 using Times = std::vector<int32_t>;
@@ -48,13 +52,6 @@ Chosen Choose(const std::vector<TagLyricsSource>& sources, TagReading reading = 
     return {index, lyrics.kind, HandedOverLines(lyrics), lyrics.times};
 }
 
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
-
 const std::string kLrc = "[00:01.00]one\n[00:02.00]two\n";
 
 struct ChoiceCase {
@@ -65,8 +62,6 @@ struct ChoiceCase {
     LyricsKind kind;
     Lines lines;
 };
-
-void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 class TagLyricsChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -122,8 +117,6 @@ struct SyncedCase {
     Lines lines;
     Times times;
 };
-
-void PrintTo(const SyncedCase& c, std::ostream* out) { *out << c.name; }
 
 class SyncedLyrics : public ::testing::TestWithParam<SyncedCase> {};
 

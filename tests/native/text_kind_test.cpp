@@ -1,4 +1,5 @@
 #include "lyrics/text_kind.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,15 @@
 
 namespace {
 
+using test_support::operator<<;
+using test_support::CaseName;
+
 struct TextKindCase {
     const char* name;
     std::string bytes;
     bool utf8;
     bool mark;
 };
-
-void PrintTo(const TextKindCase& c, std::ostream* out) { *out << c.name; }
 
 class TextKind : public testing::TestWithParam<TextKindCase> {};
 
@@ -53,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextKindCase{"CutAtTheEnd", "abc\xE3\x81", false, false},
         TextKindCase{"CutBeforeAscii", "\xE3\x81" "a", false, false},
         TextKindCase{"Utf8ThenCp932", "\xE3\x81\x82\x93\xFA", false, false}),
-    [](const testing::TestParamInfo<TextKindCase>& info) { return info.param.name; });
+    CaseName());
 
 // Every well-formed sequence becomes its code point, each byte of a broken one U+FFFD;
 // never more units than bytes.

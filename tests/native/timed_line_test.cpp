@@ -1,4 +1,5 @@
 #include "lyrics/timed_line.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@ using namespace std::string_literals;
 
 namespace {
 
+using test_support::operator<<;
+using test_support::CaseName;
+
 using V = TimedLineVerdict;
 
 struct SingleLineCase {
@@ -18,8 +22,6 @@ struct SingleLineCase {
     int32_t timeMs;
     std::string text;
 };
-
-void PrintTo(const SingleLineCase& c, std::ostream* out) { *out << c.name; }
 
 class SingleTimedLine : public testing::TestWithParam<SingleLineCase> {};
 
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         SingleLineCase{"ThreeSecondDigits", "[01:234]x", V::ThreeSecondDigits, 0, ""},
         SingleLineCase{"LetterInSeconds", "[01:2x]", V::NotADigit, 0, ""},
         SingleLineCase{"LetterInFraction", "[01:23.4x]", V::NotADigit, 0, ""}),
-    [](const testing::TestParamInfo<SingleLineCase>& info) { return info.param.name; });
+    CaseName());
 
 // The line's length bounds the tag: bytes that follow in memory must not complete it.
 TEST(TimedLineEnd, RejectsEveryTagCutBeforeItsClosingBracket) {
@@ -108,8 +110,6 @@ struct LineReadingCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const LineReadingCase& c, std::ostream* out) { *out << c.name; }
-
 class TextLines : public testing::TestWithParam<LineReadingCase> {};
 
 TEST_P(TextLines, SplitLikeATextModeStream) {
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineReadingCase{"CrAtEndWithoutLineFeedStays", "a\r", {"a\r"}},
         LineReadingCase{"OnlyTheCrBeforeLfIsDropped", "a\r\r\n", {"a\r"}},
         LineReadingCase{"ZeroByteIsText", "a"s + '\0' + "b\n", {"a"s + '\0' + "b"}}),
-    [](const testing::TestParamInfo<LineReadingCase>& info) { return info.param.name; });
+    CaseName());
 
 // The byte sought at every place of texts longer than two words, beside bytes that
 // differ from it by one bit or by the high bit; the first of two wins; a text without it

@@ -1,10 +1,13 @@
 #include "search/web_lyrics_rules.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using test_support::operator<<;
 
 // "夜に駆ける" and "YOASOBI" in UTF-8.
 const std::string kTitle = "\xE5\xA4\x9C\xE3\x81\xAB\xE9\xA7\x86\xE3\x81\x91\xE3\x82\x8B";
@@ -79,8 +82,6 @@ struct ReplyCase {
     bool timed;
     std::string lyrics;
 };
-
-void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 
 void ExpectChoice(const ReplyCase& c, const WebLyricsChoice& choice) {
     EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(choice.outcome));

@@ -12,10 +12,14 @@
 #include "lyrics/lyrics_text.h"
 #include "lyrics/timed_line.h"
 #include "tests/support/widening_converter.h"
+#include "tests/support/named_cases.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+using test_support::operator<<;
+using test_support::CaseName;
 
 using Lines = std::vector<std::string>;
 using Times = std::vector<int32_t>;
@@ -27,8 +31,6 @@ struct WideCase {
     Times times;  // without the end marker
     ByteEncoding encoding = ByteEncoding::Ansi;
 };
-
-void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
 
 LyricsText BuildWide(LyricsKind kind, ByteEncoding encoding, const std::string& file) {
     LyricsText lyrics;
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Lines(12, "x"), {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 60000, 61000, 62000}},
         WideCase{"TheSameBytesInUtf8AreAMark", "[00:01.00]\xC3\xA9[00:02.00]x\n", {"\xC3\xA9x"}, {1000},
                  ByteEncoding::Utf8}),
-    [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(WideReading, LeavesPlainFilesAsTheStrictReadingShowsThem) {
     const std::string file = "[00:01.00]a\rb\n<00:01.00>c\n";
@@ -166,7 +168,6 @@ TEST(WideReading, TakesAnsiBytesThatOnlyGbkHoldsAsGbk) {
     EXPECT_EQ(TextEncoding::Utf8, choose("\xE3\x81\x82", TagReading::Wide));
 }
 
-
 // Files sorted against the standard stable sort. With `runs` at 0, every line's time is
 // drawn anew: many short ordered runs, as real files never are; times of few and of many
 // digits, equal times, and offsets that move the times past a power of two or hold many
@@ -183,8 +184,6 @@ struct ShuffledCase {
     int32_t stepMs = 10;
     int32_t drawnUpToMs = 0;  // how far the drawn times reach; 0: the latest time
 };
-
-void PrintTo(const ShuffledCase& c, std::ostream* out) { *out << c.name; }
 
 // The times of the case's lines in file order.
 Times ShuffledFileTimes(const ShuffledCase& c) {
@@ -253,6 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ShuffledCase{"RunsOfTheSameFewTimes", 1 << 12, 0, 5, 2000, 1 << 10},
                     ShuffledCase{"RunsCrowdedBelowOneLateTime", 1 << 20, 0, 8, 8000, 1, 2000},
                     ShuffledCase{"RunsMovedByAnOffset", 600000, 250, 6, 12000}),
-    [](const testing::TestParamInfo<ShuffledCase>& info) { return info.param.name; });
+    CaseName());
 
 }  // namespace

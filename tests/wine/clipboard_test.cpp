@@ -13,8 +13,11 @@
 
 #include "host_folder.h"
 #include "save_dialog.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using Lines = std::vector<std::string>;
 
@@ -161,8 +164,6 @@ struct EmptyCase {
     bool picture;
 };
 
-void PrintTo(const EmptyCase& c, std::ostream* out) { *out << c.name; }
-
 class ClipboardWithoutText : public ::testing::TestWithParam<EmptyCase> {};
 
 TEST_P(ClipboardWithoutText, ShowsTheMessageAndLeavesTheClipboardUsable) {
@@ -188,7 +189,7 @@ TEST_P(ClipboardWithoutText, ShowsTheMessageAndLeavesTheClipboardUsable) {
 
 INSTANTIATE_TEST_SUITE_P(Clipboards, ClipboardWithoutText,
                          ::testing::Values(EmptyCase{"Empty", false}, EmptyCase{"PictureOnly", true}),
-                         [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 std::set<std::string> MusicFolderNames() {
     std::set<std::string> names;
@@ -214,8 +215,6 @@ struct InTheWayCase {
     std::set<std::string> namesAfter;  // in the music folder
     bool saved;                        // else an error box names the file
 };
-
-void PrintTo(const InTheWayCase& c, std::ostream* out) { *out << c.name; }
 
 class ClipboardSaveInTheWay : public ::testing::TestWithParam<InTheWayCase> {};
 

@@ -14,8 +14,11 @@
 
 #include "host_folder.h"
 #include "settings_dialog.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using Lines = std::vector<std::string>;
 
@@ -222,8 +225,6 @@ struct SeedCase {
     bool ctrl, shift, alt;
 };
 
-void PrintTo(const SeedCase& c, std::ostream* out) { *out << c.name; }
-
 class Opening : public testing::TestWithParam<SeedCase> {};
 
 TEST_P(Opening, ShowsTheSettings) {
@@ -285,8 +286,6 @@ struct UntouchedCase {
     const char* virKey;
 };
 
-void PrintTo(const UntouchedCase& c, std::ostream* out) { *out << c.name; }
-
 class OkUntouched : public testing::TestWithParam<UntouchedCase> {};
 
 // The settings file without its first four lines, the window's rectangle: a new font
@@ -343,8 +342,6 @@ struct EndCase {
     WPARAM wParam;
     bool applied;
 };
-
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class Ending : public testing::TestWithParam<EndCase> {};
 
@@ -420,8 +417,6 @@ struct FolderCase {
     std::string savedPath;
     Lines lines;  // what the track's lookup then shows
 };
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 std::string InHostFolder(std::string text) {
     size_t at = text.find("{H}");
@@ -627,8 +622,6 @@ struct BackgroundCase {
     bool cancelASecondPick;
     const char* saved;
 };
-
-void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 
 class Background : public testing::TestWithParam<BackgroundCase> {};
 

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 constexpr uint32_t kStream = 3;
 constexpr int kLineCount = 30;
@@ -93,8 +96,6 @@ struct PendingCase {
     int line;        // reported one line at a time from line 0 on
     bool minimised;  // by a double click before the reports
 };
-
-void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
 
 class PendingHighlight : public ::testing::TestWithParam<PendingCase> {};
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/named_cases.h"
 #include "plugin_host.h"
 
 bool IsTestChild();
@@ -131,12 +132,7 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
 // The value of a "key = value" line of a settings file's text, or "(missing)".
 std::string SettingsValue(const std::string& text, const char* key);
 // Names the cases of a table in the test names by their member "name".
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
+using test_support::CaseName;
 // Writes the settings file, then starts the plugin.
 ::testing::AssertionResult StartPluginWithSettings(const SettingsText& settings, PluginSession* session);
 // The value of a key in the settings file that the plugin wrote.

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using Lines = std::vector<std::string>;
 
@@ -20,8 +23,6 @@ constexpr char kGoodLyrics[] = "[00:01.00]歌の一行目\r\n[00:02.00]二行目
 const Lines kGoodLines = {"歌の一行目", "二行目ソ"};
 // The largest lyrics file the plugin reads.
 constexpr uint32_t kMaxLyricsFileBytes = 64u << 20;
-
-std::string TrackPath(const std::string& name) { return HostFolderPath() + "music\\" + name; }
 
 void WriteMusicFile(const std::string& name, const std::string& bytes) {
     CreateDirectoryA((HostFolderPath() + "music").c_str(), nullptr);
@@ -64,8 +65,6 @@ struct TrackCase {
     uint32_t lyricsSize;     // when not 0, the file is this long (a hole after the bytes)
 };
 
-void PrintTo(const TrackCase& c, std::ostream* out) { *out << c.name; }
-
 class HostileTrack : public ::testing::TestWithParam<TrackCase> {};
 
 TEST_P(HostileTrack, CountsAsNoLyricsFileAndThePluginGoesOn) {
@@ -91,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrackCase{"NullPath", nullptr, "", 0}, TrackCase{"EmptyPath", "", "", 0},
                       TrackCase{"LyricsFileOverTheLimit", "Song.mp3", "[00:01.00]huge\n",
                                 kMaxLyricsFileBytes + 1}),
-    [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Settings the file gives -------------------------------------------------------------
 
@@ -100,8 +99,6 @@ struct FontSizeCase {
     const char* fontSize;  // as the file holds it
     int boundPoints;       // the size the font is made with
 };
-
-void PrintTo(const FontSizeCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileFontSize : public ::testing::TestWithParam<FontSizeCase> {};
 
@@ -123,15 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FontSizeCase{"Huge", "30000", 500}, FontSizeCase{"HugeNegative", "-30000", -500},
                       FontSizeCase{"Largest", "2147483647", 500},
                       FontSizeCase{"AtTheBound", "500", 500}),
-    [](const ::testing::TestParamInfo<FontSizeCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct RectangleCase {
     const char* name;
     int x1, y1, x2, y2;
     bool pulledOnScreen;  // else the window opens exactly where the file says
 };
-
-void PrintTo(const RectangleCase& c, std::ostream* out) { *out << c.name; }
 
 class SavedRectangle : public ::testing::TestWithParam<RectangleCase> {};
 
@@ -177,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RectangleCase{"FarUpAndLeft", -60000, -60000, -59600, -59700, true},
                       RectangleCase{"OffScreenAndLargerThanIt", 50000, 50000, 60000, 60000, true},
                       RectangleCase{"PartlyOnScreenIsKept", -200, 100, 200, 400, false}),
-    [](const ::testing::TestParamInfo<RectangleCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Stops in the wrong order, and settings that could not be read ----------------------
 
@@ -233,8 +228,6 @@ struct StopCase {
     void (*run)(const LoadedPlugin& plugin);
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
-
 class HostileStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(HostileStop, LeavesTheSettingsFileAsItWas) {
@@ -258,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"QuitWithoutStart", QuitWithoutStart},
                       StopCase{"QuitWhileTheHotkeyBoxIsOpen", QuitWhileTheHotkeyBoxIsOpen},
                       StopCase{"FileHeldAtStart", QuitAfterTheFileWasHeldAtStart}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(HostileStop, ASecondQuitChangesNothing) {
     RUN_IN_FRESH_HOST_FOLDER();
@@ -391,8 +384,6 @@ struct SettingsWriteCase {
     bool saved;  // else the old file stays whole
 };
 
-void PrintTo(const SettingsWriteCase& c, std::ostream* out) { *out << c.name; }
-
 class SettingsWriteInTheWay : public ::testing::TestWithParam<SettingsWriteCase> {};
 
 // The settings are saved whenever the file can be written at all, through a temporary
@@ -430,7 +421,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The longest host folder (final backslash included) that leaves room for the
 // plugin's longest file name there, "pomery_lyrics.cfg.tmp", within 259 characters.
 constexpr size_t kLongestHostFolder = 259 - 21;
-
 
 std::string ReadWide(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 constexpr uint32_t kStream = 11;
 // A shown line keeps this many units, then "…".
@@ -87,8 +90,6 @@ struct BoundCase {
     std::string firstAnsi;     // the first line read with the ANSI messages
     bool listCut;
 };
-
-void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
 
 class ListBound : public ::testing::TestWithParam<BoundCase> {};
 
@@ -183,8 +184,6 @@ struct BurstCase {
     int selection;  // what the list answers once the reports have returned
 };
 
-void PrintTo(const BurstCase& c, std::ostream* out) { *out << c.name; }
-
 class BusyWindow : public ::testing::TestWithParam<BurstCase> {};
 
 TEST_P(BusyWindow, ReportsReturnWithoutWaitingForItAndTheSelectionFollows) {
@@ -246,8 +245,6 @@ struct SequenceCase {
     const char* firstName;  // the first track's lyrics file, beside First.mp3
     std::string firstBytes;
 };
-
-void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 class TrackAfterTrack : public ::testing::TestWithParam<SequenceCase> {};
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 constexpr uint32_t kStream = 3;
 
@@ -190,8 +193,6 @@ struct LookupRow {
     const char* uses;   // the file the plugin uses, in the music folder; null for none
     DWORD exitCode;
 };
-
-void PrintTo(const LookupRow& row, std::ostream* out) { *out << row.name; }
 
 constexpr char kFolder[] = "<folder>";
 constexpr char kOverTheLimit[] = "<64 MiB and 1 byte>";
@@ -417,8 +418,6 @@ struct WideFileCase {
     std::vector<int32_t> times;  // empty for a list shown as plain text
 };
 
-void PrintTo(const WideFileCase& c, std::ostream* out) { *out << c.name; }
-
 class LyricsCheckWide : public ::testing::TestWithParam<WideFileCase> {};
 
 TEST_P(LyricsCheckWide, PrintsWhatTheWindowShowsWithTheWideSetting) {
@@ -470,7 +469,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {L"\u4F60\u597D\u4E2D\u56FD", L"\u98CE\u96E8"}, {}}),
     CaseName());
 
-
 // A track without a lyrics file: the source in its tags is named, and its lines and
 // times are reported as a file's are; without lyrics there either, the status is that of
 // a track without a lyrics file.
@@ -510,8 +508,6 @@ struct NameCase {
     const char* name;
     std::wstring base;
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class LyricsCheckNames : public ::testing::TestWithParam<NameCase> {};
 

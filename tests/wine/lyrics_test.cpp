@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using Lines = std::vector<std::string>;
 
@@ -79,8 +82,6 @@ struct ReportSequence {
     int selection;
 };
 
-void PrintTo(const ReportSequence& sequence, std::ostream* out) { *out << sequence.name; }
-
 class TrackerThroughTheWindow : public ::testing::TestWithParam<ReportSequence> {};
 
 TEST_P(TrackerThroughTheWindow, SelectsWhatTheReportsReach) {
@@ -148,8 +149,6 @@ struct EncodedFile {
     Lines lines;
     std::string scratch;  // what the scratch file holds afterwards; empty: none written
 };
-
-void PrintTo(const EncodedFile& file, std::ostream* out) { *out << file.name; }
 
 class EncodedLyrics : public ::testing::TestWithParam<EncodedFile> {};
 
@@ -313,8 +312,6 @@ struct NoFileCase {
     bool minimisedFirst;  // by the user, before the track
     bool minimised, visible, taskbarButton;  // after each track without a file
 };
-
-void PrintTo(const NoFileCase& c, std::ostream* out) { *out << c.name; }
 
 class NoFile : public ::testing::TestWithParam<NoFileCase> {};
 

@@ -14,8 +14,11 @@
 
 #include "host_folder.h"
 #include "settings_dialog.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 // How often each colour appears in the client area of a window, as drawn.
 std::map<COLORREF, int> CountDrawnColours(HWND window) {
@@ -102,8 +105,6 @@ struct DrawnCase {
     int settledLine;  // reported one line at a time and drawn before the reports under test
     int lastLine;     // then reported one line at a time, with no call after the last
 };
-
-void PrintTo(const DrawnCase& c, std::ostream* out) { *out << c.name; }
 
 class DrawnHighlight : public ::testing::TestWithParam<DrawnCase> {};
 

@@ -11,8 +11,11 @@
 
 #include "host_folder.h"
 #include "save_dialog.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using Lines = std::vector<std::string>;
 
@@ -68,8 +71,6 @@ void ExpectCaptureSaves(const PluginSession& session, const std::wstring& saved)
     SettleWindow(session.window);
     EXPECT_EQ(kCaptured, ReadRealFile(saved)) << PlayerAnsiPath(saved);
 }
-
-void PrintTo(const RealNameCase& c, std::ostream* out) { *out << c.name; }
 
 class RealTrackNames : public ::testing::TestWithParam<RealNameCase> {};
 

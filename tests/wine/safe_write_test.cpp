@@ -12,8 +12,11 @@
 
 #include "host_folder.h"
 #include "save_dialog.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 constexpr uint32_t kStream = 9;
 const char kTimed[] = "[00:01.00]一行目\r\n[00:02.00]二行目ソ\r\n";
@@ -189,8 +192,6 @@ struct SafeWriteCase {
     const Obstacle& obstacle;
     std::string expected;  // what writer.expected() gives afterwards
 };
-
-void PrintTo(const SafeWriteCase& c, std::ostream* out) { *out << c.name; }
 
 class SafeWriteWithoutTemporaryFile : public ::testing::TestWithParam<SafeWriteCase> {};
 

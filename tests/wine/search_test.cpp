@@ -11,8 +11,11 @@
 
 #include "handle_census.h"
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 constexpr UINT kSearchCommand = 105, kAutoSearchCommand = 104;
 constexpr uint32_t kStream = 3;
@@ -117,8 +120,6 @@ struct ReplyCase {
     const char* title;
 };
 
-void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
-
 class TrackInfoReply : public ::testing::TestWithParam<ReplyCase> {};
 
 const std::string kLong(300, 'L');
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, nullptr},
         ReplyCase{"CommandLineTooLongRunsNothing", "戻り値:\r\nartist\r\n", kTitleTooLong.c_str(), false,
                   false, kNoScript, nullptr, nullptr}),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // wscript.exe would be started for a script that is not there and end without a word
 // under Wine; the plugin says it cannot run the search and starts nothing.
@@ -447,8 +448,6 @@ struct HostileClientCase {
     const char* mode;  // the file each run gets: N.<mode>
     const char* content;
 };
-
-void PrintTo(const HostileClientCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileClient : public ::testing::TestWithParam<HostileClientCase> {};
 

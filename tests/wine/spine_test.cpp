@@ -9,8 +9,11 @@
 
 #include "host_folder.h"
 #include "pomery_version.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 // The rectangle and extended style that the settings file will be written with.
 void TakeWindowPlacement(HWND window, SettingsText* expected) {
@@ -253,8 +256,6 @@ struct SettingsFileCase {
     bool heightChecked;
     SettingsText saved;  // but for the rectangle and style, taken from the window
 };
-
-void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<SettingsFileCase> SettingsFileCases() {
     SettingsText changed;

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using WideLines = std::vector<std::wstring>;
 
@@ -30,8 +33,6 @@ struct TagCase {
     std::vector<int32_t> times;  // empty: plain, nothing is highlighted
     bool wide = false;           // WideTimeTags = 1
 };
-
-void PrintTo(const TagCase& c, std::ostream* out) { *out << c.name; }
 
 class TagLyrics : public ::testing::TestWithParam<TagCase> {};
 

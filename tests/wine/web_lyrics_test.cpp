@@ -10,8 +10,11 @@
 
 #include "host_folder.h"
 #include "lrclib_stand_in.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using Lines = std::vector<std::string>;
 
@@ -156,8 +159,6 @@ struct FetchCase {
     const char* boxText;  // null: no box
 };
 
-void PrintTo(const FetchCase& c, std::ostream* out) { *out << c.name; }
-
 class WebFetch : public ::testing::TestWithParam<FetchCase> {};
 
 TEST_P(WebFetch, AsksSavesAndShowsOrSaysWhy) {
@@ -268,8 +269,6 @@ struct QuitCase {
     const char* name;
     StandInAnswer get;
 };
-
-void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
 
 class QuitDuringAFetch : public ::testing::TestWithParam<QuitCase> {};
 

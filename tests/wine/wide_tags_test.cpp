@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 using WideLines = std::vector<std::wstring>;
 using Times = std::vector<int32_t>;
@@ -70,8 +73,6 @@ struct FormCase {
     Reading strict, wide;
     const char* fileName = "Song.lrc";
 };
-
-void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 
 // Just before each line's time the line before stays lit; at it, the line lights up.
 // Without times no line ever lights up.

@@ -8,8 +8,11 @@
 
 #include "host_folder.h"
 #include "settings_dialog.h"
+#include "../support/named_cases.h"
 
 namespace {
+
+using test_support::operator<<;
 
 constexpr UINT kTopMostItem = 101, kTaskBarItem = 102, kMinimizeItem = 103, kAutoSearchItem = 104,
                kWideTimeTagsItem = 107;
@@ -84,8 +87,6 @@ struct MinimiseCase {
     UINT message;
     WPARAM wParam;
 };
-
-void PrintTo(const MinimiseCase& c, std::ostream* out) { *out << c.name; }
 
 class Minimise : public testing::TestWithParam<MinimiseCase> {};
 
@@ -163,8 +164,6 @@ struct ToggleCase {
     bool Marks::*mark;
     DWORD styleWhenChecked, styleWhenUnchecked;
 };
-
-void PrintTo(const ToggleCase& c, std::ostream* out) { *out << c.name; }
 
 class Toggle : public testing::TestWithParam<ToggleCase> {};
 
@@ -332,8 +331,6 @@ struct RectangleCase {
     const char* saved;  // null: the system's default place and size at the start
 };
 
-void PrintTo(const RectangleCase& c, std::ostream* out) { *out << c.name; }
-
 class WindowRectangle : public ::testing::TestWithParam<RectangleCase> {};
 
 // A window that a minimise left at the iconic place (-32000,-32000, 160x24) reports
@@ -408,8 +405,6 @@ struct ModalCase {
     UINT command;
     int cancelButton;
 };
-
-void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
 
 class ModalCommand : public ::testing::TestWithParam<ModalCase> {};
 

@@ -200,7 +200,6 @@ CheckedFile TakeFile(const std::string& displayName, std::vector<char> bytes, Ta
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool isTextUnicode = SaysUtf16(bytes, &file.utf16TestIsStandIn);
     const bool timed = file.kind == LyricsKind::Timed;
-    // Of a .txt file the reading changes only the choice of its encoding.
     file.reading = reading;
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, file.reading, Converter());
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
