@@ -381,25 +381,6 @@ std::string TagAt(int seconds) {
 
 constexpr size_t kFirstPieceEnd = 100, kPieceBytes = 256;
 
-// The hand-off as the fill makes it: each piece wiped once its last line is given, as
-// the system drops a page handed back.
-struct SpendingHandOff {
-    LyricsText* lyrics;
-    const std::vector<SpentPiece>* pieces;
-    size_t nextPiece;
-    Lines lines;
-};
-
-void TakeAndSpend(void* context, size_t index, const char16_t* line) {
-    SpendingHandOff* handOff = static_cast<SpendingHandOff*>(context);
-    handOff->lines.push_back(NarrowEachUnit(line));
-    const std::vector<SpentPiece>& pieces = *handOff->pieces;
-    for (; handOff->nextPiece < pieces.size() && pieces[handOff->nextPiece].lastLine <= index; ++handOff->nextPiece) {
-        const SpentPiece& piece = pieces[handOff->nextPiece];
-        std::fill(handOff->lyrics->text.begin() + piece.begin, handOff->lyrics->text.begin() + piece.end, '\0');
-    }
-}
-
 struct SpentCase {
     const char* name;
     LyricsKind kind;
@@ -444,10 +425,9 @@ TEST_P(SpentPieces, CoverTheTextAndAreNeverReadOnceSpent) {
         EXPECT_GT(start + 4 * kMaxShownLineUnits + 1, piece.begin) << "piece at " << piece.begin;
     }
 
-    SpendingHandOff handOff = {&lyrics, &pieces, 0, {}};
-    HandOverLines(lyrics, kWideningConverter, TakeAndSpend, &handOff);
-    EXPECT_EQ(whole, handOff.lines) << "a line read a piece already spent";
-    EXPECT_EQ(pieces.size(), handOff.nextPiece) << "pieces left unspent after the last line";
+    size_t spent = 0;
+    EXPECT_EQ(whole, HandedOverLinesSpending(lyrics, pieces, &spent)) << "a line read a piece already spent";
+    EXPECT_EQ(pieces.size(), spent) << "pieces left unspent after the last line";
 }
 
 INSTANTIATE_TEST_SUITE_P(
