@@ -8,6 +8,7 @@
 
 #include "../lyrics/ansi_conversion.h"
 #include "../plugin/plugin_state.h"
+#include "window_thread.h"
 
 namespace {
 
@@ -164,7 +165,11 @@ void ShowFirstLine(HWND window) {
 // A shown list box repaints at every change; with its redraw held off there is one
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
+// Hidden before the fill: the fill turns the list's redraw back on and leaves it to
+// repaint, which a shown window would do inside the minimise. Hiding here, in the fill's
+// message, costs the host one round trip for both.
 LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load) {
+    if (lyrics.kind == LyricsKind::None) HideLyricsWindow(window);
     if (emptiedForLoad != load) EmptyList(window);
     emptiedForLoad = kNoLoad;
     lastFilledLoad = load;

@@ -22,7 +22,8 @@ bool OnWindowThread(HWND window);
 // redraw held off; the final repaint is posted, so the caller never waits for the
 // drawing. Returns the list's new generation, or 0 when there is no window (nothing is
 // sent then). On the window thread the fill is called directly, so kFillListMessage
-// always comes from another thread. The fill spends the lyrics' text: what the list has
+// always comes from another thread. A fill without lyrics (kind None) first hides the
+// window, on the window thread (HideLyricsWindow). The fill spends the lyrics' text: what the list has
 // taken may be dropped from it (a long file's pages given back as its lines go in), so
 // nothing reads the text afterwards; the times are left as they are.
 uint32_t FillLyricsWindow(HWND window, LyricsText& lyrics, uint32_t load);
