@@ -212,14 +212,6 @@ void ShowLyricsWindow(HWND window) {
         AnimateWindow(window, 150, AW_BLEND);
 }
 
-void HideLyricsWindow(HWND window) {
-    if (IsIconic(window)) return;
-    if (TaskBar == 1)
-        MinimizeWithTaskbarButton();
-    else
-        AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
-}
-
 LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     const uint32_t load = EmptyListAhead(window);
@@ -232,9 +224,6 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     else if (count)
         KeepCountForNextLoad(std::move(count));
     const bool found = lyrics.kind != LyricsKind::None;
-    // Hidden before the fill: the fill turns the list's redraw back on and leaves it to
-    // repaint, which a shown window does at once, inside the minimise the host waits for.
-    if (!found) HideLyricsWindow(window);
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
     // A host's fill counts in the window procedure, once the host is answered.
     if (window && OnWindowThread(window)) ShowHiddenLinesOf(window, load, loaded.listGeneration);

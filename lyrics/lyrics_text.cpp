@@ -216,6 +216,28 @@ void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, Tak
     }
 }
 
+std::vector<SpentPiece> PlanSpentPieces(const LyricsText& lyrics, size_t firstPieceEnd, size_t pieceBytes) {
+    const size_t size = lyrics.text.size();
+    const auto pieceOf = [&](size_t offset) {
+        return offset < firstPieceEnd ? 0 : 1 + (offset - firstPieceEnd) / pieceBytes;
+    };
+    std::vector<SpentPiece> pieces(size == 0 ? 0 : pieceOf(size - 1) + 1);
+    for (size_t piece = 0; piece < pieces.size(); ++piece) {
+        pieces[piece].begin = piece == 0 ? 0 : firstPieceEnd + (piece - 1) * pieceBytes;
+        pieces[piece].end = std::min(size, firstPieceEnd + piece * pieceBytes);
+    }
+    // A line's hand-off reads at most kMaxConvertedBytes + 1 bytes from its start; the
+    // lines come in order, so each piece ends with the last one.
+    for (size_t line = 0; line < lyrics.lineStarts.size(); ++line) {
+        const size_t start = lyrics.lineStarts[line];
+        const size_t last = pieceOf(std::min(size, start + kMaxConvertedBytes + 1) - 1);
+        for (size_t piece = pieceOf(start); piece <= last; ++piece) pieces[piece].lastLine = line;
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const SpentPiece& a, const SpentPiece& b) { return a.lastLine < b.lastLine; });
+    return pieces;
+}
+
 void AppendUtf8(const char16_t* units, size_t count, std::vector<char>* utf8) {
     for (size_t i = 0; i < count; ++i) {
         uint32_t codePoint = units[i];

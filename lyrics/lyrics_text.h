@@ -97,6 +97,18 @@ using TakeLine = void (*)(void* context, size_t index, const char16_t* line);
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
                    void* context);
 
+// The hand-off's last reading of each piece of the text, so that a long text need not be
+// held whole while the list takes its lines: the text cut at `firstPieceEnd` (at most
+// `pieceBytes`) and every `pieceBytes` after it, each piece with the last shown line whose
+// hand-off may read any of its bytes, in the order of those lines (a piece no line reads
+// goes with line 0). Once `take` has been given that line, HandOverLines reads nothing
+// of the piece again.
+struct SpentPiece {
+    size_t lastLine;
+    size_t begin, end;
+};
+std::vector<SpentPiece> PlanSpentPieces(const LyricsText& lyrics, size_t firstPieceEnd, size_t pieceBytes);
+
 // How the bytes of a lyrics file are taken.
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <new>
+#include <vector>
 
 #include "../lyrics/ansi_conversion.h"
 #include "../plugin/plugin_state.h"
+#include "window_thread.h"
 
 namespace {
 
@@ -26,8 +29,46 @@ uint32_t StartNewGeneration() {
     return listGeneration;
 }
 
-void InsertLine(void* window, size_t index, const char16_t* line) {
-    CallList(static_cast<HWND>(window), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line));
+// The fill is the last reader of the lyrics' text, and a long file should not stay
+// resident whole while the list box takes its lines: each whole page of the text goes
+// back to the system (MEM_RESET: still the value's memory, freed with it, but its
+// content dropped and no longer held) once the last line that reads it is in the list.
+struct ListFill {
+    HWND window;
+    char* text;
+    std::vector<SpentPiece> spent;
+    size_t nextSpent;
+};
+
+constexpr uintptr_t kPageBytes = 4096;  // a 32-bit x86 process's page
+// A shorter text is held whole: its pages are few, and the next load's text may take
+// them again without faulting them in anew.
+constexpr size_t kHandBackFrom = 1u << 20;
+
+// Without room for the plan, the text is held whole.
+ListFill StartListFill(HWND window, LyricsText& lyrics) {
+    ListFill fill = {window, lyrics.text.data(), {}, 0};
+    if (lyrics.text.size() < kHandBackFrom) return fill;
+    const size_t firstPageEnd = kPageBytes - reinterpret_cast<uintptr_t>(fill.text) % kPageBytes;
+    try {
+        fill.spent = PlanSpentPieces(lyrics, firstPageEnd, kPageBytes);
+    } catch (const std::bad_alloc&) {
+    }
+    return fill;
+}
+
+// Only whole pages: the text's first and last may hold other allocations.
+void HandBack(const ListFill& fill, const SpentPiece& piece) {
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(fill.text + piece.begin) + kPageBytes - 1) & ~(kPageBytes - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(fill.text + piece.end) & ~(kPageBytes - 1);
+    if (end > begin) VirtualAlloc(reinterpret_cast<void*>(begin), end - begin, MEM_RESET, PAGE_READWRITE);
+}
+
+void InsertLine(void* context, size_t index, const char16_t* line) {
+    ListFill* fill = static_cast<ListFill*>(context);
+    CallList(fill->window, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line));
+    while (fill->nextSpent < fill->spent.size() && fill->spent[fill->nextSpent].lastLine <= index)
+        HandBack(*fill, fill->spent[fill->nextSpent++]);
 }
 
 // Loads are numbered as they begin, on any thread, from 1; a later load has the higher
@@ -83,7 +124,7 @@ uint32_t EmptyListAhead(HWND window) {
     return load;
 }
 
-uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load) {
+uint32_t FillLyricsWindow(HWND window, LyricsText& lyrics, uint32_t load) {
     if (!window) return 0;
     if (OnWindowThread(window)) return static_cast<uint32_t>(FillList(window, lyrics, load));
     return static_cast<uint32_t>(
@@ -124,14 +165,19 @@ void ShowFirstLine(HWND window) {
 // A shown list box repaints at every change; with its redraw held off there is one
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
-LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load) {
+// Hidden before the fill: the fill turns the list's redraw back on and leaves it to
+// repaint, which a shown window would do inside the minimise. Hiding here, in the fill's
+// message, costs the host one round trip for both.
+LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load) {
+    if (lyrics.kind == LyricsKind::None) HideLyricsWindow(window);
     if (emptiedForLoad != load) EmptyList(window);
     emptiedForLoad = kNoLoad;
     lastFilledLoad = load;
     const size_t lineCount = lyrics.lineStarts.size();
     const size_t units = std::min(lyrics.text.size(), kMaxListUnits);
     CallList(window, LB_INITSTORAGE, lineCount + 1, static_cast<LPARAM>(units * sizeof(char16_t)));
-    HandOverLines(lyrics, kSystemWideConverter, InsertLine, window);
+    ListFill fill = StartListFill(window, lyrics);
+    HandOverLines(lyrics, kSystemWideConverter, InsertLine, &fill);
     if (lyrics.cutLines > 0)
         CallList(window, LB_INSERTSTRING, lineCount, reinterpret_cast<LPARAM>(kCutListLine));
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);

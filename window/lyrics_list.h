@@ -22,8 +22,11 @@ bool OnWindowThread(HWND window);
 // redraw held off; the final repaint is posted, so the caller never waits for the
 // drawing. Returns the list's new generation, or 0 when there is no window (nothing is
 // sent then). On the window thread the fill is called directly, so kFillListMessage
-// always comes from another thread.
-uint32_t FillLyricsWindow(HWND window, const LyricsText& lyrics, uint32_t load);
+// always comes from another thread. A fill without lyrics (kind None) first hides the
+// window, on the window thread (HideLyricsWindow). The fill spends the lyrics' text: what the list has
+// taken may be dropped from it (a long file's pages given back as its lines go in), so
+// nothing reads the text afterwards; the times are left as they are.
+uint32_t FillLyricsWindow(HWND window, LyricsText& lyrics, uint32_t load);
 
 // Host thread, under stateLock (TrackProgress). Notes the line as the list's highlight
 // and posts the window thread the step that draws it, unless one is posted already: the
@@ -37,7 +40,7 @@ void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration);
 void ShowFirstLine(HWND window);
 
 // Window thread: the window procedure's answer to the fill above.
-LRESULT FillList(HWND window, const LyricsText& lyrics, uint32_t load);
+LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load);
 // Window thread: empties the list for the load, redraw held off, unless a fill of this
 // load or a later one has come first (a message sent meanwhile is handled before a
 // posted one), which this must not empty.
@@ -49,7 +52,7 @@ void ApplyPendingHighlight(HWND window);
 // its line and the top line the list box will take for it; otherwise the list box's.
 LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-constexpr UINT kFillListMessage = WM_APP + 1;       // wParam: load, lParam: const LyricsText*
+constexpr UINT kFillListMessage = WM_APP + 1;       // wParam: load, lParam: LyricsText*
 // Loads the current track's lyrics again on the window thread, as the clipboard capture
 // does after saving; the tests of that door post it.
 constexpr UINT kReloadLyricsMessage = WM_APP + 3;

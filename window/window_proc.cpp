@@ -162,7 +162,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kFillListMessage: {
         const uint32_t load = static_cast<uint32_t>(wParam);
-        const LRESULT generation = FillList(window, *reinterpret_cast<const LyricsText*>(lParam), load);
+        const LRESULT generation = FillList(window, *reinterpret_cast<LyricsText*>(lParam), load);
         // From a host thread (ReloadLyrics fills directly): its wait ends with the fill,
         // and the count of hidden lines is not in it.
         ReplyMessage(generation);

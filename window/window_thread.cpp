@@ -154,6 +154,14 @@ void MinimizeWithTaskbarButton() {
     CloseWindow(window);
 }
 
+void HideLyricsWindow(HWND window) {
+    if (IsIconic(window)) return;
+    if (TaskBar == 1)
+        MinimizeWithTaskbarButton();
+    else
+        AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
+}
+
 void SetTaskbarButton(HWND window, bool withButton) {
     CheckMenuItem(popupMenu, IDM_TASKBAR, MF_BYCOMMAND | (withButton ? MF_CHECKED : MF_UNCHECKED));
     TaskBar = withButton ? 1 : 0;

@@ -17,11 +17,15 @@ constexpr UINT kSearchNotStartedMessage = WM_APP + 16;
 // thread's message loop; returns the exit code of the WM_QUIT that ended it.
 DWORD WindowThreadMain();
 
-// Window thread, or a host thread under stateLock (LoadLyrics). Minimises the lyrics
-// window after giving it a taskbar button when it has none.
+// Window thread. Minimises the lyrics window after giving it a taskbar button when it
+// has none.
 void MinimizeWithTaskbarButton();
 
-// Window thread, or a host thread through MinimizeWithTaskbarButton. The
+// Window thread, for a fill without lyrics. Unless the window is minimised already:
+// with TaskBar 1 minimises it (MinimizeWithTaskbarButton), else fades it out.
+void HideLyricsWindow(HWND window);
+
+// Window thread. The
 // taskbar-button state: item 102 checked, no WS_EX_TOOLWINDOW and TaskBar 1 go
 // together, and this is the one place that changes them. With a window, the window
 // is left hidden with its new extended style (hiding it around the change is what

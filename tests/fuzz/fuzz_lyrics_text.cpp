@@ -276,6 +276,23 @@ void CheckUtf8AgainstTable(const unsigned char* data, size_t size) {
     Require(IsUtf8Text(bytes.data(), size) == (HasUtf8Mark(data, size) || (wellFormed && hasMultiByte)));
 }
 
+// The fill, spending the text as it goes, gives the list the lines a whole text gives;
+// the pieces cut the text in their lines' order, and all are spent by the last line.
+void CheckSpentPieces(const LyricsText& lyrics) {
+    constexpr size_t kFirstPieceEnd = 5, kPieceBytes = 16;
+    const std::vector<SpentPiece> pieces = PlanSpentPieces(lyrics, kFirstPieceEnd, kPieceBytes);
+    size_t covered = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Require(i == 0 || pieces[i - 1].lastLine <= pieces[i].lastLine);
+        Require(pieces[i].begin < pieces[i].end && pieces[i].end <= lyrics.text.size());
+        covered += pieces[i].end - pieces[i].begin;
+    }
+    Require(covered == lyrics.text.size());
+    size_t spent = 0;
+    Require(HandedOverLinesSpending(lyrics, pieces, &spent) == HandedOverLines(lyrics));
+    Require(lyrics.lineStarts.empty() || spent == pieces.size());
+}
+
 }  // namespace
 
 // The first byte chooses what the system's test said (bit 0), the kind the file's name
@@ -330,5 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LyricsText wide;
     BuildLyricsText(kind, TagReading::Wide, cut, &wide);
     CheckWideLines(kind, cut.bytes, cut.encoding, lyrics, wide);
+    CheckSpentPieces(lyrics);
+    CheckSpentPieces(wide);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -343,6 +345,98 @@ INSTANTIATE_TEST_SUITE_P(
                 std::u16string(kMaxShownLineUnits - 1, u'a') + kCutMark},
         CutCase{"APairBeforeTheLimitStays", std::string(kMaxShownLineUnits - 2, 'a') + "HLb",
                 std::u16string(kMaxShownLineUnits - 2, u'a') + u"\xD83D\xDE00" + kCutMark}),
+    CaseName());
+
+
+// --- The pieces the hand-off is done with ------------------------------------------------
+
+// Lines long enough that a piece holds only a few of them and a line's reading spans
+// several, each its own text.
+std::string LongText(int line) { return std::to_string(line) + std::string(700, 'a' + line % 26); }
+
+std::string TimedLongLines(int count, const std::function<std::string(int)>& tagsOf) {
+    std::string file;
+    for (int line = 0; line < count; ++line) file += tagsOf(line) + LongText(line) + "\r\n";
+    return file;
+}
+
+std::string TagAt(int seconds) {
+    char tag[16];
+    snprintf(tag, sizeof tag, "[%02d:%02d.00]", seconds / 60, seconds % 60);
+    return tag;
+}
+
+constexpr size_t kFirstPieceEnd = 100, kPieceBytes = 256;
+
+struct SpentCase {
+    const char* name;
+    LyricsKind kind;
+    TagReading reading;
+    std::string file;
+};
+
+void PrintTo(const SpentCase& c, std::ostream* out) { *out << c.name; }
+
+class SpentPieces : public ::testing::TestWithParam<SpentCase> {};
+
+TEST_P(SpentPieces, CoverTheTextAndAreNeverReadOnceSpent) {
+    const SpentCase& c = GetParam();
+    LyricsText lyrics;
+    BuildLyricsText(c.kind, c.reading, Ansi(c.file), &lyrics);
+    const Lines whole = ShownLines(lyrics);
+    ASSERT_FALSE(whole.empty());
+    const std::vector<SpentPiece> pieces = PlanSpentPieces(lyrics, kFirstPieceEnd, kPieceBytes);
+    // The fill spends them as it goes: a piece behind one of a later line would wait for it.
+    EXPECT_TRUE(std::is_sorted(pieces.begin(), pieces.end(), [](const SpentPiece& a, const SpentPiece& b) {
+        return a.lastLine < b.lastLine;
+    }));
+
+    // The pieces cut the whole text at the given ends, each byte in one piece.
+    std::vector<SpentPiece> inText = pieces;
+    std::sort(inText.begin(), inText.end(), [](const SpentPiece& a, const SpentPiece& b) { return a.begin < b.begin; });
+    size_t next = 0;
+    for (const SpentPiece& piece : inText) {
+        EXPECT_EQ(next, piece.begin);
+        EXPECT_EQ(next == 0 ? kFirstPieceEnd : std::min(next + kPieceBytes, lyrics.text.size()), piece.end);
+        next = piece.end;
+    }
+    EXPECT_EQ(lyrics.text.size(), next);
+
+    // Each piece goes with a line whose reading may reach it (what the hand-off reads of a
+    // line at most: the bytes of its cut and one more), or with line 0 when none does.
+    for (const SpentPiece& piece : pieces) {
+        if (piece.lastLine == 0) continue;
+        ASSERT_LT(piece.lastLine, lyrics.lineStarts.size());
+        const size_t start = lyrics.lineStarts[piece.lastLine];
+        EXPECT_LT(start, piece.end) << "piece at " << piece.begin;
+        EXPECT_GT(start + 4 * kMaxShownLineUnits + 1, piece.begin) << "piece at " << piece.begin;
+    }
+
+    size_t spent = 0;
+    EXPECT_EQ(whole, HandedOverLinesSpending(lyrics, pieces, &spent)) << "a line read a piece already spent";
+    EXPECT_EQ(pieces.size(), spent) << "pieces left unspent after the last line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lyrics, SpentPieces,
+    ::testing::Values(
+        SpentCase{"StrictInFileOrder", LyricsKind::Timed, TagReading::Strict,
+                  TimedLongLines(30, [](int line) { return TagAt(line); })},
+        // Times that wrap round, as a file of many lines whose minutes ran out: the list
+        // takes the lines in an order that goes back and forth through the text.
+        SpentCase{"WideTimesGoingBackAndForth", LyricsKind::Timed, TagReading::Wide,
+                  TimedLongLines(30, [](int line) { return TagAt(line * 7 % 30); })},
+        SpentCase{"WideLastLineShownFirst", LyricsKind::Timed, TagReading::Wide,
+                  TimedLongLines(30, [](int line) { return TagAt(line == 29 ? 0 : line + 1); })},
+        // The first file line's text is shown again last, after every other.
+        SpentCase{"WideTagsSharingTheirText", LyricsKind::Timed, TagReading::Wide,
+                  TimedLongLines(30, [](int line) { return line == 0 ? TagAt(0) + TagAt(99) : TagAt(line); })},
+        // Untimed lines between the timed ones are read by no line.
+        SpentCase{"StrictWithUntimedLinesBetween", LyricsKind::Timed, TagReading::Strict,
+                  TimedLongLines(30, [](int line) { return line % 3 == 0 ? TagAt(line) : ""; })},
+        // Lines past the cut are read only as far as the cut needs.
+        SpentCase{"PlainLinesPastTheCut", LyricsKind::Plain, TagReading::Strict,
+                  RepeatedLines(std::string(5000, 'p') + "\n", 3) + RepeatedLines(std::string(3000, 'q') + "\n", 3)}),
     CaseName());
 
 }  // namespace

@@ -43,3 +43,31 @@ inline std::vector<std::string> HandedOverLines(const LyricsText& lyrics) {
     HandOverLines(lyrics, kWideningConverter, CollectNarrowed, &lines);
     return lines;
 }
+
+// The shown lines as the fill takes them while it spends the text: each of the pieces
+// wiped once its last line is given, as the system drops a page handed back. `spent`
+// counts the pieces wiped.
+struct SpendingHandOff {
+    LyricsText* lyrics;
+    const std::vector<SpentPiece>* pieces;
+    size_t spent;
+    std::vector<std::string> lines;
+};
+
+inline void TakeAndSpend(void* context, size_t index, const char16_t* line) {
+    SpendingHandOff* handOff = static_cast<SpendingHandOff*>(context);
+    CollectNarrowed(&handOff->lines, index, line);
+    const std::vector<SpentPiece>& pieces = *handOff->pieces;
+    for (; handOff->spent < pieces.size() && pieces[handOff->spent].lastLine <= index; ++handOff->spent) {
+        const SpentPiece& piece = pieces[handOff->spent];
+        for (size_t byte = piece.begin; byte < piece.end; ++byte) handOff->lyrics->text[byte] = '\0';
+    }
+}
+
+inline std::vector<std::string> HandedOverLinesSpending(LyricsText lyrics, const std::vector<SpentPiece>& pieces,
+                                                         size_t* spent) {
+    SpendingHandOff handOff = {&lyrics, &pieces, 0, {}};
+    HandOverLines(lyrics, kWideningConverter, TakeAndSpend, &handOff);
+    *spent = handOff.spent;
+    return handOff.lines;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,63 @@ INSTANTIATE_TEST_SUITE_P(
     Tracks, TrackAfterTrack,
     ::testing::Values(SequenceCase{"RandomMegabyteText", "First.txt", RandomBytes(1 << 20)},
                       SequenceCase{"RandomMegabyteTimed", "First.lrc", RandomBytes(1 << 20)}),
+    CaseName());
+
+
+// --- A long file's text given back while the list fills ---------------------------------
+
+// Lines of 480 bytes, each its own text, so that a piece of the file given back too early
+// shows as a line cut short or emptied.
+std::string LongFileLine(int line) {
+    char start[16];
+    snprintf(start, sizeof start, "line %05d ", line);
+    return start + std::string(480 - strlen(start), kLetters[line % (sizeof kLetters - 1)]);
+}
+
+struct LongFileCase {
+    const char* name;
+    const char* wideTimeTags;  // "" reads strictly
+    int (*secondsOf)(int line);  // each line's time, all different
+};
+
+void PrintTo(const LongFileCase& c, std::ostream* out) { *out << c.name; }
+
+class LongFile : public ::testing::TestWithParam<LongFileCase> {};
+
+constexpr int kLongFileLines = 2600;  // 1.3 MB
+
+TEST_P(LongFile, ShowsEveryLineWhole) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const LongFileCase& c = GetParam();
+    std::string file;
+    std::vector<std::string> expected(kLongFileLines);
+    for (int line = 0; line < kLongFileLines; ++line) {
+        const int seconds = c.secondsOf(line);
+        file += Tag(seconds * 100) + LongFileLine(line) + "\r\n";
+        expected[*c.wideTimeTags ? seconds : line] = LongFileLine(line);
+    }
+    WriteMusicFile("Song.lrc", file);
+    SettingsText settings;
+    settings.wideTimeTags = c.wideTimeTags;
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Song.mp3").c_str()));
+    const std::vector<std::string> shown = ListLines(session.window);
+    ASSERT_EQ(expected.size(), shown.size());
+    for (int line = 0; line < kLongFileLines; ++line) EXPECT_EQ(expected[line], shown[line]) << "list line " << line;
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongFile,
+    ::testing::Values(LongFileCase{"StrictInFileOrder", "", [](int line) { return line; }},
+                      // The list takes the lines back and forth through the file, as a file
+                      // whose times wrap round does.
+                      LongFileCase{"WideTimesGoingBackAndForth", "1",
+                                   [](int line) { return line * 7 % kLongFileLines; }},
+                      // The first file line is shown last.
+                      LongFileCase{"WideFirstLineLast", "1",
+                                   [](int line) { return line == 0 ? kLongFileLines - 1 : line - 1; }}),
     CaseName());
 
 }  // namespace
