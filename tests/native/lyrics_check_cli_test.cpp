@@ -252,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "  line 2: dropped (one second digit (write two: [01:05.00])): [00:2.5]b\n"
                     "  line 3: dropped (another character where \":\", \".\" or \"]\" belongs): [00:03.00 ]c\n"
                     "  summary: 0 shown, 3 dropped, 0 warnings\n"
-                    "  with the wide reading of time tags, 3 more lines would show\n",
+                    "  with 時刻タグを広く読む (read time tags widely) checked in the right-click menu, 3 more lines "
+                    "would show\n",
                 1}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 
