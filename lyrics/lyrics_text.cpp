@@ -263,8 +263,11 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
 // least one unit for every three bytes, and the character cut at the end is left out.
 constexpr size_t kMaxConvertedBytes = 4 * kMaxShownLineUnits;
 
-size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
-                      std::vector<char16_t>* units) {
+namespace {
+
+// ShownLineUnits, inlined into the hand-off's loop, which runs once per line of a load.
+[[gnu::always_inline]] inline size_t LineUnits(const LyricsText& lyrics, const WideConverter& converter,
+                                               size_t index, std::vector<char16_t>* units) {
     const size_t start = lyrics.lineStarts[index];
     const char* line = lyrics.text.data() + start;
     // Every shown line ends by a zero within the text.
@@ -282,12 +285,19 @@ size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, 
     return kept;
 }
 
+}  // namespace
+
+size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
+                      std::vector<char16_t>* units) {
+    return LineUnits(lyrics, converter, index, units);
+}
+
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
                    void* context) {
     // One buffer for every line, grown to the longest, with room for the zero.
     std::vector<char16_t> units;
     for (size_t index = 0; index < lyrics.lineStarts.size(); ++index) {
-        const size_t count = ShownLineUnits(lyrics, converter, index, &units);
+        const size_t count = LineUnits(lyrics, converter, index, &units);
         units[count] = u'\0';
         take(context, index, units.data());
     }

@@ -131,8 +131,9 @@ void WriteToConsole(HANDLE console, const std::wstring& wide) {
     }
 }
 
-// The bytes as the C runtime's text mode writes them (each LF as CR LF), in few calls:
-// the runtime's own text mode takes many times as long for a large report under Wine.
+// The bytes as the C runtime's text mode writes them (each LF as CR LF), in few calls
+// and not through that mode, which under Wine costs more than the whole report
+// (docs/benchmarks.md).
 void WriteTextBytes(const std::string& text) {
     std::string written;
     written.reserve(text.size() + text.size() / 16);
