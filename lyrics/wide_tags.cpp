@@ -545,9 +545,7 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
     Entry* next = first;
     int32_t lastTime = INT32_MIN, latestTime = 0;
     bool hasOffset = false;
-    uint32_t number = 0;
     for (size_t at = 0; at < size;) {
-        ++number;
         // Most lines begin with a tag, "[" and a digit: no blank, no offset. The zero
         // after the bytes can be looked at.
         size_t tagsStart = at;
@@ -556,7 +554,6 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
                 const size_t end = FindLineEnd(data, size, at);
                 if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
                     hasOffset = true;
-                    timed->offsetLineNumber = number;
                     if constexpr (kVerdicts) {
                         NoteLine(at, end, LineFate::Offset, 0, verdicts);
                         verdicts->offsetMs = timed->offsetMs;
@@ -599,7 +596,6 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
     latestTime = std::max(latestTime, lastTime);
     const size_t count = static_cast<size_t>(next - first);
     entries.resize(count);
-    timed->hasOffset = hasOffset;
     if (hasOffset) {
         for (Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
         latestTime = ShiftedTime(latestTime, timed->offsetMs);

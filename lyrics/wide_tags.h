@@ -88,9 +88,7 @@ struct WideTimedLines {
         uint32_t textStart;
     };
     std::vector<Entry, UnsetAllocator<Entry>> entries;
-    bool hasOffset = false;
     int64_t offsetMs = 0;
-    uint32_t offsetLineNumber = 0;
 };
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with
