@@ -382,3 +382,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BlankCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// An .lrc without a timed line, read widely, past the list's bounds: its lines past
+// the list are counted as the timed ones are, never looked up in the list.
+TEST(LyricsReportBounds, CountsThePlainLinesOfAnUntimedFilePastTheList) {
+    std::string lines;
+    for (size_t i = 0; i < kMaxListLines + 2; ++i) lines += "t\n";
+    CheckedFile file = AnsiFile("Big.lrc", lines);
+    file.reading = TagReading::Wide;
+    std::string out;
+    const ReportCounts counts = ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_EQ(kMaxListLines, counts.shown);
+    EXPECT_EQ(2u, counts.dropped);
+    EXPECT_NE(std::string::npos, out.find("the other 2 are not shown")) << out.substr(out.size() - 300);
+}
+
+}  // namespace
