@@ -116,10 +116,9 @@ void OfferCountToFill(std::unique_ptr<HiddenLinesCount> count, uint32_t load) {
 
 // How many more lines the wide reading shows than the strict one did.
 size_t LinesOnlyTheWideReadingShows(const HiddenLinesCount& count) {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(count.bytes.data());
-    const TextEncoding encoding = ChooseTextEncoding(data, count.bytes.size(), SystemSaysUtf16(count.bytes),
-                                                     TagReading::Wide, kSystemWideConverter);
-    const size_t wide = CountTimedLines(count.bytes, encoding, TagReading::Wide);
+    TextEncoding encoding;
+    const size_t wide =
+        CountWideTimedLines(count.bytes, SystemSaysUtf16(count.bytes), kSystemWideConverter, &encoding);
     return wide > count.strictShown ? wide - count.strictShown : 0;
 }
 
@@ -137,17 +136,17 @@ void WriteScratchText(const ScratchText& scratch) {
     ReleaseSRWLockExclusive(&lyricsFilesLock);
 }
 
-// The file's text in the encoding it was found in, UTF-16 as UTF-8. The bytes of
-// UTF-16 and UTF-8 text are kept for the scratch file; the lines come from the text in
-// memory, so a scratch file that cannot be written never brings back an older song's
-// lyrics.
-SourceText ReadSourceText(std::vector<char> bytes, TagReading reading, std::unique_ptr<ScratchText>* scratch) {
+// The encoding the file's bytes are read in. The bytes of UTF-16 and UTF-8 text are
+// kept for the scratch file; the lines come from the text in memory, so a scratch file
+// that cannot be written never brings back an older song's lyrics.
+TextEncoding ChooseEncoding(const std::vector<char>& bytes, TagReading reading,
+                            std::unique_ptr<ScratchText>* scratch) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
-                                               kSystemWideConverter);
+    const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
+                                                     kSystemWideConverter);
     if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk)
         *scratch = CopyForScratch(bytes, encoding);
-    return DecodeLyricsBytes(std::move(bytes), encoding);
+    return encoding;
 }
 
 // A track without a lyrics file: the lyrics its own tags hold, read as a file's text
@@ -180,9 +179,9 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, LyricsText* lyrics,
         // its encoding.
         const TagReading reading = WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict;
         if (kind == LyricsKind::Timed && reading == TagReading::Strict) *count = CopyForCount(bytes);
-        SourceText source;
-        if (kind != LyricsKind::None) source = ReadSourceText(std::move(bytes), reading, scratch);
-        BuildLyricsText(kind, reading, std::move(source), lyrics);
+        const TextEncoding encoding =
+            kind != LyricsKind::None ? ChooseEncoding(bytes, reading, scratch) : TextEncoding::Ansi;
+        ReadLyricsText(kind, reading, encoding, std::move(bytes), lyrics);
         if (*count) (*count)->strictShown = lyrics->lineStarts.size();
         if (kind == LyricsKind::None) ReadTagLyrics(trackPath, lyrics);
     } catch (const std::bad_alloc&) {

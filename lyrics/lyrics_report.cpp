@@ -159,38 +159,110 @@ const Message kUses = {"プラグインが使うファイル: %s", "the plugin u
 const Message kUsesNone = {"この曲でプラグインが使う歌詞ファイルはない",
                            "the plugin finds no lyrics file for this track"};
 
-template <typename... Values>
-std::string Format(ReportLanguage language, const Message& message, Values... values) {
-    char buffer[512];
-    snprintf(buffer, sizeof buffer, In(language, message), values...);
-    return buffer;
+// A value of a message, for its %zu, %lld or %s.
+struct MessageValue {
+    MessageValue(size_t count) : number(static_cast<long long>(count)) {}
+    MessageValue(long long value) : number(value) {}
+    MessageValue(const char* value) : text(value) {}
+    long long number = 0;
+    const char* text = nullptr;
+};
+
+void AppendNumber(long long value, std::string* out) {
+    char digits[24];
+    size_t count = 0;
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    // In 32 bits once it fits: the i686 target divides 64 bits in a call.
+    while (magnitude > UINT32_MAX) {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    for (uint32_t rest = static_cast<uint32_t>(magnitude);; rest /= 10) {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        if (rest < 10) break;
+    }
+    if (value < 0) out->push_back('-');
+    while (count > 0) out->push_back(digits[--count]);
 }
 
-// Milliseconds, as the wide reading's three fraction digits give them.
-std::string WideTimeText(int32_t timeMs) {
-    char buffer[24];
-    snprintf(buffer, sizeof buffer, "%02d:%02d.%03d", timeMs / 60000, timeMs / 1000 % 60,
-             timeMs % 1000);
-    return buffer;
+// The message with its values in the places of its conversions (%zu, %lld, %s, in
+// order), appended to *out.
+void AppendMessage(const char* format, std::initializer_list<MessageValue> values, std::string* out) {
+    const MessageValue* value = values.begin();
+    while (const char* percent = strchr(format, '%')) {
+        out->append(format, static_cast<size_t>(percent - format));
+        const char* letter = percent + 1 + strspn(percent + 1, "zl");
+        if (value != values.end()) {
+            if (*letter == 's')
+                out->append(value->text);
+            else
+                AppendNumber(value->number, out);
+            ++value;
+        }
+        format = letter + 1;
+    }
+    out->append(format);
+}
+
+std::string Format(ReportLanguage language, const Message& message, std::initializer_list<MessageValue> values = {}) {
+    std::string text;
+    AppendMessage(In(language, message), values, &text);
+    return text;
+}
+
+// Two digits at least, as %02d gives them.
+void AppendTwoDigits(int32_t value, std::string* out) {
+    if (value < 10) out->push_back('0');
+    AppendNumber(value, out);
+}
+
+// A time as "mm:ss.xx", or with the wide reading's milliseconds "mm:ss.xxx".
+void AppendTime(int32_t timeMs, bool milliseconds, std::string* out) {
+    if (timeMs < 0) {
+        char buffer[40];
+        snprintf(buffer, sizeof buffer, milliseconds ? "%02d:%02d.%03d" : "%02d:%02d.%02d", timeMs / 60000,
+                 timeMs / 1000 % 60, milliseconds ? timeMs % 1000 : timeMs / 10 % 100);
+        out->append(buffer);
+        return;
+    }
+    AppendTwoDigits(timeMs / 60000, out);
+    out->push_back(':');
+    AppendTwoDigits(timeMs / 1000 % 60, out);
+    out->push_back('.');
+    const int32_t fraction = milliseconds ? timeMs % 1000 : timeMs / 10 % 100;
+    if (milliseconds && fraction < 100) out->push_back('0');
+    AppendTwoDigits(fraction, out);
 }
 
 std::string TimeText(int32_t timeMs) {
-    char buffer[16];
-    snprintf(buffer, sizeof buffer, "%02d:%02d.%02d", timeMs / 60000, timeMs / 1000 % 60,
-             timeMs / 10 % 100);
-    return buffer;
+    std::string text;
+    AppendTime(timeMs, false, &text);
+    return text;
 }
 
-// Line text for a terminal: control bytes would move the cursor or end the output.
-std::string Visible(std::string utf8) {
-    if (utf8.find_first_of(std::string("\r\0", 2)) == std::string::npos) return utf8;
-    std::string shown;
-    for (char byte : utf8) {
-        if (byte == '\r') shown += "<CR>";
-        else if (byte == '\0') shown += "<NUL>";
-        else shown += byte;
+// Line text for a terminal from `from` on: control bytes would move the cursor or end
+// the output.
+void MakeVisible(std::string* text, size_t from) {
+    size_t at = from;
+    while (at < text->size() && (*text)[at] != '\r' && (*text)[at] != '\0') ++at;
+    if (at == text->size()) return;
+    const std::string rest = text->substr(at);
+    text->resize(at);
+    for (char byte : rest) {
+        if (byte == '\r') text->append("<CR>");
+        else if (byte == '\0') text->append("<NUL>");
+        else text->push_back(byte);
     }
-    return shown;
+}
+
+// The length of the ASCII text at `text` up to its zero, when that is all it holds;
+// else not found.
+constexpr size_t kNotAscii = SIZE_MAX;
+size_t AsciiLength(const char* text, size_t limit) {
+    size_t length = 0;
+    while (length < limit && text[length] > 0) ++length;
+    return length < limit && text[length] == '\0' ? length : kNotAscii;
 }
 
 bool EndsWithCaseless(const std::string& name, const char* suffix) {
@@ -212,7 +284,9 @@ std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
     return line;
 }
 
-// Puts the report's lines and counts the warnings.
+// Puts the report's lines and counts the warnings. A line is appended in place, from
+// its start (Begin) to its end (End), its texts converted in buffers kept from line to
+// line, so that a large file's report does not allocate anew for each of its lines.
 struct Reporter {
     ReportLanguage language;
     const WideConverter& converter;
@@ -221,31 +295,77 @@ struct Reporter {
     std::string* out;
     ReportCounts counts;
     size_t lostCharacters = 0;
-    // Each line's conversions, kept from line to line so that a large file's report
-    // does not allocate them anew for each of its lines.
     std::vector<char16_t> units = {};
     std::vector<char> utf8 = {};
+    std::string timeText = {};
 
     void Put(const std::string& line) {
-        out->append("  ", 2);
+        Begin();
         out->append(line);
-        out->push_back('\n');
+        End();
     }
-    // Bytes of the source text, as the list would show them.
-    std::string Text(const char* text, size_t size) {
-        units.resize(size);
-        units.resize(size > 0 ? converter.toUtf16(encoding, text, size, units.data()) : 0);
-        return Shown(units.data(), units.size());
+    void Begin() { out->append("  ", 2); }
+    void BeginLine(size_t lineNumber) {
+        Begin();
+        Append(kLine, {lineNumber});
     }
-    std::string Shown(const char16_t* text, size_t count) {
+    void End() { out->push_back('\n'); }
+    void Append(const Message& message, std::initializer_list<MessageValue> values = {}) {
+        AppendMessage(In(language, message), values, out);
+    }
+    // Units as UTF-8 at the end of *to; what the output cannot show is counted (it shows
+    // all of ASCII).
+    void AppendUnits(const char16_t* text, size_t count, std::string* to) {
         utf8.clear();
         AppendUtf8(text, count, &utf8);
-        std::string shown(utf8.begin(), utf8.end());
-        if (lostInOutput) lostCharacters += lostInOutput(shown);
-        return Visible(std::move(shown));
+        const size_t from = to->size();
+        to->append(utf8.data(), utf8.size());
+        if (lostInOutput && std::any_of(utf8.begin(), utf8.end(), [](char byte) { return byte < 0; }))
+            lostCharacters += lostInOutput(to->substr(from));
+        MakeVisible(to, from);
+    }
+    // Bytes of the source text, as the list would show them, at the end of *to: ASCII
+    // gives the same units in every encoding.
+    void AppendText(const char* text, size_t size, std::string* to) {
+        if (std::all_of(text, text + size, [](char byte) { return byte >= 0; })) {
+            const size_t from = to->size();
+            to->append(text, size);
+            MakeVisible(to, from);
+            return;
+        }
+        units.resize(size);
+        units.resize(converter.toUtf16(encoding, text, size, units.data()));
+        AppendUnits(units.data(), units.size(), to);
+    }
+    // The list's line at `index`, as the hand-off gives it: an ASCII line within the
+    // limit is its own UTF-8.
+    void AppendShownLine(const LyricsText& lyrics, size_t index) {
+        const char* line = lyrics.text.data() + lyrics.lineStarts[index];
+        const size_t ascii = AsciiLength(line, kMaxShownLineUnits + 1);
+        if (ascii != kNotAscii) {
+            const size_t from = out->size();
+            out->append(line, ascii);
+            MakeVisible(out, from);
+            return;
+        }
+        const size_t count = ShownLineUnits(lyrics, converter, index, &units);
+        AppendUnits(units.data(), count, out);
+    }
+    std::string Text(const char* text, size_t size) {
+        std::string shown;
+        AppendText(text, size, &shown);
+        return shown;
+    }
+    std::string Shown(const char16_t* text, size_t count) {
+        std::string shown;
+        AppendUnits(text, count, &shown);
+        return shown;
     }
     void Warn(size_t lineNumber, const std::string& what) {
-        Put(Format(language, kLine, lineNumber) + In(language, kWarning) + what);
+        BeginLine(lineNumber);
+        Append(kWarning);
+        out->append(what);
+        End();
         ++counts.warnings;
     }
     void WarnAboutFile(const std::string& what) {
@@ -261,18 +381,6 @@ bool HoldsByte(const char* text, size_t size, char byte) {
 // A CR that is not the last byte of the line joins what follows it to this line.
 bool HoldsLoneCarriageReturn(const char* line, size_t length) {
     return length > 1 && HoldsByte(line, length - 1, '\r');
-}
-
-// Blanks only (spaces, tabs, ideographic spaces of code page 932 or UTF-8): empty on screen.
-bool IsBlankLine(const char* line, size_t length) {
-    size_t at = 0;
-    while (at < length) {
-        const size_t blank = std::max(BlankLength(line + at, length - at, ByteEncoding::Ansi),
-                                      BlankLength(line + at, length - at, ByteEncoding::Utf8));
-        if (blank == 0) return false;
-        at += blank;
-    }
-    return true;
 }
 
 bool StartsWithTimeTag(const char* text, size_t size) {
@@ -293,156 +401,144 @@ LyricsKind LyricsKindOfName(const std::string& name, bool* fromName) {
 
 namespace {
 
-// The strict reading, line by line: the shown lines are the builder's; the file's own
-// lines give their numbers and the dropped ones.
-void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics,
-                       const std::vector<std::u16string>& shownLines, Reporter& report) {
+// A line that no list line comes from, with the reading's reason and its text.
+void PutDropped(size_t lineNumber, const LineVerdict& verdict, const char* line, Reporter& report) {
+    std::string* out = report.out;
+    if (verdict.fate == LineFate::InformationTag) {
+        report.Begin();
+        report.Append(kInformationTag, {lineNumber});
+    } else {
+        const Message& reason = verdict.fate == LineFate::Empty ? kDropReasons[static_cast<size_t>(TimedLineVerdict::EmptyLine)]
+                                : verdict.fate == LineFate::Rejected ? kDropReasons[static_cast<size_t>(verdict.why)]
+                                : verdict.fate == LineFate::LaterOffset ? kOffsetIgnored
+                                                                        : kNoWideTag;
+        report.BeginLine(lineNumber);
+        report.Append(kDropped, {In(report.language, reason)});
+    }
+    report.AppendText(line, verdict.length, out);
+    report.End();
+    ++report.counts.dropped;
+}
+
+// "shown #k at TIME: " or, without a time, "shown #k: ".
+void PutShownLabel(size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report) {
+    if (lyrics.kind != LyricsKind::Timed) {
+        report.Append(kShownPlain, {place + 1});
+        return;
+    }
+    report.timeText.clear();
+    AppendTime(lyrics.times[place], milliseconds, &report.timeText);
+    report.Append(kShownTimed, {place + 1, report.timeText.c_str()});
+}
+
+// The strict reading, line by line in file order, as the reading judged each.
+void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, const LyricsVerdicts& verdicts,
+                       Reporter& report) {
     const ReportLanguage language = report.language;
-    const bool timed = file.kind == LyricsKind::Timed;
+    const bool timed = lyrics.kind == LyricsKind::Timed;
     const char* data = file.source.bytes.data();
-    const size_t size = file.source.bytes.size();
-    size_t offset = 0, lineNumber = 0, shown = 0;
-    const char* line;
-    size_t length;
+    const uint32_t* places = verdicts.places.data();
+    size_t lineNumber = 0;
     bool hasPreviousTime = false;
     int32_t previousTime = 0;
-    while (NextTextLine(data, size, &offset, &line, &length)) {
+    for (const LineVerdict& verdict : verdicts.lines) {
         ++lineNumber;
-        const std::string number = Format(language, kLine, lineNumber);
-        int32_t timeMs = 0;
-        size_t tagLength = 0;
-        const TimedLineVerdict verdict =
-            timed ? JudgeTimedLine(line, length, &timeMs, &tagLength) : TimedLineVerdict::Accepted;
-        if (verdict != TimedLineVerdict::Accepted) {
-            const TimedLineVerdict shownAs = IsBlankLine(line, length) ? TimedLineVerdict::EmptyLine : verdict;
-            const char* reason = In(language, kDropReasons[static_cast<size_t>(shownAs)]);
-            if (StartsWithInformationTag(line, length))
-                report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
-            else
-                report.Put(number + Format(language, kDropped, reason) + report.Text(line, length));
-            ++report.counts.dropped;
+        const char* line = data + verdict.start;
+        const size_t length = verdict.length;
+        if (verdict.fate != LineFate::Shown) {
+            PutDropped(lineNumber, verdict, line, report);
             if (HoldsLoneCarriageReturn(line, length))
                 report.Warn(lineNumber, In(language, kLoneCarriageReturn));
             continue;
         }
+        const size_t shown = *places++;
         // Past the list's bounds: counted for the whole file.
-        if (shown == shownLines.size()) continue;
-        const std::u16string& text = shownLines.at(shown);
-        const std::string shownText = report.Shown(text.data(), text.size());
+        if (shown >= lyrics.lineStarts.size()) continue;
+        report.BeginLine(lineNumber);
+        PutShownLabel(shown, lyrics, false, report);
+        report.AppendShownLine(lyrics, shown);
+        report.End();
         if (timed) {
-            const int32_t time = lyrics.times.at(shown);
-            report.Put(number + Format(language, kShownTimed, shown + 1, TimeText(time).c_str()) +
-                       shownText);
+            const int32_t time = lyrics.times[shown];
             if (hasPreviousTime && time < previousTime)
-                report.Warn(lineNumber, Format(language, kBackwards, TimeText(previousTime).c_str()));
+                report.Warn(lineNumber, Format(language, kBackwards, {TimeText(previousTime).c_str()}));
             if (time >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
+            const size_t tagLength = lyrics.lineStarts[shown] - verdict.start;
             if (StartsWithTimeTag(line + tagLength, length - tagLength))
                 report.Warn(lineNumber, In(language, kSecondTag));
             hasPreviousTime = true;
             previousTime = time;
-        } else {
-            report.Put(number + Format(language, kShownPlain, shown + 1) + shownText);
         }
         if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
         if (HoldsLoneCarriageReturn(line, length))
             report.Warn(lineNumber, In(language, kLoneCarriageReturn));
-        ++shown;
     }
-    report.counts.shown = shown;
+    report.counts.shown = lyrics.lineStarts.size();
 }
 
-// The shown lines as the list gets them.
-void CollectLine(void* lines, size_t, const char16_t* line) {
-    static_cast<std::vector<std::u16string>*>(lines)->push_back(line);
-}
-
-// The wide reading, line by line in file order; each shown line carries its place in
+// The wide reading, line by line in file order; each shown line carries its places in
 // the list, which is in the order of the times.
-void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics,
-                     const std::vector<std::u16string>& shownLines, Reporter& report) {
+void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const LyricsVerdicts& verdicts,
+                     Reporter& report) {
     const ReportLanguage language = report.language;
-    std::vector<char> bytes = file.source.bytes;
-    WideTimedLines timed;
-    ReadWideTimedLines(file.source.encoding, &bytes, &timed);
-    // The places in the list in the order of the texts in the file; a line shows the
-    // entries whose text begins within it (up to its line end).
-    std::vector<std::pair<uint32_t, size_t>> placesByText;
-    placesByText.reserve(timed.entries.size());
-    for (size_t place = 0; place < timed.entries.size(); ++place)
-        placesByText.push_back({timed.entries[place].textStart, place});
-    std::sort(placesByText.begin(), placesByText.end());
-    size_t nextPlace = 0;
     const char* data = file.source.bytes.data();
-    const size_t size = file.source.bytes.size();
-    WideLineCursor cursor;
-    size_t start, length, lineNumber = 0;
-    while (NextWideLine(data, size, &cursor, &start, &length)) {
+    const uint32_t* places = verdicts.places.data();
+    size_t lineNumber = 0;
+    for (const LineVerdict& verdict : verdicts.lines) {
         ++lineNumber;
-        const char* line = data + start;
-        const std::string number = Format(language, kLine, lineNumber);
-        if (lineNumber == timed.offsetLineNumber) {
-            const long long offset = timed.offsetMs;
-            report.Put(number + (offset >= 0 ? Format(language, kOffsetEarlier, offset)
-                                             : Format(language, kOffsetLater, -offset)));
+        const char* line = data + verdict.start;
+        if (verdict.fate == LineFate::Offset) {
+            const long long offset = verdicts.offsetMs;
+            report.BeginLine(lineNumber);
+            if (offset >= 0)
+                report.Append(kOffsetEarlier, {offset});
+            else
+                report.Append(kOffsetLater, {-offset});
+            report.End();
             continue;
         }
-        const size_t firstPlace = nextPlace;
-        while (nextPlace < placesByText.size() && placesByText[nextPlace].first <= start + length) ++nextPlace;
-        if (nextPlace > firstPlace) {
-            for (size_t byText = firstPlace; byText < nextPlace; ++byText) {
-                const size_t place = placesByText[byText].second;
-                if (place >= shownLines.size()) continue;
-                const std::u16string& text = shownLines.at(place);
-                const int32_t time = lyrics.times.at(place);
-                report.Put(number + Format(language, kShownTimed, place + 1, WideTimeText(time).c_str()) +
-                           report.Shown(text.data(), text.size()));
-                if (time >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
-            }
-            if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
+        if (verdict.fate != LineFate::Shown) {
+            PutDropped(lineNumber, verdict, line, report);
             continue;
         }
-        ++report.counts.dropped;
-        int64_t ignoredOffset;
-        if (length > 0 && ParseOffsetLine(line, length, file.source.encoding, &ignoredOffset)) {
-            report.Put(number + Format(language, kDropped, In(language, kOffsetIgnored)) +
-                       report.Text(line, length));
-        } else if (StartsWithInformationTag(line, length)) {
-            report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
-        } else {
-            const Message& reason =
-                IsBlankLine(line, length) ? kDropReasons[static_cast<size_t>(TimedLineVerdict::EmptyLine)]
-                                          : kNoWideTag;
-            report.Put(number + Format(language, kDropped, In(language, reason)) + report.Text(line, length));
+        for (uint32_t entry = 0; entry < verdict.placeCount; ++entry) {
+            const size_t place = *places++;
+            if (place >= lyrics.lineStarts.size()) continue;
+            report.BeginLine(lineNumber);
+            PutShownLabel(place, lyrics, true, report);
+            report.AppendShownLine(lyrics, place);
+            report.End();
+            if (lyrics.times[place] >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
         }
+        if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
     }
-    report.counts.shown = shownLines.size();
+    report.counts.shown = lyrics.lineStarts.size();
 }
 
 // The wide reading of a file without a timed line, which shows as plain text.
-void ReportUntimedWideLines(const CheckedFile& file, const std::vector<std::u16string>& shownLines,
+void ReportUntimedWideLines(const CheckedFile& file, const LyricsText& lyrics, const LyricsVerdicts& verdicts,
                             Reporter& report) {
     const ReportLanguage language = report.language;
     report.Put(In(language, kUntimedAsPlain));
     const char* data = file.source.bytes.data();
-    const size_t size = file.source.bytes.size();
-    WideLineCursor cursor;
-    size_t start, length, lineNumber = 0, shown = 0;
-    while (NextWideLine(data, size, &cursor, &start, &length)) {
+    const uint32_t* places = verdicts.places.data();
+    size_t lineNumber = 0;
+    for (const LineVerdict& verdict : verdicts.lines) {
         ++lineNumber;
-        const char* line = data + start;
-        const size_t blanks = SkipLineStartBlanks(line, length, file.source.encoding);
-        if (StartsWithInformationTag(line + blanks, length - blanks)) {
-            report.Put(Format(language, kInformationTag, lineNumber) + report.Text(line, length));
-            ++report.counts.dropped;
+        const char* line = data + verdict.start;
+        if (verdict.fate != LineFate::Shown) {
+            PutDropped(lineNumber, verdict, line, report);
             continue;
         }
-        const std::u16string& text = shownLines.at(shown);
-        report.Put(Format(language, kLine, lineNumber) + Format(language, kShownPlain, shown + 1) +
-                   report.Shown(text.data(), text.size()));
-        if (HoldsByte(line, length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
-        ++shown;
+        const size_t shown = *places++;
+        if (shown >= lyrics.lineStarts.size()) continue;
+        report.BeginLine(lineNumber);
+        PutShownLabel(shown, lyrics, false, report);
+        report.AppendShownLine(lyrics, shown);
+        report.End();
+        if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
     }
-    report.counts.shown = shown;
+    report.counts.shown = lyrics.lineStarts.size();
 }
 
 }  // namespace
@@ -461,30 +557,27 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
     report.Put(In(language, wide ? kKindWide : timed ? kKindTimed : kKindPlain));
     if (!file.kindFromName) report.Put(In(language, kKindNotFromName));
     if (!file.timedTwinName.empty())
-        report.Put(Format(language, kTimedTwin, file.timedTwinName.c_str()));
+        report.Put(Format(language, kTimedTwin, {file.timedTwinName.c_str()}));
 
     LyricsText lyrics;
-    BuildLyricsText(file.kind, file.reading, file.source, &lyrics);
-    std::vector<std::u16string> shownLines;
-    HandOverLines(lyrics, converter, CollectLine, &shownLines);
+    LyricsVerdicts verdicts;
+    BuildLyricsText(file.kind, file.reading, file.source, &lyrics, &verdicts);
     if (wide && lyrics.kind == LyricsKind::Plain)
-        ReportUntimedWideLines(file, shownLines, report);
+        ReportUntimedWideLines(file, lyrics, verdicts, report);
     else if (wide)
-        ReportWideLines(file, lyrics, shownLines, report);
+        ReportWideLines(file, lyrics, verdicts, report);
     else
-        ReportStrictLines(file, lyrics, shownLines, report);
+        ReportStrictLines(file, lyrics, verdicts, report);
     if (lyrics.cutLines > 0) {
         report.counts.dropped += lyrics.cutLines;
-        report.WarnAboutFile(Format(language, kListCut, shownLines.size(), lyrics.cutLines));
+        report.WarnAboutFile(Format(language, kListCut, {lyrics.lineStarts.size(), lyrics.cutLines}));
     }
     if (report.lostCharacters > 0)
-        report.WarnAboutFile(Format(language, report.lostCharacters == 1 ? kLostInOutputOne : kLostInOutput,
-                                    report.lostCharacters));
-    report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,
-                      report.counts.shown, report.counts.dropped, report.counts.warnings));
+        report.WarnAboutFile(Format(language, report.lostCharacters == 1 ? kLostInOutputOne : kLostInOutput, {report.lostCharacters}));
+    report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary, {report.counts.shown, report.counts.dropped, report.counts.warnings}));
     if (timed && !wide && file.wideShown > report.counts.shown) {
         const size_t more = file.wideShown - report.counts.shown;
-        report.Put(Format(language, more == 1 ? kWideMoreOne : kWideMore, more));
+        report.Put(Format(language, more == 1 ? kWideMoreOne : kWideMore, {more}));
     }
     return report.counts;
 }
@@ -492,7 +585,7 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
 void ReportFileFailure(const std::string& displayName, FileOutcome outcome, ReportLanguage language,
                        std::string* out) {
     *out += displayName + "\n  " +
-            Format(language, kOutcomes[static_cast<size_t>(outcome)], displayName.size()) + "\n";
+            Format(language, kOutcomes[static_cast<size_t>(outcome)], {displayName.size()}) + "\n";
 }
 
 namespace {
@@ -505,24 +598,24 @@ void ReportAnyLookup(const std::string& trackShown, size_t trackLength, const st
                      const std::string& lyricsPath, const BasicLyricsLookup<Char>& lookup,
                      ReportLanguage language, Reporter* report, Shown shown, std::string* out) {
     const std::string folder = report->Text(lyricsPath.data(), lyricsPath.size());
-    *out += Format(language, kTrack, trackShown.c_str()) + "\n";
+    *out += Format(language, kTrack, {trackShown.c_str()}) + "\n";
     if (settingsFile.empty())
-        report->Put(Format(language, kDefaultSettings, folder.c_str()));
+        report->Put(Format(language, kDefaultSettings, {folder.c_str()}));
     else
-        report->Put(Format(language, kSettingsFile, settingsFile.c_str(), folder.c_str()));
+        report->Put(Format(language, kSettingsFile, {settingsFile.c_str(), folder.c_str()}));
     if (!lookup.trackPathFits) {
-        report->Put(Format(language, kTrackTooLong, trackLength));
+        report->Put(Format(language, kTrackTooLong, {trackLength}));
         return;
     }
     for (int index = 0; index < 2; ++index) {
         const std::basic_string<Char>& candidate = lookup.candidates[index];
         const Message& outcome = kOutcomes[static_cast<size_t>(lookup.outcomes[index])];
-        report->Put(shown(candidate) + ": " + Format(language, outcome, candidate.size()));
+        report->Put(shown(candidate) + ": " + Format(language, outcome, {candidate.size()}));
     }
     if (lookup.used < 0)
         report->Put(In(language, kUsesNone));
     else
-        report->Put(Format(language, kUses, shown(lookup.candidates[lookup.used]).c_str()));
+        report->Put(Format(language, kUses, {shown(lookup.candidates[lookup.used]).c_str()}));
 }
 
 }  // namespace
@@ -612,17 +705,15 @@ ReportCounts ReportSyncedTagLyrics(const std::string& displayName, const LyricsT
     Reporter report{language, converter, lyrics.encoding, lostInOutput, out, {}};
     *out += displayName + "\n";
     report.Put(In(language, kKindSynced));
-    std::vector<std::u16string> shownLines;
-    HandOverLines(lyrics, converter, CollectLine, &shownLines);
-    for (size_t shown = 0; shown < shownLines.size(); ++shown) {
-        const std::u16string& line = shownLines[shown];
-        report.Put(Format(language, kShownTimed, shown + 1, WideTimeText(lyrics.times.at(shown)).c_str()) +
-                   report.Shown(line.data(), line.size()));
+    for (size_t shown = 0; shown < lyrics.lineStarts.size(); ++shown) {
+        report.Begin();
+        PutShownLabel(shown, lyrics, true, report);
+        report.AppendShownLine(lyrics, shown);
+        report.End();
     }
-    report.counts.shown = shownLines.size();
+    report.counts.shown = lyrics.lineStarts.size();
     if (report.lostCharacters > 0)
-        report.WarnAboutFile(Format(language, kLostInOutput, report.lostCharacters));
-    report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary,
-                      report.counts.shown, report.counts.dropped, report.counts.warnings));
+        report.WarnAboutFile(Format(language, kLostInOutput, {report.lostCharacters}));
+    report.Put(Format(language, report.counts.warnings == 1 ? kSummaryOneWarning : kSummary, {report.counts.shown, report.counts.dropped, report.counts.warnings}));
     return report.counts;
 }

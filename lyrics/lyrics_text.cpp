@@ -36,9 +36,39 @@ struct ListBounds {
     }
 };
 
+// Blanks of the encoding alone, or nothing: a line that is empty on screen.
+bool IsBlankText(const char* text, size_t length, ByteEncoding encoding) {
+    size_t at = 0;
+    while (size_t blank = BlankLength(text + at, length - at, encoding)) at += blank;
+    return at == length;
+}
+
+// Why the strict reading drops a line that the tag rule rejects, by the blanks of the
+// line's encoding.
+LineFate StrictDropFate(const char* line, size_t length, ByteEncoding encoding, TimedLineVerdict* why) {
+    if (IsBlankText(line, length, encoding)) return LineFate::Empty;
+    if (StartsWithInformationTag(line, length)) return LineFate::InformationTag;
+    int32_t timeMs;
+    size_t tagLength;
+    *why = JudgeTimedLine(line, length, &timeMs, &tagLength);
+    if (BlankLength(line, length, encoding) > 0)
+        *why = TimedLineVerdict::BlankBeforeTag;
+    else if (*why == TimedLineVerdict::BlankBeforeTag)
+        *why = TimedLineVerdict::NoTagAtFirstByte;
+    return LineFate::Rejected;
+}
+
+// The verdict of a shown line, its place the next of the list's order.
+void NoteShown(uint32_t start, size_t length, uint32_t place, LyricsVerdicts* verdicts) {
+    verdicts->lines.push_back({start, static_cast<uint32_t>(length), LineFate::Shown,
+                               TimedLineVerdict::Accepted, 1});
+    verdicts->places.push_back(place);
+}
+
 // Cuts the text at its line feeds, a CR before a LF going with the line end; each line
-// end becomes a zero in place.
-void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
+// end becomes a zero in place. With kVerdicts, each line's verdict too.
+template <bool kVerdicts>
+void CutStreamLines(LyricsKind kind, LyricsText* lyrics, LyricsVerdicts* verdicts) {
     std::vector<char>& text = lyrics->text;
     const size_t size = text.size();
     // Room for every line once, within the list's bound: no array grows while the lines
@@ -46,10 +76,13 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
     const size_t lineEnds = CountLineFeeds(text.data(), size);
     lyrics->lineStarts.reserve(std::min(lineEnds + 1, kMaxListLines));
     if (kind == LyricsKind::Timed) lyrics->times.reserve(std::min(lineEnds + 2, kMaxListLines + 1));
+    if constexpr (kVerdicts) verdicts->lines.reserve(lineEnds + 1);
     // The zero that ends a last line without a line feed.
     text.push_back('\0');
     char* data = text.data();
     ListBounds bounds;
+    // The lines shown, those that the bounds left out included.
+    uint32_t shown = 0;
     size_t start = 0;
     while (start < size) {
         const size_t next = LineFeedOrEnd(data, size, start);
@@ -60,6 +93,7 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
                 lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
             else
                 ++lyrics->cutLines;
+            if constexpr (kVerdicts) NoteShown(static_cast<uint32_t>(start), end - start, shown++, verdicts);
         } else {
             int32_t timeMs;
             const char* lineText;
@@ -71,6 +105,12 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics) {
                 } else {
                     ++lyrics->cutLines;
                 }
+                if constexpr (kVerdicts) NoteShown(static_cast<uint32_t>(start), end - start, shown++, verdicts);
+            } else if constexpr (kVerdicts) {
+                LineVerdict verdict = {static_cast<uint32_t>(start), static_cast<uint32_t>(end - start),
+                                       LineFate::Rejected, TimedLineVerdict::Accepted, 0};
+                verdict.fate = StrictDropFate(data + start, end - start, lyrics->encoding, &verdict.why);
+                verdicts->lines.push_back(verdict);
             }
         }
         start = next + 1;
@@ -94,8 +134,9 @@ size_t CountWithinBounds(const std::vector<char>& text, size_t lines, StartOf st
 }
 
 // An .lrc in which no line is timed, read widely: its lines but for the information
-// tags, as plain text within the list's bounds, when any of them holds text.
-void CutUntimedWideLines(LyricsText* lyrics) {
+// tags, as plain text within the list's bounds, when any of them holds text. The
+// verdicts of the lines then say which are shown.
+void CutUntimedWideLines(LyricsText* lyrics, LyricsVerdicts* verdicts) {
     std::vector<uint32_t>& starts = lyrics->lineStarts;
     ReadUntimedWideLines(lyrics->encoding, &lyrics->text, &starts);
     const char* text = lyrics->text.data();
@@ -104,23 +145,45 @@ void CutUntimedWideLines(LyricsText* lyrics) {
         return;
     }
     lyrics->kind = LyricsKind::Plain;
+    if (verdicts) {
+        uint32_t shown = 0;
+        for (LineVerdict& line : verdicts->lines) {
+            const bool isShown = shown < starts.size() && starts[shown] == line.start;
+            line.fate = isShown ? LineFate::Shown : LineFate::InformationTag;
+            line.placeCount = isShown;
+            if (isShown) verdicts->places.push_back(shown++);
+        }
+    }
     const size_t count =
         CountWithinBounds(lyrics->text, starts.size(), [&starts](size_t index) { return starts[index]; });
     lyrics->cutLines = starts.size() - count;
     starts.resize(count);
 }
 
+// Each entry's place in the list, line after line in file order: the entries of a line
+// share its text, and the lines' texts lie in file order.
+void NoteWidePlaces(const WideTimedLines& timed, LyricsVerdicts* verdicts) {
+    std::vector<std::pair<uint32_t, uint32_t>> placesByText;
+    placesByText.reserve(timed.entries.size());
+    for (size_t place = 0; place < timed.entries.size(); ++place)
+        placesByText.push_back({timed.entries[place].textStart, static_cast<uint32_t>(place)});
+    std::sort(placesByText.begin(), placesByText.end());
+    verdicts->places.reserve(placesByText.size());
+    for (const auto& byText : placesByText) verdicts->places.push_back(byText.second);
+}
+
 // The wide reading: a shown line per tag in the order of the times, each the text of
 // its line ended by a zero in place; the first ones in time within the list's bounds.
 // A file without a timed line shows as plain text when a line left to show holds any
 // text; else, as the strict reading leaves it, the list stays empty.
-void CutWideLines(LyricsText* lyrics) {
+void CutWideLines(LyricsText* lyrics, LyricsVerdicts* verdicts) {
     WideTimedLines timed;
-    ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed);
+    ReadWideTimedLines(lyrics->encoding, &lyrics->text, &timed, verdicts);
     if (timed.entries.empty()) {
-        CutUntimedWideLines(lyrics);
+        CutUntimedWideLines(lyrics, verdicts);
         return;
     }
+    if (verdicts) NoteWidePlaces(timed, verdicts);
     const size_t count = CountWithinBounds(lyrics->text, timed.entries.size(),
                                            [&timed](size_t index) { return timed.entries[index].textStart; });
     lyrics->cutLines = timed.entries.size() - count;
@@ -171,7 +234,9 @@ std::vector<char16_t> Utf16Units(const std::vector<char>& bytes, bool bigEndian)
 
 }  // namespace
 
-void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics) {
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics,
+                     LyricsVerdicts* verdicts) {
+    if (verdicts) *verdicts = LyricsVerdicts();
     lyrics->kind = kind;
     lyrics->encoding = source.encoding;
     lyrics->lineStarts.clear();
@@ -183,9 +248,11 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
         return;
     }
     if (kind == LyricsKind::Timed && reading == TagReading::Wide)
-        CutWideLines(lyrics);
+        CutWideLines(lyrics, verdicts);
+    else if (verdicts)
+        CutStreamLines<true>(kind, lyrics, verdicts);
     else
-        CutStreamLines(kind, lyrics);
+        CutStreamLines<false>(kind, lyrics, nullptr);
     if (lyrics->kind == LyricsKind::Timed) lyrics->times.push_back(kEndMarkerMs);
 }
 
@@ -193,25 +260,42 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
 // least one unit for every three bytes, and the character cut at the end is left out.
 constexpr size_t kMaxConvertedBytes = 4 * kMaxShownLineUnits;
 
+namespace {
+
+// ShownLineUnits, inlined into the hand-off's loop, which runs once per line of a load.
+[[gnu::always_inline]] inline size_t LineUnits(const LyricsText& lyrics, const WideConverter& converter,
+                                               size_t index, std::vector<char16_t>* units) {
+    const size_t start = lyrics.lineStarts[index];
+    const char* line = lyrics.text.data() + start;
+    // Every shown line ends by a zero within the text.
+    const size_t length = ShownBytes(lyrics.text, start, kMaxConvertedBytes + 1);
+    const bool overlong = length > kMaxConvertedBytes;
+    const size_t converted = std::min(length, kMaxConvertedBytes);
+    // Room for the cut mark.
+    if (units->size() < converted + 2) units->resize(converted + 2);
+    size_t kept = converted > 0 ? converter.toUtf16(lyrics.encoding, line, converted, units->data()) : 0;
+    if (overlong || kept > kMaxShownLineUnits) {
+        kept = std::min(kept, kMaxShownLineUnits);
+        if (kept > 0 && IsHighSurrogate((*units)[kept - 1])) --kept;
+        (*units)[kept++] = kCutMark;
+    }
+    return kept;
+}
+
+}  // namespace
+
+size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
+                      std::vector<char16_t>* units) {
+    return LineUnits(lyrics, converter, index, units);
+}
+
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,
                    void* context) {
-    // One buffer for every line, grown to the longest, with room for the cut mark.
+    // One buffer for every line, grown to the longest, with room for the zero.
     std::vector<char16_t> units;
     for (size_t index = 0; index < lyrics.lineStarts.size(); ++index) {
-        const size_t start = lyrics.lineStarts[index];
-        const char* line = lyrics.text.data() + start;
-        // Every shown line ends by a zero within the text.
-        const size_t length = ShownBytes(lyrics.text, start, kMaxConvertedBytes + 1);
-        const bool overlong = length > kMaxConvertedBytes;
-        const size_t converted = std::min(length, kMaxConvertedBytes);
-        if (units.size() < converted + 2) units.resize(converted + 2);
-        size_t kept = converted > 0 ? converter.toUtf16(lyrics.encoding, line, converted, units.data()) : 0;
-        if (overlong || kept > kMaxShownLineUnits) {
-            kept = std::min(kept, kMaxShownLineUnits);
-            if (kept > 0 && IsHighSurrogate(units[kept - 1])) --kept;
-            units[kept++] = kCutMark;
-        }
-        units[kept] = u'\0';
+        const size_t count = LineUnits(lyrics, converter, index, &units);
+        units[count] = u'\0';
         take(context, index, units.data());
     }
 }
@@ -314,8 +398,16 @@ std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding
     return ansi;
 }
 
-size_t CountTimedLines(std::vector<char> bytes, TextEncoding encoding, TagReading reading) {
+void ReadLyricsText(LyricsKind kind, TagReading reading, TextEncoding encoding, std::vector<char> bytes,
+                    LyricsText* lyrics, LyricsVerdicts* verdicts) {
+    BuildLyricsText(kind, reading, DecodeLyricsBytes(std::move(bytes), encoding), lyrics, verdicts);
+}
+
+size_t CountWideTimedLines(std::vector<char> bytes, bool isTextUnicode, const WideConverter& converter,
+                           TextEncoding* encoding) {
+    *encoding = ChooseTextEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                   isTextUnicode, TagReading::Wide, converter);
     LyricsText lyrics;
-    BuildLyricsText(LyricsKind::Timed, reading, DecodeLyricsBytes(std::move(bytes), encoding), &lyrics);
+    ReadLyricsText(LyricsKind::Timed, TagReading::Wide, *encoding, std::move(bytes), &lyrics);
     return lyrics.lineStarts.size();
 }

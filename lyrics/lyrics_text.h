@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "text_bytes.h"
+#include "timed_line.h"
 
 // A lyrics file larger than this counts as no lyrics file and is not read: real
 // lyrics are a few kilobytes, and reading and converting 64 MiB stays well within
@@ -76,6 +77,38 @@ struct LyricsText {
     size_t cutLines = 0;
 };
 
+// What the reading made of one line of the source text, for lyrics-check.
+enum class LineFate : uint8_t {
+    Shown,           // at its places in the list
+    Empty,           // dropped: nothing but blanks of its encoding, or nothing at all
+    Rejected,        // the strict reading dropped it: the tag rule's reason (LineVerdict::why)
+    NoTagAtStart,    // the wide reading dropped it: no time tag after its blanks
+    InformationTag,  // "[ti:...]" and the like: never shown
+    Offset,          // the wide reading's offset line: every time moved by it
+    LaterOffset,     // an offset line after the first one: dropped
+};
+
+struct LineVerdict {
+    // The line's bytes in the source text, without its line end.
+    uint32_t start;
+    uint32_t length;
+    LineFate fate;
+    // Rejected: why; a line that begins with a blank of its encoding has BlankBeforeTag.
+    TimedLineVerdict why;
+    // Shown: how many places in the list it has, the next ones of LyricsVerdicts::places.
+    uint32_t placeCount;
+};
+
+// Every line of the source text, in file order, with what became of it.
+struct LyricsVerdicts {
+    std::vector<LineVerdict> lines;
+    // The places in the list of the shown lines, line after line, each line's in rising
+    // order; a place at or past the list's size is one that the list's bounds left out.
+    std::vector<uint32_t> places;
+    // The Offset line's offset.
+    int64_t offsetMs = 0;
+};
+
 // Takes the source text over and cuts it into lines. Strict: lines end at LF (a CR
 // just before it goes with it), as a text-mode stream reads them (see NextTextLine),
 // and only the lines with a time tag at their first byte are shown, with the text
@@ -85,8 +118,10 @@ struct LyricsText {
 // lines left out (ReadUntimedWideLines), unless no line left holds text. Timed times
 // are closed by the end marker. Plain: every line is shown as it is. None: nothing is
 // shown. A line shows up to its first zero byte. Either way the list's bounds
-// (kMaxListLines, kMaxListUnits) keep the first lines.
-void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics);
+// (kMaxListLines, kMaxListUnits) keep the first lines. With `verdicts`, also says what
+// became of each line of the source; without, it costs nothing.
+void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, LyricsText* lyrics,
+                     LyricsVerdicts* verdicts = nullptr);
 
 // The hand-off: each shown line, in the order of the list, converted once to UTF-16
 // (ended by a zero, valid until the next call) and given to `take` with its index. A
@@ -109,6 +144,11 @@ struct SpentPiece {
 };
 std::vector<SpentPiece> PlanSpentPieces(const LyricsText& lyrics, size_t firstPieceEnd, size_t pieceBytes);
 
+// The units the hand-off gives the list for its line at `index`, in *units (grown as it
+// needs, without the zero); returns their count.
+size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
+                      std::vector<char16_t>* units);
+
 // How the bytes of a lyrics file are taken.
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };
 
@@ -124,9 +164,17 @@ TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isT
 // ANSI and GBK as they are.
 SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding);
 
-// How many lines the list shows of a timed file's bytes taken in this encoding and
-// reading: what tells how many more the wide reading would show.
-size_t CountTimedLines(std::vector<char> bytes, TextEncoding encoding, TagReading reading);
+// The one reading of a lyrics file's bytes, for the list and for lyrics-check alike:
+// decoded in the encoding chosen for them (DecodeLyricsBytes), then cut
+// (BuildLyricsText).
+void ReadLyricsText(LyricsKind kind, TagReading reading, TextEncoding encoding, std::vector<char> bytes,
+                    LyricsText* lyrics, LyricsVerdicts* verdicts = nullptr);
+
+// How many lines the list shows of a timed file's bytes read widely, in the encoding
+// the wide reading chooses (*encoding): what tells how many more it shows than the
+// strict reading.
+size_t CountWideTimedLines(std::vector<char> bytes, bool isTextUnicode, const WideConverter& converter,
+                           TextEncoding* encoding);
 
 // UTF-16 units as UTF-8, each unpaired surrogate as U+FFFD.
 void AppendUtf8(const char16_t* units, size_t count, std::vector<char>* utf8);

@@ -302,9 +302,24 @@ bool MayBeOffsetLine(const char* line, size_t length) {
     return length > 8 && line[0] == '[' && (line[1] == 'o' || line[1] == 'O');
 }
 
-}  // namespace
+// Why the wide reading drops a line without a time tag.
+LineFate WideDropFate(const char* line, size_t length, ByteEncoding encoding) {
+    int64_t ignoredOffset;
+    if (length > 0 && ParseOffsetLine(line, length, encoding, &ignoredOffset)) return LineFate::LaterOffset;
+    if (StartsWithInformationTag(line, length)) return LineFate::InformationTag;
+    size_t at = 0;
+    SkipBlanks(line, length, encoding, &at);
+    return at == length ? LineFate::Empty : LineFate::NoTagAtStart;
+}
 
-void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed) {
+void NoteLine(size_t start, size_t end, LineFate fate, size_t placeCount, LyricsVerdicts* verdicts) {
+    verdicts->lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), fate,
+                               TimedLineVerdict::Accepted, static_cast<uint32_t>(placeCount)});
+}
+
+template <bool kVerdicts>
+void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed,
+                   LyricsVerdicts* verdicts) {
     using Entry = WideTimedLines::Entry;
     const size_t size = bytes->size();
     // The zero that ends a last line without a line end.
@@ -319,9 +334,7 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
     Entry* next = first;
     int32_t lastTime = INT32_MIN;
     bool hasOffset = false;
-    uint32_t number = 0;
     for (size_t at = 0; at < size;) {
-        ++number;
         // Most lines begin with a tag, "[" and a digit: no blank, no offset. The zero
         // after the bytes can be looked at.
         size_t tagsStart = at;
@@ -330,7 +343,10 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
                 const size_t end = FindLineEnd(data, size, at);
                 if (ParseOffsetLine(data + at, end - at, encoding, &timed->offsetMs)) {
                     hasOffset = true;
-                    timed->offsetLineNumber = number;
+                    if constexpr (kVerdicts) {
+                        NoteLine(at, end, LineFate::Offset, 0, verdicts);
+                        verdicts->offsetMs = timed->offsetMs;
+                    }
                     at = NextLineStart(data, size, end);
                     continue;
                 }
@@ -340,7 +356,9 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
         Entry* const lineEntries = next;
         const size_t textStart = ReadLineTags(data, size, tagsStart, &next);
         if (next == lineEntries) {
-            at = NextLineStart(data, size, FindLineEnd(data, size, textStart));
+            const size_t end = FindLineEnd(data, size, textStart);
+            if constexpr (kVerdicts) NoteLine(at, end, WideDropFate(data + at, end - at, encoding), 0, verdicts);
+            at = NextLineStart(data, size, end);
             continue;
         }
         // One look for the line end finds the time marks too.
@@ -349,6 +367,7 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
             end = FindLineEnd(data, size, end);
             textEnd = textStart + RemoveTimeMarks(data + textStart, end - textStart, encoding);
         }
+        if constexpr (kVerdicts) NoteLine(at, end, LineFate::Shown, static_cast<size_t>(next - lineEntries), verdicts);
         at = NextLineStart(data, size, end);
         data[textEnd] = '\0';
         // Where an entry is earlier than the one before it, a new ordered run begins;
@@ -361,10 +380,19 @@ void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTim
     }
     const size_t count = static_cast<size_t>(next - first);
     entries.resize(count);
-    timed->hasOffset = hasOffset;
     if (hasOffset)
         for (Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
     SortByTime(std::move(runStarts), &entries);
+}
+
+}  // namespace
+
+void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed,
+                        LyricsVerdicts* verdicts) {
+    if (verdicts)
+        ReadWideLines<true>(encoding, bytes, timed, verdicts);
+    else
+        ReadWideLines<false>(encoding, bytes, timed, nullptr);
 }
 
 void ReadUntimedWideLines(ByteEncoding encoding, std::vector<char>* bytes, std::vector<uint32_t>* lineStarts) {

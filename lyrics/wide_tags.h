@@ -82,9 +82,7 @@ struct WideTimedLines {
         uint32_t textStart;
     };
     std::vector<Entry, UnsetAllocator<Entry>> entries;
-    bool hasOffset = false;
     int64_t offsetMs = 0;
-    uint32_t offsetLineNumber = 0;
 };
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with
@@ -93,8 +91,10 @@ struct WideTimedLines {
 // text after the last one. A zero is added after the bytes, so that a last line without
 // a line end is ended too; the time marks are removed and each shown text is ended by a
 // zero, both in place. The entries are in the order of their times, equal times in
-// file order.
-void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed);
+// file order. With `verdicts`, each line's verdict too, in file order: a shown line's
+// count of entries, but not yet its places.
+void ReadWideTimedLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLines* timed,
+                        LyricsVerdicts* verdicts = nullptr);
 
 // A file in which ReadWideTimedLines found no timed line (the bytes as it left them,
 // with the zero after them) shows as plain text: each line as it is, ended by a zero in

@@ -221,6 +221,45 @@ void CheckWideLines(LyricsKind kind, const std::vector<char>& source, ByteEncodi
     Require(wide.text.empty() || wide.text.back() == '\0');
 }
 
+// The verdicts change nothing of what the list gets; their lines are the source's in
+// file order, each place of the list is given to exactly one line, and a line is shown
+// only with places. The strict reading shows what ParseTimedLine accepts.
+void CheckVerdicts(LyricsKind kind, TagReading reading, const SourceText& source, const LyricsText& lyrics) {
+    LyricsText again;
+    LyricsVerdicts verdicts;
+    BuildLyricsText(kind, reading, source, &again, &verdicts);
+    Require(again.kind == lyrics.kind && again.text == lyrics.text && again.lineStarts == lyrics.lineStarts &&
+            again.times == lyrics.times && again.cutLines == lyrics.cutLines);
+    if (kind == LyricsKind::None) {
+        Require(verdicts.lines.empty() && verdicts.places.empty());
+        return;
+    }
+    size_t placeCount = 0;
+    const LineVerdict* before = nullptr;
+    for (const LineVerdict& line : verdicts.lines) {
+        Require(line.start + line.length <= source.bytes.size());
+        // Past the line end before: LF, CR or CR LF.
+        const size_t end = before ? before->start + before->length : 0;
+        Require(before ? line.start == end + 1 || line.start == end + 2 : line.start == 0);
+        before = &line;
+        Require((line.fate == LineFate::Shown) == (line.placeCount > 0));
+        placeCount += line.placeCount;
+        if (reading == TagReading::Strict && kind == LyricsKind::Timed) {
+            int32_t time;
+            const char* text;
+            size_t textLength;
+            const bool accepted = ParseTimedLine(source.bytes.data() + line.start, line.length, &time, &text,
+                                                 &textLength);
+            Require(accepted == (line.fate == LineFate::Shown));
+        }
+    }
+    Require(placeCount == verdicts.places.size());
+    std::vector<uint32_t> places = verdicts.places;
+    std::sort(places.begin(), places.end());
+    for (size_t i = 0; i < places.size(); ++i) Require(places[i] == i);
+    Require(places.size() == lyrics.lineStarts.size() + lyrics.cutLines);
+}
+
 // The well-formed byte sequences of the Unicode standard (its table 3-7), byte by byte:
 // the length of the sequence at data[0], 0 when it begins none.
 size_t TableSequenceLength(const unsigned char* data, size_t size) {
@@ -349,5 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWideLines(kind, cut.bytes, cut.encoding, lyrics, wide);
     CheckSpentPieces(lyrics);
     CheckSpentPieces(wide);
+    CheckVerdicts(kind, TagReading::Strict, cut, lyrics);
+    CheckVerdicts(kind, TagReading::Wide, cut, wide);
     return 0;
 }

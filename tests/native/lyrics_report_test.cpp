@@ -337,3 +337,68 @@ TEST(LyricsReportWording, SingularCountsAndTheOffsetsDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blank is what the line's encoding makes one: U+3000 in Unicode text (E3 80 80 in
+// the UTF-8 the builder cuts), 81 40 only in code page 932, where GBK reads 81 40 as a
+// character (丂).
+struct BlankCase {
+    const char* name;
+    ByteEncoding encoding;
+    TagReading reading;
+    std::string line;
+    std::string reported;
+};
+
+void PrintTo(const BlankCase& c, std::ostream* out) { *out << c.name; }
+
+class LyricsReportBlanks : public testing::TestWithParam<BlankCase> {};
+
+TEST_P(LyricsReportBlanks, GiveTheReasonOfTheLinesEncoding) {
+    const BlankCase& c = GetParam();
+    CheckedFile file = AnsiFile("b.lrc", "[00:01.00]a\n" + c.line + "\n");
+    file.source.encoding = c.encoding;
+    file.reading = c.reading;
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_NE(std::string::npos, out.find("  line 2: " + c.reported + "\n")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LyricsReportBlanks,
+    testing::Values(
+        BlankCase{"GbkCharactersAreNoBlanks", ByteEncoding::Gbk, TagReading::Wide, "\x81\x40\x81\x40",
+                  "dropped (no time tag at the start): \xC2\x81@\xC2\x81@"},
+        BlankCase{"Cp932IdeographicSpacesAreBlank", ByteEncoding::Ansi, TagReading::Wide, "\x81\x40\x81\x40",
+                  "dropped (empty line): \xC2\x81@\xC2\x81@"},
+        BlankCase{"Utf8IdeographicSpaceBeforeTheTag", ByteEncoding::Utf8, TagReading::Strict,
+                  "\xE3\x80\x80[00:02.00]x",
+                  "dropped (a blank before the tag): \xC3\xA3\xC2\x80\xC2\x80[00:02.00]x"},
+        BlankCase{"Cp932IdeographicSpaceBeforeTheTag", ByteEncoding::Ansi, TagReading::Strict,
+                  "\x81\x40[00:02.00]x", "dropped (a blank before the tag): \xC2\x81@[00:02.00]x"},
+        BlankCase{"Utf8BytesInCp932AreNoBlank", ByteEncoding::Ansi, TagReading::Strict, "\xE3\x80\x80[00:02.00]x",
+                  "dropped (no time tag at the first byte): \xC3\xA3\xC2\x80\xC2\x80[00:02.00]x"},
+        BlankCase{"GbkIdeographicSpaceBeforeNoTagIsAnEmptyLine", ByteEncoding::Gbk, TagReading::Wide, "\xA1\xA1",
+                  "dropped (empty line): \xC2\xA1\xC2\xA1"}),
+    [](const testing::TestParamInfo<BlankCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// An .lrc without a timed line, read widely, past the list's bounds: its lines past
+// the list are counted as the timed ones are, never looked up in the list.
+TEST(LyricsReportBounds, CountsThePlainLinesOfAnUntimedFilePastTheList) {
+    std::string lines;
+    for (size_t i = 0; i < kMaxListLines + 2; ++i) lines += "t\n";
+    CheckedFile file = AnsiFile("Big.lrc", lines);
+    file.reading = TagReading::Wide;
+    std::string out;
+    const ReportCounts counts = ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_EQ(kMaxListLines, counts.shown);
+    EXPECT_EQ(2u, counts.dropped);
+    EXPECT_NE(std::string::npos, out.find("the other 2 are not shown")) << out.substr(out.size() - 300);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // and each time the one at which the plugin highlights the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "../../plugin/line_tracker.h"
 #include "../support/named_cases.h"
 
 namespace {
@@ -602,5 +604,101 @@ TEST(LyricsCheckConsole, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
     EXPECT_EQ(std::string::npos, ReadWritten(output).find("Press a key")) << "the prompt went to the report";
     FreeConsole();
 }
+
+
+// Every fixture in both readings: lyrics-check's shown lines, index by index, are the
+// DLL's list, and their times the DLL's: from a fresh start, each of the reports at a
+// shown time and just before it, in rising order, lights up the line that the
+// tracker's rule makes of the report's times.
+struct AgreementCase {
+    const char* name;
+    const char* fileName;
+    std::string bytes;  // the sample of that name when empty
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* out) { *out << c.name; }
+
+class LyricsCheckAgreement : public ::testing::TestWithParam<AgreementCase> {};
+
+std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
+    std::vector<int32_t> times;
+    for (const ShownLine& line : shown)
+        if (line.timeMs >= 0) times.push_back(line.timeMs);
+    std::vector<int64_t> positions = {-1};
+    for (int32_t time : times) positions.insert(positions.end(), {time - 1, time});
+    std::sort(positions.begin() + 1, positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    positions.push_back(positions.back() + 1);
+    if (!times.empty()) times.push_back(6000000);
+    std::vector<Report> reports;
+    int32_t nextLine = 0, selection = -1;
+    int64_t last = -1;
+    for (int64_t position : positions) {
+        const TrackerStep step = AdvanceTracker(times.data(), times.size(), nextLine, last, position);
+        nextLine = step.nextLine;
+        last = position;
+        if (step.highlightLine >= 0) selection = step.highlightLine;
+        reports.push_back({position, selection});
+    }
+    return reports;
+}
+
+TEST_P(LyricsCheckAgreement, ShownLinesAreTheListAndItsTimesInBothReadings) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const AgreementCase& c = GetParam();
+    const std::string path = HostFolderPath() + c.fileName;
+    if (c.bytes.empty())
+        ASSERT_TRUE(CopyFileA(BesideTests(std::string("samples\\") + c.fileName).c_str(), path.c_str(), FALSE));
+    else
+        WriteHostFile(c.fileName, c.bytes);
+    const std::string base = std::string(c.fileName).substr(0, std::string(c.fileName).rfind('.'));
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "strict");
+        DWORD exitCode;
+        const std::string report = RunLyricsCheck(std::string(wide ? "--wide " : "") + "--utf8 \"" + path + "\"",
+                                                  &exitCode);
+        const std::vector<ShownLine> shown = ShownLines(report);
+        size_t labels = 0;
+        for (size_t at = 0; (at = report.find("shown #", at)) != std::string::npos; ++at) ++labels;
+        EXPECT_EQ(labels, shown.size()) << "each place in the list once\n" << report;
+        EXPECT_EQ(shown.empty() ? 1u : 0u, exitCode) << report;
+
+        SettingsText settings;
+        settings.wideTimeTags = wide ? "1" : "0";
+        PluginSession session;
+        ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+        ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, (HostFolderPath() + base + ".mp3").c_str()));
+        std::vector<std::string> window;
+        for (const std::wstring& line : ListLinesW(session.window)) window.push_back(WideToUtf8(line));
+        std::vector<std::string> texts;
+        for (const ShownLine& line : shown) texts.push_back(line.text);
+        EXPECT_EQ(texts, window) << report;
+        ExpectReports(session, kStream, ReportsForTimes(shown));
+        StopPlugin(&session);
+    }
+}
+
+// 桜 and 全角 in code page 932; 一 二 三 in UTF-8; 你好中国 (not code page 932) and 丂丂
+// (81 40 81 40) in GBK; 星 in UTF-16.
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LyricsCheckAgreement,
+    ::testing::Values(
+        AgreementCase{"Sakura", "sakura.lrc", ""}, AgreementCase{"SakuraUtf16", "sakura-utf16.lrc", ""},
+        AgreementCase{"SakuraUtf8", "sakura-utf8.lrc", ""}, AgreementCase{"SakuraUtf8Bom", "sakura-utf8bom.lrc", ""},
+        AgreementCase{"Hoshi", "hoshi.txt", ""},
+        AgreementCase{"StrictEdges", "Edges.lrc",
+                      std::string("[ti:t]\r\n\r\n [00:00.50]x\r\n\x81\x40[00:00.70]\x91\x53\x8A\x70\r\n"
+                                  "[00:02.00][00:03.00]two tags\r\n[00:01.00]back\r\n[00:04.00]one\rtwo\r\n"
+                                  "[00:05.00]nul\0cut\r\n[00:06.00]\r\n[00:07.5]\r\n[00:08.00]\x8D\xF7",
+                                  150)},
+        AgreementCase{"Utf8Blanks", "Blanks.lrc",
+                      "\xE3\x80\x80[00:01.00]\xE4\xB8\x80\n[00:02.00]\xE4\xBA\x8C\n\xEF\xBB\xBF[00:03.00]\xE4\xB8\x89\n"},
+        AgreementCase{"Gbk", "Gbk.lrc",
+                      "[00:01.00]\xC4\xE3\xBA\xC3\xD6\xD0\xB9\xFA\r\n\x81\x40\x81\x40\r\n[00:02.00]\x81\x40\x81\x40\r\n"},
+        AgreementCase{"OffsetAndMarks", "Offset.lrc",
+                      "[offset:+500]\n[00:03.00][00:01.50]a\n[00:02.00]b{00:02.50}c\n[offset:9]\n"},
+        AgreementCase{"UntimedLrc", "Untimed.lrc", "[ar:x]\r\nfirst\r\n\r\nsecond\r\n"},
+        AgreementCase{"Utf16Txt", "Plain.txt", std::string("\xFF\xFE\x5F\x66\r\0\n\0[\0]\0", 12)}),
+    CaseName());
 
 }  // namespace

@@ -204,10 +204,8 @@ CheckedFile TakeFile(const std::string& displayName, std::vector<char> bytes, Ta
     file.encoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, file.reading, Converter());
     file.hasByteOrderMark = file.encoding == TextEncoding::Utf8 && HasUtf8Mark(data, bytes.size());
     file.wideEncoding = file.encoding;
-    if (timed && file.reading == TagReading::Strict) {
-        file.wideEncoding = ChooseTextEncoding(data, bytes.size(), isTextUnicode, TagReading::Wide, Converter());
-        file.wideShown = CountTimedLines(bytes, file.wideEncoding, TagReading::Wide);
-    }
+    if (timed && file.reading == TagReading::Strict)
+        file.wideShown = CountWideTimedLines(bytes, isTextUnicode, Converter(), &file.wideEncoding);
     file.source = DecodeLyricsBytes(std::move(bytes), file.encoding);
     return file;
 }

@@ -12,6 +12,7 @@
 #include "lyrics/ansi_conversion.h"
 #include "lyrics/lyrics_text.h"
 #include "lyrics/real_track_path.h"
+#include "lyrics/text_kind.h"
 #include "lyrics/track_tags.h"
 #include "platform.h"
 #include "plugin/file_io.h"
@@ -44,26 +45,62 @@ std::string Narrow(UINT codePage, const wchar_t* units, size_t count, BOOL* lost
 bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// Each character's code page 932 form, asked of the system on its first use: one or
+// two bytes, or none where the code page lacks it (best-fit look-alikes count as
+// lacking). What the system gives a text is what it gives each of its characters.
+struct Cp932Form {
+    uint8_t size;  // 0 not asked yet
+    char bytes[2];
+};
+constexpr uint8_t kLacking = 3;
+
+const Cp932Form& FormOf(char16_t unit) {
+    static std::vector<Cp932Form> forms(0x10000);
+    Cp932Form& form = forms[unit];
+    if (form.size == 0) {
+        const wchar_t wide = unit;
+        char bytes[8];
+        BOOL lost = FALSE;
+        const int size = WideCharToMultiByte(kOutputCodePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes,
+                                             nullptr, &lost);
+        form.size = lost || size <= 0 || size > 2 ? kLacking : static_cast<uint8_t>(size);
+        if (form.size != kLacking) memcpy(form.bytes, bytes, form.size);
+    }
+    return form;
+}
+
 // Code page 932 text of the report, one "?" for each character it lacks (the system
-// would give one for each unit of a surrogate pair); *lost counts them.
-std::string ToOutputCodePage(const std::wstring& wide, size_t* lost) {
+// would give one for each unit of a surrogate pair, which the code page never has);
+// *lost counts them. ASCII is the same bytes there.
+std::string ToOutputCodePage(const std::string& utf8, size_t* lost) {
     *lost = 0;
-    BOOL anyLost = FALSE;
-    std::string whole = Narrow(kOutputCodePage, wide.data(), wide.size(), &anyLost);
-    if (!anyLost) return whole;
     std::string text;
-    for (size_t at = 0; at < wide.size();) {
-        const size_t units =
-            IsHighSurrogate(wide[at]) && at + 1 < wide.size() && IsLowSurrogate(wide[at + 1]) ? 2 : 1;
-        BOOL characterLost = FALSE;
-        const std::string bytes = Narrow(kOutputCodePage, wide.data() + at, units, &characterLost);
-        if (characterLost || bytes.empty()) {
-            text += '?';
-            ++*lost;
-        } else {
-            text += bytes;
+    text.reserve(utf8.size());
+    std::vector<char16_t> units;
+    const size_t size = utf8.size();
+    for (size_t at = 0; at < size;) {
+        size_t end = at;
+        while (end < size && utf8[end] >= 0) ++end;
+        text.append(utf8, at, end - at);
+        at = end;
+        // No ASCII byte is part of a longer sequence.
+        while (end < size && utf8[end] < 0) ++end;
+        if (end == at) continue;
+        units.resize(end - at);
+        const size_t count =
+            DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data() + at), end - at, units.data());
+        for (size_t unit = 0; unit < count; ++unit) {
+            const bool pair = IsHighSurrogate(units[unit]) && unit + 1 < count && IsLowSurrogate(units[unit + 1]);
+            const Cp932Form& form = FormOf(units[unit]);
+            if (pair || form.size == kLacking) {
+                text += '?';
+                ++*lost;
+            } else {
+                text.append(form.bytes, form.size);
+            }
+            unit += pair;
         }
-        at += units;
+        at = end;
     }
     return text;
 }
@@ -76,7 +113,7 @@ size_t LostInCodePage932(const std::string& utf8) {
     if (std::all_of(utf8.begin(), utf8.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
         return 0;
     size_t lost;
-    ToOutputCodePage(Widen(CP_UTF8, utf8.data(), utf8.size()), &lost);
+    ToOutputCodePage(utf8, &lost);
     return lost;
 }
 
@@ -91,6 +128,29 @@ void WriteToConsole(HANDLE console, const std::wstring& wide) {
             written == 0)
             return;
         at += written;
+    }
+}
+
+// The bytes as the C runtime's text mode writes them (each LF as CR LF), in few calls
+// and not through that mode, which under Wine costs more than the whole report
+// (docs/benchmarks.md).
+void WriteTextBytes(const std::string& text) {
+    std::string written;
+    written.reserve(text.size() + text.size() / 16);
+    for (size_t at = 0; at < text.size();) {
+        const size_t lineFeed = text.find('\n', at);
+        const size_t end = lineFeed == std::string::npos ? text.size() : lineFeed;
+        written.append(text, at, end - at);
+        if (lineFeed == std::string::npos) break;
+        written.append("\r\n", 2);
+        at = lineFeed + 1;
+    }
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    for (size_t at = 0; at < written.size();) {
+        DWORD count = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(written.size() - at, 1u << 20));
+        if (!WriteFile(output, written.data() + at, chunk, &count, nullptr) || count == 0) return;
+        at += count;
     }
 }
 
@@ -128,19 +188,15 @@ LostInOutput LostIn(OutputForm form) {
 
 void WriteOutput(const std::string& utf8, OutputForm form) {
     if (form == OutputForm::Utf8) {
-        fwrite(utf8.data(), 1, utf8.size(), stdout);
-        fflush(stdout);
+        WriteTextBytes(utf8);
         return;
     }
-    const std::wstring wide = Widen(CP_UTF8, utf8.data(), utf8.size());
     if (form == OutputForm::Console) {
-        WriteToConsole(GetStdHandle(STD_OUTPUT_HANDLE), wide);
+        WriteToConsole(GetStdHandle(STD_OUTPUT_HANDLE), Widen(CP_UTF8, utf8.data(), utf8.size()));
         return;
     }
     size_t lost;
-    const std::string text = ToOutputCodePage(wide, &lost);
-    fwrite(text.data(), 1, text.size(), stdout);
-    fflush(stdout);
+    WriteTextBytes(ToOutputCodePage(utf8, &lost));
 }
 
 FileOutcome ReadLyricsCandidate(const std::string& path, std::vector<char>* bytes) {
