@@ -431,6 +431,14 @@ void PutShownLabel(size_t place, const LyricsText& lyrics, bool milliseconds, Re
     report.Append(kShownTimed, {place + 1, report.timeText.c_str()});
 }
 
+// "  line N: shown #k at TIME: text" for the list line at `place`.
+void PutShownLine(size_t lineNumber, size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report) {
+    report.BeginLine(lineNumber);
+    PutShownLabel(place, lyrics, milliseconds, report);
+    report.AppendShownLine(lyrics, place);
+    report.End();
+}
+
 // The strict reading, line by line in file order, as the reading judged each.
 void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, const LyricsVerdicts& verdicts,
                        Reporter& report) {
@@ -454,10 +462,7 @@ void ReportStrictLines(const CheckedFile& file, const LyricsText& lyrics, const 
         const size_t shown = *places++;
         // Past the list's bounds: counted for the whole file.
         if (shown >= lyrics.lineStarts.size()) continue;
-        report.BeginLine(lineNumber);
-        PutShownLabel(shown, lyrics, false, report);
-        report.AppendShownLine(lyrics, shown);
-        report.End();
+        PutShownLine(lineNumber, shown, lyrics, false, report);
         if (timed) {
             const int32_t time = lyrics.times[shown];
             if (hasPreviousTime && time < previousTime)
@@ -504,10 +509,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
         for (uint32_t entry = 0; entry < verdict.placeCount; ++entry) {
             const size_t place = *places++;
             if (place >= lyrics.lineStarts.size()) continue;
-            report.BeginLine(lineNumber);
-            PutShownLabel(place, lyrics, true, report);
-            report.AppendShownLine(lyrics, place);
-            report.End();
+            PutShownLine(lineNumber, place, lyrics, true, report);
             if (lyrics.times[place] >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
         }
         if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
@@ -532,10 +534,7 @@ void ReportUntimedWideLines(const CheckedFile& file, const LyricsText& lyrics, c
         }
         const size_t shown = *places++;
         if (shown >= lyrics.lineStarts.size()) continue;
-        report.BeginLine(lineNumber);
-        PutShownLabel(shown, lyrics, false, report);
-        report.AppendShownLine(lyrics, shown);
-        report.End();
+        PutShownLine(lineNumber, shown, lyrics, false, report);
         if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
     }
     report.counts.shown = lyrics.lineStarts.size();
