@@ -353,6 +353,48 @@ std::string CheckFile(const std::string& name, const std::string& bytes, const s
     return report;
 }
 
+// The reports at the shown lines' times, with what the line tracker makes of them.
+std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
+    std::vector<int32_t> times;
+    for (const ShownLine& line : shown)
+        if (line.timeMs >= 0) times.push_back(line.timeMs);
+    std::vector<int64_t> positions = {-1};
+    for (int32_t time : times) positions.insert(positions.end(), {time - 1, time});
+    std::sort(positions.begin() + 1, positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    positions.push_back(positions.back() + 1);
+    if (!times.empty()) times.push_back(6000000);
+    std::vector<Report> reports;
+    int32_t nextLine = 0, selection = -1;
+    int64_t last = -1;
+    for (int64_t position : positions) {
+        const TrackerStep step = AdvanceTracker(times.data(), times.size(), nextLine, last, position);
+        nextLine = step.nextLine;
+        last = position;
+        if (step.highlightLine >= 0) selection = step.highlightLine;
+        reports.push_back({position, selection});
+    }
+    return reports;
+}
+
+// The plugin, with the wide reading or not, opens the track: its list holds the report's
+// shown lines, and reports at their times select as the tracker does.
+void ExpectWindowAsReported(const std::string& trackPath, bool wide, const std::vector<ShownLine>& shown,
+                            const std::string& report) {
+    SettingsText settings;
+    settings.wideTimeTags = wide ? "1" : "0";
+    PluginSession session;
+    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, trackPath.c_str()));
+    std::vector<std::string> window;
+    for (const std::wstring& line : ListLinesW(session.window)) window.push_back(WideToUtf8(line));
+    std::vector<std::string> texts;
+    for (const ShownLine& line : shown) texts.push_back(line.text);
+    EXPECT_EQ(texts, window) << report;
+    ExpectReports(session, kStream, ReportsForTimes(shown));
+    StopPlugin(&session);
+}
+
 // With --wide it reads as the plugin does with WideTimeTags at 1: the same lines in the
 // list's order, each lighting up at its time.
 TEST(LyricsCheck, WideReadingPrintsWhatTheWindowShowsWithTheWideSetting) {
@@ -366,24 +408,9 @@ TEST(LyricsCheck, WideReadingPrintsWhatTheWindowShowsWithTheWideSetting) {
     EXPECT_NE(std::string::npos, report.find("line 2: offset: every time 100 ms earlier")) << report;
     EXPECT_NE(std::string::npos, report.find("line 1: information tag (title and such): not shown: [ti:t]"))
         << report;
-    SettingsText settings;
-    settings.wideTimeTags = "1";
-    PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    const std::string track = HostFolderPath() + "Song.mp3";
-    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
-    const std::vector<std::wstring> window = ListLinesW(session.window);
-    ASSERT_EQ(shown.size(), window.size());
-    std::vector<Report> reports;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i].text, WideToUtf8(window[i])) << report;
-        reports.push_back({shown[i].timeMs - 1, static_cast<int>(i) - 1});
-        reports.push_back({shown[i].timeMs, static_cast<int>(i)});
-    }
     EXPECT_EQ((std::vector<int32_t>{1400, 2900, 5150, 62240}),
               (std::vector<int32_t>{shown[0].timeMs, shown[1].timeMs, shown[2].timeMs, shown[3].timeMs}));
-    ExpectReports(session, kStream, reports);
-    StopPlugin(&session);
+    ExpectWindowAsReported(HostFolderPath() + "Song.mp3", true, shown, report);
 }
 
 // To a pipe: code page 932 by default, one "?" for each character it lacks (a surrogate
@@ -428,28 +455,17 @@ TEST_P(LyricsCheckWide, PrintsWhatTheWindowShowsWithTheWideSetting) {
     const std::string report = CheckFile(c.fileName, c.bytes, "--wide --utf8");
     const std::vector<ShownLine> shown = ShownLines(report);
     ASSERT_FALSE(shown.empty()) << report;
-    SettingsText settings;
-    settings.wideTimeTags = "1";
-    PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-    const std::string track = HostFolderPath() + "Song.mp3";
-    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
-    const std::vector<std::wstring> window = ListLinesW(session.window);
-    EXPECT_EQ(c.lines, window);
-    ASSERT_EQ(shown.size(), window.size()) << report;
+    std::vector<std::string> lines;
+    for (const std::wstring& line : c.lines) lines.push_back(WideToUtf8(line));
+    std::vector<std::string> texts;
     std::vector<int32_t> times;
-    std::vector<Report> reports;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i].text, WideToUtf8(window[i])) << report;
-        if (shown[i].timeMs < 0) continue;
-        times.push_back(shown[i].timeMs);
-        reports.push_back({shown[i].timeMs - 1, static_cast<int>(i) - 1});
-        reports.push_back({shown[i].timeMs, static_cast<int>(i)});
+    for (const ShownLine& line : shown) {
+        texts.push_back(line.text);
+        if (line.timeMs >= 0) times.push_back(line.timeMs);
     }
+    EXPECT_EQ(lines, texts) << report;
     EXPECT_EQ(c.times, times) << report;
-    if (reports.empty()) reports.push_back({60000, -1});
-    ExpectReports(session, kStream, reports);
-    StopPlugin(&session);
+    ExpectWindowAsReported(HostFolderPath() + "Song.mp3", true, shown, report);
 }
 
 // 桜 一 表示 スーパー 歌 (ー before "00:05.00]" in code page 932, 81 5B); 一行目 二行目; 你好中国 风雨 in GBK.
@@ -620,29 +636,6 @@ void PrintTo(const AgreementCase& c, std::ostream* out) { *out << c.name; }
 
 class LyricsCheckAgreement : public ::testing::TestWithParam<AgreementCase> {};
 
-std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
-    std::vector<int32_t> times;
-    for (const ShownLine& line : shown)
-        if (line.timeMs >= 0) times.push_back(line.timeMs);
-    std::vector<int64_t> positions = {-1};
-    for (int32_t time : times) positions.insert(positions.end(), {time - 1, time});
-    std::sort(positions.begin() + 1, positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    positions.push_back(positions.back() + 1);
-    if (!times.empty()) times.push_back(6000000);
-    std::vector<Report> reports;
-    int32_t nextLine = 0, selection = -1;
-    int64_t last = -1;
-    for (int64_t position : positions) {
-        const TrackerStep step = AdvanceTracker(times.data(), times.size(), nextLine, last, position);
-        nextLine = step.nextLine;
-        last = position;
-        if (step.highlightLine >= 0) selection = step.highlightLine;
-        reports.push_back({position, selection});
-    }
-    return reports;
-}
-
 TEST_P(LyricsCheckAgreement, ShownLinesAreTheListAndItsTimesInBothReadings) {
     RUN_IN_FRESH_HOST_FOLDER();
     const AgreementCase& c = GetParam();
@@ -663,18 +656,7 @@ TEST_P(LyricsCheckAgreement, ShownLinesAreTheListAndItsTimesInBothReadings) {
         EXPECT_EQ(labels, shown.size()) << "each place in the list once\n" << report;
         EXPECT_EQ(shown.empty() ? 1u : 0u, exitCode) << report;
 
-        SettingsText settings;
-        settings.wideTimeTags = wide ? "1" : "0";
-        PluginSession session;
-        ASSERT_TRUE(StartPluginWithSettings(settings, &session));
-        ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, (HostFolderPath() + base + ".mp3").c_str()));
-        std::vector<std::string> window;
-        for (const std::wstring& line : ListLinesW(session.window)) window.push_back(WideToUtf8(line));
-        std::vector<std::string> texts;
-        for (const ShownLine& line : shown) texts.push_back(line.text);
-        EXPECT_EQ(texts, window) << report;
-        ExpectReports(session, kStream, ReportsForTimes(shown));
-        StopPlugin(&session);
+        ExpectWindowAsReported(HostFolderPath() + base + ".mp3", wide, shown, report);
     }
 }
 
