@@ -42,7 +42,7 @@ add_library(pomery_lyrics SHARED
     plugin/entry.cpp
     plugin/plugin_state.cpp
     plugin/settings_file.cpp
-    plugin/file_io.cpp
+    lyrics/file_io.cpp
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
     plugin/uncaught_exception_names.cpp
@@ -71,7 +71,7 @@ target_link_libraries(pomery_lyrics PRIVATE taglib_static user32 gdi32 comdlg32 
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
 add_executable(lyrics-check ${POMERY_RULE_SOURCES} lyrics/lyrics_report.cpp lyrics/ansi_conversion.cpp
-    lyrics/real_track_path.cpp lyrics/track_tags.cpp lyrics/track_file_win32.cpp plugin/file_io.cpp
+    lyrics/real_track_path.cpp lyrics/track_tags.cpp lyrics/track_file_win32.cpp lyrics/file_io.cpp
     tools/lyrics_check/main.cpp tools/lyrics_check/platform_win32.cpp tools/lyrics_check/lyrics_check.rc)
 target_include_directories(lyrics-check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 target_link_libraries(lyrics-check PRIVATE taglib_static)

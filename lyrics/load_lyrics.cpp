@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "../plugin/file_io.h"
+#include "file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../search/search.h"
 #include "../search/web_lyrics.h"

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "file_outcome.h"
+
 constexpr size_t kPathBufferSize = 260;  // at most 259 characters and the terminating zero
 
 // Tells whether a byte starts a double-byte character of the ANSI code page.
@@ -43,17 +45,6 @@ bool BuildLyricsCandidate(const char16_t* lyricsPath, bool lyricsPathIsAbsolute,
 // Turns the ".lrc" candidate into the ".txt" one (its last three characters replaced).
 void MakePlainCandidate(char candidate[kPathBufferSize]);
 void MakePlainCandidate(char16_t candidate[kPathBufferSize]);
-
-// What came of a lyrics file candidate: read, or why not.
-enum class FileOutcome {
-    Read,
-    Missing,      // no such file or folder
-    Folder,       // the name is a folder's
-    TooLarge,     // over kMaxLyricsFileBytes: not read
-    CannotOpen,   // held open by another program (the plugin asks for exclusive access), or no access
-    PathTooLong,  // the path does not fit 259 characters: never opened
-    NotTried,     // the ".txt" while the ".lrc" was read
-};
 
 // The plugin's lookup of one track's lyrics file, with what it tried.
 template <class Char>

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "../plugin/file_io.h"
+#include "file_io.h"
 #include "lyrics_text.h"
 #include "path_components.h"
 

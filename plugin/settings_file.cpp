@@ -5,7 +5,7 @@
 
 #include "../resources/resource.h"
 #include "../window/window_thread.h"
-#include "file_io.h"
+#include "../lyrics/file_io.h"
 #include "plugin_state.h"
 
 namespace {

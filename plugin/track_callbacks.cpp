@@ -2,7 +2,7 @@
 #include "../lyrics/load_lyrics.h"
 #include "../window/lyrics_list.h"
 #include "callbacks.h"
-#include "guard.h"
+#include "../lyrics/guard.h"
 #include "line_times.h"
 #include "line_tracker.h"
 #include "plugin_state.h"

@@ -10,7 +10,7 @@
 
 #include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_text.h"
-#include "../plugin/file_io.h"
+#include "../lyrics/file_io.h"
 #include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
 #include "search.h"

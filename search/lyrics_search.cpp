@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "../plugin/file_io.h"
-#include "../plugin/guard.h"
+#include "../lyrics/file_io.h"
+#include "../lyrics/guard.h"
 #include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
 #include "../window/window_thread.h"

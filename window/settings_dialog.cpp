@@ -6,7 +6,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "../plugin/guard.h"
+#include "../lyrics/guard.h"
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "error_box.h"

@@ -1,7 +1,7 @@
 // The lyrics window's procedure: moving, minimising, the hotkey, the list's colours
 // and the popup menu's commands. Everything else goes to the list box.
 #include "../lyrics/load_lyrics.h"
-#include "../plugin/guard.h"
+#include "../lyrics/guard.h"
 #include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "../search/search.h"

@@ -1,4 +1,4 @@
-#include "plugin/guard.h"
+#include "lyrics/guard.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "lyrics/text_kind.h"
 #include "lyrics/track_tags.h"
 #include "platform.h"
-#include "plugin/file_io.h"
+#include "lyrics/file_io.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../lyrics/lyrics_path.h"
+#include "file_outcome.h"
 
 // Tells whether a byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
