@@ -30,6 +30,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_bytes_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/list_generation_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
@@ -148,6 +149,8 @@ add_executable(parse_file ${CMAKE_SOURCE_DIR}/benchmarks/native/parse_file.cpp)
 target_link_libraries(parse_file PRIVATE pomery_rules)
 
 # The release zip, built twice from scratch and checked as a user gets it.
+add_test(NAME include_direction COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
+         -P ${CMAKE_SOURCE_DIR}/tests/check_include_direction.cmake)
 add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
 set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release)
 

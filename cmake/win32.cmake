@@ -40,13 +40,12 @@ set_target_properties(taglib_static PROPERTIES IMPORTED_LOCATION ${POMERY_TAGLIB
 add_library(pomery_lyrics SHARED
     ${POMERY_RULE_SOURCES}
     plugin/entry.cpp
-    plugin/plugin_state.cpp
     plugin/settings_file.cpp
     lyrics/file_io.cpp
     plugin/track_callbacks.cpp
     plugin/line_times.cpp
     plugin/uncaught_exception_names.cpp
-    lyrics/load_lyrics.cpp
+    plugin/track_road.cpp
     lyrics/real_track_path.cpp
     lyrics/ansi_conversion.cpp
     lyrics/track_tags.cpp
@@ -55,7 +54,10 @@ add_library(pomery_lyrics SHARED
     window/window_proc.cpp
     window/error_box.cpp
     window/lyrics_list.cpp
+    window/lookup_paths.cpp
+    window/list_model.cpp
     window/settings_dialog.cpp
+    window/settings_store.cpp
     search/track_info_query.cpp
     search/lyrics_search.cpp
     search/clipboard_capture.cpp

@@ -5,17 +5,25 @@
 
 #include <objbase.h>
 
-#include "../lyrics/load_lyrics.h"
-#include "../lyrics/lyrics_path.h"
-#include "../search/web_lyrics.h"
-#include "../window/window_thread.h"
-#include "callbacks.h"
 #include "../lyrics/file_io.h"
 #include "../lyrics/guard.h"
+#include "../lyrics/lyrics_path.h"
+#include "../search/web_lyrics.h"
+#include "../window/settings_store.h"
+#include "../window/window_thread.h"
+#include "callbacks.h"
+#include "host_folder.h"
 #include "line_times.h"
 #include "pomery_version.h"
-#include "plugin_state.h"
 #include "settings_file.h"
+#include "settings_text.h"
+#include "track_road.h"
+#include "track_state.h"
+
+CRITICAL_SECTION stateLock;
+int32_t active = 0;
+char hostDir[MAX_PATH];
+char scratchFilePath[MAX_PATH];
 
 namespace {
 
@@ -55,8 +63,17 @@ const PluginInfo kPluginInfo = {
     PluginAbout,
 };
 
+// DllMain's: the lock exists once for all the module's loads into the process.
 bool lockInitialized = false;
 int32_t attachCount = 0;
+
+// Under stateLock, PluginInit to PluginQuit: the window thread, its identifier and the
+// event it sets once the settings are read, and whether COM was initialised for the
+// host's thread.
+HANDLE windowThread = nullptr;
+DWORD windowThreadId = 0;
+HANDLE settingsLoadedEvent = nullptr;
+bool comInitialized = false;
 
 // The room the host's folder must leave for the plugin's file names: the settings
 // file's name and four characters more, room for a temporary name beside it
@@ -69,7 +86,7 @@ constexpr char kLongestHostFileName[] = "pomery_lyrics.cfg.tmp";
 // another file.
 void SetHostPaths() {
     hostDir[0] = '\0';
-    tempTextPath[0] = '\0';
+    scratchFilePath[0] = '\0';
     char executable[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, executable, sizeof executable);
     TrackPathParts parts;
@@ -80,14 +97,22 @@ void SetHostPaths() {
     int folderLength = snprintf(folder, sizeof folder, "%s%s", parts.drive, parts.directory);
     if (folderLength + sizeof kLongestHostFileName > sizeof folder) return;
     memcpy(hostDir, folder, folderLength + 1);
-    snprintf(tempTextPath, sizeof tempTextPath, "%spomery_lyrics.dat", hostDir);
+    snprintf(scratchFilePath, sizeof scratchFilePath, "%spomery_lyrics.dat", hostDir);
 }
 
-void SetDisplayDefaults() {
-    FontSize = 14;
-    WriteTextSetting(FontFace, sizeof FontFace, "MS UI Gothic");
-    FontColor = RGB(0, 0, 0);
-    BGColor = RGB(255, 255, 255);
+// PluginInit's defaults, written before the window thread starts; the settings not
+// named here keep the values of the run before.
+void SetSettingsDefaults() {
+    StoredSettings settings = ReadSettings();
+    SettingsRecord& record = settings.record;
+    record.FontSize = 14;
+    strcpy(record.FontFace, "MS UI Gothic");
+    record.FontColor = {0, 0, 0};
+    record.BGColor = {255, 255, 255};
+    strcpy(record.LyricsPath, kDefaultLyricsPath);
+    strcpy(record.LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
+    SetWebLyricsDefaults(&record);
+    WriteSettings(settings);
 }
 
 // Waits until the window thread has read the settings file, so that the file is
@@ -98,17 +123,8 @@ void WaitForSettingsLoaded() {
     WaitForMultipleObjects(2, waitFor, FALSE, INFINITE);
 }
 
-// Ends the window thread. A published window is destroyed through its procedure,
-// which also gives back the thread's hotkey; before that (e.g. while the hotkey error
-// box is open) WM_QUIT goes to the thread.
 void StopWindowThread() {
-    HWND window = lyricsWindow.load(std::memory_order_acquire);
-    if (window) {
-        SendMessageA(window, WM_DESTROY, 0, 0);
-    } else {
-        quitRequested = true;
-        PostThreadMessageA(windowThreadId, WM_QUIT, 0, 0);
-    }
+    AskWindowThreadToEnd(windowThreadId);
     WaitForSingleObject(windowThread, INFINITE);
     CloseHandle(windowThread);
     windowThread = nullptr;
@@ -120,21 +136,16 @@ void StopWindowThread() {
 int32_t StartPlugin() {
     active = 1;
     currentStreamId = 0;
-    SetDisplayDefaults();
+    SetSettingsDefaults();
     SetHostPaths();
-    WriteTextSetting(LyricsPath, sizeof LyricsPath, kDefaultLyricsPath);
-    WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, "C:\\LyricsMaster\\ExtSupport.js");
-    WebLyricsAuto = 0;
-    WriteTextSetting(WebLyricsServer, sizeof WebLyricsServer, kDefaultWebLyricsServer);
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
 
     lyricsWindow.store(nullptr, std::memory_order_release);
     DiscardReloadedLineTimes();
-    quitRequested = false;
-    // Nothing is written back unless the new thread reads the settings (or finds none).
-    settingsFileState.writeBack = false;
+    ForgetSettingsFile();
     settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    windowStart = {settingsLoadedEvent, ReloadLyrics, ShowHiddenLinesOf, WriteWaitingScratchText};
     windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
     if (!windowThread) {
         CloseHandle(settingsLoadedEvent);
@@ -151,14 +162,10 @@ void StopPlugin() {
     SaveSettings();
     active = 0;
     if (windowThread) StopWindowThread();
-    FreeKeptScratchText();
+    FreeKeptLoadBuffers();
     if (comInitialized) {
         CoUninitialize();
-        comInitialized = 0;
-    }
-    if (listFont) {
-        DeleteObject(listFont);
-        listFont = nullptr;
+        comInitialized = false;
     }
 }
 
@@ -166,7 +173,6 @@ void StopPlugin() {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
     if (!lockInitialized) {
-        moduleInstance = instance;
         InitializeCriticalSection(&stateLock);
         lockInitialized = true;
         DisableThreadLibraryCalls(instance);
@@ -175,7 +181,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
         ++attachCount;
     } else if (reason == DLL_PROCESS_DETACH) {
         if (--attachCount <= 0) {
-            moduleInstance = nullptr;
             DeleteCriticalSection(&stateLock);
             lockInitialized = false;
         }
@@ -207,6 +212,12 @@ int32_t __stdcall PluginAbout(HWND owner) {
     return 0;
 }
 
+// The window thread reads the settings file before it builds the window.
 DWORD WINAPI WindowThreadEntry(void*) {
-    return RunGuarded(WindowThreadMain, [] { return DWORD{1}; });
+    return RunGuarded(
+        [] {
+            LoadSettings();
+            return WindowThreadMain();
+        },
+        [] { return DWORD{1}; });
 }

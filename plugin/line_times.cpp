@@ -4,16 +4,20 @@
 
 #include <utility>
 
-#include "plugin_state.h"
+#include "../window/list_generation.h"
+#include "line_tracker.h"
 
 namespace {
+
+// Host threads, under stateLock: the start times of the lines on screen, their list's
+// generation, and the index of the next line to highlight.
+std::vector<int32_t> LineTimes;
+uint32_t lineTimesGeneration = 0;
+int32_t nextLine = 0;
 
 SRWLOCK reloadMailboxLock = SRWLOCK_INIT;
 bool reloadWaiting = false;
 LoadedTimes reloadMailbox;
-
-// Generations count up and may wrap: `a` is newer when it lies ahead of `b`.
-bool IsNewerList(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 // Swaps the mailbox's content with `loaded` and tells whether it held any.
 bool SwapMailbox(LoadedTimes* loaded, bool waitingAfter) {
@@ -25,7 +29,27 @@ bool SwapMailbox(LoadedTimes* loaded, bool waitingAfter) {
     return wasWaiting;
 }
 
+// A cheap look first: almost every report finds the mailbox empty.
+void TakeReloadedLineTimes() {
+    AcquireSRWLockShared(&reloadMailboxLock);
+    bool waiting = reloadWaiting;
+    ReleaseSRWLockShared(&reloadMailboxLock);
+    if (!waiting) return;
+
+    LoadedTimes taken;
+    if (!SwapMailbox(&taken, false)) return;
+    if (!IsNewer(taken.listGeneration, lineTimesGeneration)) return;
+    LineTimes = std::move(taken.times);
+    lineTimesGeneration = taken.listGeneration;
+    nextLine = 0;
+}
+
 }  // namespace
+
+void ForgetLineTimes() {
+    LineTimes.clear();
+    nextLine = 0;
+}
 
 void AdoptLineTimes(LoadedTimes loaded) {
     LineTimes = std::move(loaded.times);
@@ -34,19 +58,11 @@ void AdoptLineTimes(LoadedTimes loaded) {
     DiscardReloadedLineTimes();
 }
 
-void TakeReloadedLineTimes() {
-    // A cheap look first: almost every report finds the mailbox empty.
-    AcquireSRWLockShared(&reloadMailboxLock);
-    bool waiting = reloadWaiting;
-    ReleaseSRWLockShared(&reloadMailboxLock);
-    if (!waiting) return;
-
-    LoadedTimes taken;
-    if (!SwapMailbox(&taken, false)) return;
-    if (!IsNewerList(taken.listGeneration, lineTimesGeneration)) return;
-    LineTimes = std::move(taken.times);
-    lineTimesGeneration = taken.listGeneration;
-    nextLine = 0;
+LineToHighlight FollowLineTimes(int64_t lastPosition, int64_t position) {
+    TakeReloadedLineTimes();
+    const TrackerStep step = AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position);
+    nextLine = step.nextLine;
+    return {step.highlightLine, lineTimesGeneration};
 }
 
 void OfferReloadedLineTimes(LoadedTimes loaded) {

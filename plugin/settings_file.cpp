@@ -3,12 +3,20 @@
 #include <cstdio>
 #include <vector>
 
-#include "../resources/resource.h"
-#include "../window/window_thread.h"
 #include "../lyrics/file_io.h"
-#include "plugin_state.h"
+#include "../window/settings_store.h"
+#include "../window/window_thread.h"
+#include "host_folder.h"
+#include "settings_text.h"
 
 namespace {
+
+// Whether the save at the stop may write the file: false when there is no settings path
+// (host folder too long), the settings were never read, or the file exists but could not
+// be read, so that nothing is written over it. Reset by PluginInit before the window
+// thread starts, written by LoadSettings on that thread before it sets its settings
+// event, read by PluginQuit after that event (or the thread's end).
+bool settingsWriteBack = false;
 
 // Sixteen short lines; a larger file is no settings file of this plugin's.
 constexpr size_t kMaxSettingsFileBytes = 1u << 20;
@@ -25,73 +33,56 @@ bool FileExists(const char* path) {
            (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND);
 }
 
-// The extended style and the check marks follow TopMost and TaskBar; only the
-// values named here change anything, others leave the resource's marks alone.
-DWORD ApplyToggleMarks() {
-    DWORD extendedStyle = 0;
-    if (TopMost == 1) {
-        extendedStyle |= WS_EX_TOPMOST;
-        CheckMenuItem(popupMenu, IDM_TOPMOST, MF_BYCOMMAND | MF_CHECKED);
-    }
-    if (TaskBar == 0) {
-        extendedStyle |= WS_EX_TOOLWINDOW;
-        SetTaskbarButton(nullptr, false);
-    }
-    if (LyricsMasterAutoRun == 1) CheckMenuItem(popupMenu, IDM_AUTOSEARCH, MF_BYCOMMAND | MF_CHECKED);
-    if (WideTimeTags == 1) CheckMenuItem(popupMenu, IDM_WIDETIMETAGS, MF_BYCOMMAND | MF_CHECKED);
-    if (WebLyricsAuto == 1) CheckMenuItem(popupMenu, IDM_WEBLYRICSAUTO, MF_BYCOMMAND | MF_CHECKED);
-    return extendedStyle;
+// The file's text over the settings; from here on the window follows TopMost.
+void ReadSettingsText(const std::vector<char>& text, StoredSettings* settings) {
+    SettingsRecord& record = settings->record;
+    int entriesRead = ParseSettingsText(text.data(), text.size(), &record);
+    // A minimised window's rectangle, saved by an older version, is no place to open at.
+    if (IsIconicRect({record.x1, record.y1, record.x2, record.y2})) SetDefaultRectangle(&record);
+    if (ReadAbsoluteLyricsPath(record, entriesRead)) settings->lyricsPathIsAbsolute = true;
+    settings->windowTopMost = record.TopMost == 1;
 }
 
-// A new install reads time tags widely, as most downloaded lyrics need; a settings
-// file of sixteen lines (an install from before) keeps the strict reading.
-void StartNewInstall() {
-    WideTimeTags = 1;
-    CheckMenuItem(popupMenu, IDM_WIDETIMETAGS, MF_BYCOMMAND | MF_CHECKED);
-}
-
-}  // namespace
-
-WindowPlacementSettings LoadSettings() {
-    const WindowPlacementSettings firstRun = {kDefaultPosition, kDefaultPosition, 0, 0, 0};
-    settingsFileState = {false, firstRun.x1, firstRun.y1, firstRun.x2, firstRun.y2, 0};
-    ForgetRestoredRect();
+// Reads the file over the settings; true when the save at the stop may write it.
+bool ReadSettingsFile(StoredSettings* settings) {
     char path[MAX_PATH];
-    if (!SettingsFilePath(path)) return firstRun;
-    SettingsRecord settings = CurrentSettings();
+    if (!SettingsFilePath(path)) return false;
     std::vector<char> text;
     if (!ReadWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, kMaxSettingsFileBytes, &text)) {
         // A first run writes the file at the stop; a file that is there but could not
         // be read (held by another program, too large) keeps what it holds.
-        settingsFileState.writeBack = !FileExists(path);
-        if (settingsFileState.writeBack) StartNewInstall();
-        return firstRun;
+        if (FileExists(path)) return false;
+        // A new install reads time tags widely, as most downloaded lyrics need; a
+        // settings file of sixteen lines (an install from before) keeps the strict reading.
+        settings->record.WideTimeTags = 1;
+        return true;
     }
+    ReadSettingsText(text, settings);
+    return true;
+}
 
-    int entriesRead = ParseSettingsText(text.data(), text.size(), &settings);
-    // A minimised window's rectangle, saved by an older version, is no place to open at.
-    if (IsIconicRect({settings.x1, settings.y1, settings.x2, settings.y2})) {
-        settings.x1 = firstRun.x1;
-        settings.y1 = firstRun.y1;
-        settings.x2 = firstRun.x2;
-        settings.y2 = firstRun.y2;
-    }
-    ApplySettings(settings);
-    if (entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(settings.LyricsPath))
-        lyricsPathIsAbsolute = 1;
-    DWORD extendedStyle = ApplyToggleMarks();
-    settingsFileState = {true, settings.x1, settings.y1, settings.x2, settings.y2, settings.ExStyle};
-    return {settings.x1, settings.y1, settings.x2, settings.y2, extendedStyle};
+}  // namespace
+
+void ForgetSettingsFile() { settingsWriteBack = false; }
+
+// Without a file read, the system chooses the window's place and size, and the first
+// window is not top-most; the settings keep their values.
+void LoadSettings() {
+    ForgetRestoredRect();
+    StoredSettings settings = ReadSettings();
+    SetDefaultRectangle(&settings.record);
+    settings.record.ExStyle = 0;
+    settings.windowTopMost = false;
+    settingsWriteBack = ReadSettingsFile(&settings);
+    WriteSettings(settings);
 }
 
 void SaveSettings() {
     char path[MAX_PATH];
-    if (!settingsFileState.writeBack || !SettingsFilePath(path)) return;
-    SettingsRecord settings = CurrentSettings();
+    if (!settingsWriteBack || !SettingsFilePath(path)) return;
     // Without a window (a stop before it was made) the file's own values go back.
-    const ScreenRect readAtStart = {settingsFileState.x1, settingsFileState.y1, settingsFileState.x2,
-                                    settingsFileState.y2};
-    settings.ExStyle = settingsFileState.exStyle;
+    SettingsRecord settings = ReadSettings().record;
+    const ScreenRect readAtStart = {settings.x1, settings.y1, settings.x2, settings.y2};
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;

@@ -1,19 +1,14 @@
 // The settings file "pomery_lyrics.cfg" in the host's folder.
 #pragma once
 
-#include <windows.h>
+// Host thread under stateLock (PluginInit), before the window thread starts: nothing is
+// written back at the stop unless the new thread reads the settings (or finds none).
+void ForgetSettingsFile();
 
-#include <cstdint>
-
-// What the window is created with, as the settings file gives it.
-struct WindowPlacementSettings {
-    int32_t x1, y1, x2, y2;
-    DWORD extendedStyle;
-};
-
-// Reads the settings file into the settings and sets the check marks of popupMenu.
-// Runs on the window thread before the window is created.
-WindowPlacementSettings LoadSettings();
+// Reads the settings file into the settings store (window/settings_store.h), with the
+// rectangle the window is created with. Runs on the window thread before the window
+// is created.
+void LoadSettings();
 
 // Writes the sixteen lines from the settings and the lyrics window's placement.
 void SaveSettings();

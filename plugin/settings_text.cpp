@@ -241,8 +241,6 @@ void SetWebLyricsDefaults(SettingsRecord* settings) {
     memcpy(settings->WebLyricsServer, kDefaultWebLyricsServer, sizeof kDefaultWebLyricsServer);
 }
 
-bool IsAbsoluteLyricsPath(const char* lyricsPath) { return lyricsPath[0] != '.'; }
-
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
     TextCursor cursor = {text, text + size};
     int entriesRead = 0;
@@ -260,6 +258,10 @@ int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
     constexpr int kFixedEntries = sizeof kEntries / sizeof kEntries[0];
     if (entriesRead == kFixedEntries) entriesRead += ReadLaterEntries(&cursor, settings);
     return entriesRead;
+}
+
+bool ReadAbsoluteLyricsPath(const SettingsRecord& settings, int entriesRead) {
+    return entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(settings.LyricsPath);
 }
 
 std::string FormatSettingsText(const SettingsRecord& settings) {

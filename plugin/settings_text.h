@@ -8,31 +8,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
-constexpr size_t kFontFaceSize = 32;             // at most 31 characters
-constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
-constexpr char kDefaultLyricsPath[] = ".\\";       // the track's own folder
-constexpr char kDefaultWebLyricsServer[] = "https://lrclib.net";
-
-struct SettingsColor {
-    uint8_t red, green, blue;
-};
-
-// Everything the file holds, as one record.
-struct SettingsRecord {
-    int32_t x1, y1, x2, y2;  // the window's restored rectangle
-    int32_t TopMost, TaskBar, ModKey, VirKey, FontSize;
-    SettingsColor FontColor;
-    char FontFace[kFontFaceSize];
-    SettingsColor BGColor;
-    int32_t ExStyle;  // written for information only; reading drops it
-    char LyricsPath[kSettingsPathSize];
-    char LyricsMasterPath[kSettingsPathSize];
-    int32_t LyricsMasterAutoRun;
-    int32_t WideTimeTags;  // 1: the wide reading of time tags (lyrics/wide_tags.h)
-    int32_t WebLyricsAuto;  // 1: a track without lyrics has them fetched from the web
-    char WebLyricsServer[kSettingsPathSize];  // the LRCLIB server's address
-};
+#include "../window/settings_rules.h"
 
 // WebLyricsAuto 0 and the public LRCLIB server.
 void SetWebLyricsDefaults(SettingsRecord* settings);
@@ -52,11 +28,12 @@ void SetDefaultRectangle(SettingsRecord* settings);
 // entries read: 0 to 16, and each later key read adds one (up to 19).
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
 
-// True when a LyricsPath names a folder of its own (it does not begin with a dot).
-bool IsAbsoluteLyricsPath(const char* lyricsPath);
-
 // The entry count at which LyricsPath has been read, for the rule above.
 constexpr int kEntriesThroughLyricsPath = 14;
+
+// Whether the text read gave a LyricsPath of a folder of its own (IsAbsoluteLyricsPath):
+// only a LyricsPath read from the file counts, with the entries ParseSettingsText read.
+bool ReadAbsoluteLyricsPath(const SettingsRecord& settings, int entriesRead);
 
 // The sixteen lines with CR LF line ends, exactly as the file holds them; then
 // WideTimeTags only when it is 1, WebLyricsAuto and WebLyricsServer only when they are

@@ -1,13 +1,18 @@
 // The three track callbacks: a track opens, closes, and the playback position moved.
-#include "../lyrics/load_lyrics.h"
-#include "../window/lyrics_list.h"
-#include "callbacks.h"
 #include "../lyrics/guard.h"
+#include "../window/lyrics_list.h"
+#include "../window/window_thread.h"
+#include "callbacks.h"
 #include "line_times.h"
-#include "line_tracker.h"
-#include "plugin_state.h"
+#include "track_road.h"
+#include "track_state.h"
+
+uint32_t currentStreamId = 0;
 
 namespace {
+
+// Host threads, under stateLock: the position of the last report, of any stream.
+int64_t lastPosition = -1;
 
 void ResetTrack() { currentStreamId = 0; }
 
@@ -15,10 +20,8 @@ void ResetTrack() { currentStreamId = 0; }
 int32_t OpenTrack(uint32_t streamId, const char* trackPath) {
     if (!active) return -1;
     currentStreamId = streamId;
-    // The old times go before the load: they belong to the list it replaces, so a load
-    // that fails on the way leaves none that could highlight the wrong lines.
-    LineTimes.clear();
-    nextLine = 0;
+    // The old times belong to the list the load replaces.
+    ForgetLineTimes();
     AdoptLineTimes(LoadLyrics(trackPath));
     return 0;
 }
@@ -26,13 +29,10 @@ int32_t OpenTrack(uint32_t streamId, const char* trackPath) {
 int32_t FollowPosition(uint32_t streamId, int64_t positionMs) {
     int32_t result = -1;
     if (active && streamId == currentStreamId) {
-        TakeReloadedLineTimes();
-        TrackerStep step =
-            AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, positionMs);
-        if (step.highlightLine >= 0)
-            HighlightLyricsLine(lyricsWindow.load(std::memory_order_acquire), step.highlightLine,
-                                lineTimesGeneration);
-        nextLine = step.nextLine;
+        const LineToHighlight highlight = FollowLineTimes(lastPosition, positionMs);
+        if (highlight.line >= 0)
+            HighlightLyricsLine(lyricsWindow.load(std::memory_order_acquire), highlight.line,
+                                highlight.listGeneration);
         result = 0;
     }
     lastPosition = positionMs;

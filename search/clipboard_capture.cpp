@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_text.h"
 #include "../lyrics/file_io.h"
-#include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
+#include "../window/lookup_paths.h"
+#include "../window/window_thread.h"
 #include "search.h"
 
 namespace {
@@ -136,5 +136,5 @@ void SaveClipboardLyrics() {
     if (!ChooseLyricsFile(window, folder, paths.trackBaseName, fileName)) return;
     if (!WriteWholeFile(fileName, text.data(), static_cast<DWORD>(text.size())))
         ShowPathError(window, kLyricsNotSavedText, fileName);
-    ReloadLyrics();
+    windowStart.reloadLyrics();
 }

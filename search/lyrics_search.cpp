@@ -5,8 +5,9 @@
 
 #include "../lyrics/file_io.h"
 #include "../lyrics/guard.h"
-#include "../plugin/plugin_state.h"
 #include "../window/error_box.h"
+#include "../window/lookup_paths.h"
+#include "../window/settings_store.h"
 #include "../window/window_thread.h"
 #include "search.h"
 #include "search_command.h"
@@ -102,8 +103,8 @@ void Search(int slot) {
         ShowSearchError(kClientNotStartedText);
         return;
     }
-    char scriptPath[kSettingsPathSize];
-    ReadTextSetting(LyricsMasterPath, scriptPath, sizeof scriptPath);
+    const SettingsRecord settings = ReadSettings().record;
+    const char* scriptPath = settings.LyricsMasterPath;
     char commandLine[kSearchCommandLineSize];
     // A line that does not fit is not run: cut, it would pass other arguments.
     if (!IsExistingFile(scriptPath) ||
@@ -120,7 +121,7 @@ DWORD WINAPI SearchThreadMain(void* parameter) {
     const int slot = static_cast<int>(reinterpret_cast<intptr_t>(parameter));
     RunGuarded([slot] { Search(slot); }, [] {});
     ReleaseSlot(slot);
-    FreeLibraryAndExitThread(moduleInstance, 0);
+    FreeLibraryAndExitThread(PluginModule(), 0);
 }
 
 // A thread that cannot be started is reported by the window thread: the caller may be a

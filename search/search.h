@@ -21,7 +21,7 @@ void StartAutomaticLyricsSearch();
 void ShowSearchNotStarted();
 
 // Window thread only (command 106). Saves the clipboard's lyrics as the track's lyrics
-// file and shows them, reloading through ReloadLyrics without waiting for stateLock.
+// file and shows them, reloading through windowStart.reloadLyrics without waiting for stateLock.
 void SaveClipboardLyrics();
 
 // Any thread. The lyrics folder as a full path, made with every missing level; false

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "../plugin/plugin_state.h"
+#include "../window/lookup_paths.h"
 #include "web_lyrics_rules.h"
 
 // Posted to the lyrics window by the fetch thread when a fetch has ended; the window

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../lyrics/load_lyrics.h"
 #include "../lyrics/lyrics_text.h"
 #include "../lyrics/real_track_path.h"
 #include "../lyrics/track_tags.h"
 #include "../lyrics/file_io.h"
 #include "../lyrics/guard.h"
 #include "../window/error_box.h"
+#include "../window/window_thread.h"
+#include "../window/settings_store.h"
 #include "pomery_version.h"
 #include "search.h"
 #include "track_info_query.h"
@@ -124,9 +125,7 @@ struct ServerAddress {
 };
 
 bool ReadServerAddress(ServerAddress* server) {
-    char setting[kSettingsPathSize];
-    ReadTextSetting(WebLyricsServer, setting, sizeof setting);
-    const WideText url = Widen(WideText(), setting, CP_ACP);
+    const WideText url = Widen(WideText(), ReadSettings().record.WebLyricsServer, CP_ACP);
     URL_COMPONENTS parts = {};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = static_cast<DWORD>(-1);
@@ -479,7 +478,7 @@ void FinishWebLyricsFetch() {
     const FinishedFetch done = finished;
     ReleaseSRWLockShared(&fetchLock);
     if (done.result == FetchResult::Saved || done.result == FetchResult::Kept) {
-        if (strcmp(done.trackPath, ReadLookupPaths().lastLoadedTrackPath) == 0) ReloadLyrics();
+        if (strcmp(done.trackPath, ReadLookupPaths().lastLoadedTrackPath) == 0) windowStart.reloadLyrics();
     } else if (done.manual) {
         ShowFetchFailure(lyricsWindow.load(std::memory_order_acquire), done);
     }

@@ -1,4 +1,5 @@
-// The lyrics window's list: filled in one hand-off, highlighted by generation.
+// The lyrics window's list: filled in one hand-off, highlighted by generation
+// (list_model.h: the loads, the generations and the highlight).
 #pragma once
 
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include <cstdint>
 
 #include "../lyrics/lyrics_text.h"
+#include "list_model.h"
 
 // Any thread, as a load begins, before it reads its file. Gives the load its number and,
 // from a thread other than the window's, posts the window thread the emptying of the
@@ -28,14 +30,6 @@ bool OnWindowThread(HWND window);
 // nothing reads the text afterwards; the times are left as they are.
 uint32_t FillLyricsWindow(HWND window, LyricsText& lyrics, uint32_t load);
 
-// Host thread, under stateLock (TrackProgress). Notes the line as the list's highlight
-// and posts the window thread the step that draws it, unless one is posted already: the
-// host never waits for the window thread, busy drawing or not. From then on the window
-// answers LB_GETCURSEL and LB_GETTOPINDEX as if the line were selected and scrolled to
-// the top, and the step selects, scrolls and draws it. A line of another generation than
-// the list on screen (a list replaced or emptied meanwhile) is ignored.
-void HighlightLyricsLine(HWND window, int32_t line, uint32_t listGeneration);
-
 // Window thread: the list's first content, "Pomery lyrics", starts a new generation.
 void ShowFirstLine(HWND window);
 
@@ -45,20 +39,13 @@ LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load);
 // load or a later one has come first (a message sent meanwhile is handled before a
 // posted one), which this must not empty.
 void EmptyListFor(HWND window, uint32_t load);
-// Window thread: the posted step; selects and scrolls the waiting highlight, if any. A
-// burst of highlights before the step has run leaves only the last one to draw.
-void ApplyPendingHighlight(HWND window);
-// Window thread: the answer to LB_GETCURSEL or LB_GETTOPINDEX. While a highlight waits,
-// its line and the top line the list box will take for it; otherwise the list box's.
-LRESULT AnswerListPosition(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 constexpr UINT kFillListMessage = WM_APP + 1;       // wParam: load, lParam: LyricsText*
 // Loads the current track's lyrics again on the window thread, as the clipboard capture
 // does after saving; the tests of that door post it.
 constexpr UINT kReloadLyricsMessage = WM_APP + 3;
-constexpr UINT kApplyHighlightMessage = WM_APP + 4;  // posted by a report
-// Posted by a load after the fill; lParam: the scratch text (lyrics/load_lyrics.h).
-constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
+// WM_APP + 4 is the highlight's step (list_model.h), WM_APP + 5 the scratch file's
+// (window_thread.h).
 constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load
 // The lyrics window's title: the taskbar button shows it, and says there how many
 // more lines the wide reading of time tags would show, so that neither the list's

@@ -7,10 +7,10 @@
 #include <shlobj.h>
 
 #include "../lyrics/guard.h"
-#include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "error_box.h"
 #include "settings_rules.h"
+#include "settings_store.h"
 #include "window_placement.h"
 #include "window_thread.h"
 
@@ -46,16 +46,16 @@ constexpr ModifierBox kModifierBoxes[] = {
 
 HWND SampleControl(HWND dialog) { return GetDlgItem(dialog, IDC_SAMPLE); }
 
-void SeedFontChooser(HWND dialog) {
-    ReadTextSetting(FontFace, pendingFont.lfFaceName, sizeof pendingFont.lfFaceName);
-    pendingFont.lfHeight = FontHeightForPoints(SampleControl(dialog), FontSize);
+void SeedFontChooser(HWND dialog, const SettingsRecord& settings) {
+    lstrcpynA(pendingFont.lfFaceName, settings.FontFace, sizeof pendingFont.lfFaceName);
+    pendingFont.lfHeight = FontHeightForPoints(SampleControl(dialog), settings.FontSize);
 
     // The font dialog is not initialised from the LOGFONTA (no CF_INITTOLOGFONTSTRUCT).
     fontChooser.lStructSize = sizeof fontChooser;
     fontChooser.lpLogFont = &pendingFont;
     fontChooser.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
-    fontChooser.rgbColors = FontColor;
-    fontChooser.iPointSize = BoundedFontPoints(FontSize) * 10;
+    fontChooser.rgbColors = PackColor(settings.FontColor);
+    fontChooser.iPointSize = BoundedFontPoints(settings.FontSize) * 10;
 }
 
 void ShowSampleFont(HWND dialog) {
@@ -63,21 +63,15 @@ void ShowSampleFont(HWND dialog) {
     SendMessageA(SampleControl(dialog), WM_SETFONT, reinterpret_cast<WPARAM>(sampleFont), 0);
 }
 
-void SetControlToSetting(HWND dialog, int control, const char* setting) {
-    char text[kSettingsPathSize];
-    ReadTextSetting(setting, text, sizeof text);
-    SetDlgItemTextA(dialog, control, text);
-}
-
-void SeedModifierBoxes(HWND dialog) {
-    pendingModKey = ModKey;
+void SeedModifierBoxes(HWND dialog, const SettingsRecord& settings) {
+    pendingModKey = settings.ModKey;
     for (const ModifierBox& box : kModifierBoxes)
         if (pendingModKey & box.bit) CheckDlgButton(dialog, box.control, BST_CHECKED);
 }
 
 // Inserted by index, so the list keeps the table's order whatever its sort style says.
-void FillKeyList(HWND dialog) {
-    pendingVirKey = VirKey;
+void FillKeyList(HWND dialog, const SettingsRecord& settings) {
+    pendingVirKey = settings.VirKey;
     HWND keyList = GetDlgItem(dialog, IDC_KEY);
     for (int row = 0; row < kHotkeyKeyCount; ++row) {
         SendMessageA(keyList, CB_INSERTSTRING, row, reinterpret_cast<LPARAM>(keyNames[row]));
@@ -85,8 +79,8 @@ void FillKeyList(HWND dialog) {
     }
 }
 
-void SeedScriptPicker(HWND dialog) {
-    ReadTextSetting(LyricsMasterPath, scriptFile, sizeof scriptFile);
+void SeedScriptPicker(HWND dialog, const SettingsRecord& settings) {
+    lstrcpynA(scriptFile, settings.LyricsMasterPath, sizeof scriptFile);
     scriptPicker.lStructSize = sizeof scriptPicker;
     scriptPicker.hwndOwner = dialog;
     scriptPicker.lpstrFilter = kScriptFilter;
@@ -96,14 +90,15 @@ void SeedScriptPicker(HWND dialog) {
 }
 
 void OpenSettings(HWND dialog) {
-    SeedFontChooser(dialog);
-    colorChooser.rgbResult = BGColor;
+    const SettingsRecord settings = ReadSettings().record;
+    SeedFontChooser(dialog, settings);
+    colorChooser.rgbResult = PackColor(settings.BGColor);
     ShowSampleFont(dialog);
-    SetControlToSetting(dialog, IDC_FOLDER_TEXT, LyricsPath);
-    SeedModifierBoxes(dialog);
-    FillKeyList(dialog);
-    SetControlToSetting(dialog, IDC_SCRIPT_TEXT, LyricsMasterPath);
-    SeedScriptPicker(dialog);
+    SetDlgItemTextA(dialog, IDC_FOLDER_TEXT, settings.LyricsPath);
+    SeedModifierBoxes(dialog, settings);
+    FillKeyList(dialog, settings);
+    SetDlgItemTextA(dialog, IDC_SCRIPT_TEXT, settings.LyricsMasterPath);
+    SeedScriptPicker(dialog, settings);
 }
 
 INT_PTR PaintSample(HDC deviceContext, HWND control) {
@@ -125,7 +120,7 @@ void EndSettingsDialog(HWND dialog, INT_PTR result) {
 // Starts from the stored size, not from one picked earlier in this dialog.
 void ChooseSampleFont(HWND dialog) {
     fontChooser.hwndOwner = dialog;
-    fontChooser.iPointSize = BoundedFontPoints(FontSize) * 10;
+    fontChooser.iPointSize = BoundedFontPoints(ReadSettings().record.FontSize) * 10;
     if (!ChooseFontA(&fontChooser)) return;
     DeleteObject(sampleFont);
     ShowSampleFont(dialog);
@@ -136,7 +131,7 @@ void ChooseSampleFont(HWND dialog) {
 void ChooseBackground(HWND dialog) {
     colorChooser.lStructSize = sizeof colorChooser;
     colorChooser.hwndOwner = dialog;
-    colorChooser.rgbResult = BGColor;
+    colorChooser.rgbResult = PackColor(ReadSettings().record.BGColor);
     colorChooser.lpCustColors = customColors;
     colorChooser.Flags = CC_RGBINIT;
     if (ChooseColorA(&colorChooser)) InvalidateRect(SampleControl(dialog), nullptr, TRUE);
@@ -177,30 +172,23 @@ void TakeSelectedKey(HWND dialog) {
 // on Windows (Wine replaces it), so it is unregistered first and put back when the
 // new one is refused. A refused combination that is the stored one counts as
 // accepted: it is already the plugin's own, or was already taken at the start.
-bool RegisterPendingHotkey(HWND dialog) {
+bool RegisterPendingHotkey(HWND dialog, const SettingsRecord& stored) {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     UnregisterHotKey(window, kHotkeyId);
     if (RegisterHotKey(window, kHotkeyId, pendingModKey, pendingVirKey)) return true;
-    if (pendingModKey == ModKey && pendingVirKey == VirKey) return true;
-    RegisterHotKey(window, kHotkeyId, ModKey, VirKey);
+    if (pendingModKey == stored.ModKey && pendingVirKey == stored.VirKey) return true;
+    RegisterHotKey(window, kHotkeyId, stored.ModKey, stored.VirKey);
     ShowErrorBox(dialog, kHotkeyInUseText);
     return false;
 }
 
 // A 259-character text has no room for the backslash and is kept as typed: no lookup
 // path built on it fits 259 characters either way, and a cut would name another folder.
-void StoreFolderText(HWND dialog) {
-    char folder[kSettingsPathSize];
-    GetDlgItemTextA(dialog, IDC_FOLDER_TEXT, folder, sizeof folder);
-    AppendFolderBackslash(folder, sizeof folder);
-    WriteTextSetting(LyricsPath, sizeof LyricsPath, folder);
-    lyricsPathIsAbsolute = IsAbsoluteLyricsPath(folder) ? 1 : 0;
-}
-
-void StoreScriptText(HWND dialog) {
-    char script[kSettingsPathSize];
-    GetDlgItemTextA(dialog, IDC_SCRIPT_TEXT, script, sizeof script);
-    WriteTextSetting(LyricsMasterPath, sizeof LyricsMasterPath, script);
+void TakeFolderText(HWND dialog, StoredSettings* settings) {
+    char* folder = settings->record.LyricsPath;
+    GetDlgItemTextA(dialog, IDC_FOLDER_TEXT, folder, kSettingsPathSize);
+    AppendFolderBackslash(folder, kSettingsPathSize);
+    settings->lyricsPathIsAbsolute = IsAbsoluteLyricsPath(folder);
 }
 
 // The sample font becomes the list font; the old one is deleted once the window
@@ -214,18 +202,23 @@ void GiveSampleFontToLyricsWindow() {
     if (previous) DeleteObject(previous);
 }
 
+// The pending values become the settings in one write, before the lyrics window
+// repaints with them.
 void ApplyDialog(HWND dialog) {
     TakeSelectedKey(dialog);
-    if (!RegisterPendingHotkey(dialog)) return;
-    ModKey = pendingModKey;
-    VirKey = pendingVirKey;
-    StoreFolderText(dialog);
-    FontSize = fontChooser.iPointSize / 10;
-    WriteTextSetting(FontFace, sizeof FontFace, pendingFont.lfFaceName);
-    FontColor = PackColor(UnpackColor(fontChooser.rgbColors));
-    BGColor = PackColor(UnpackColor(colorChooser.rgbResult));
+    StoredSettings settings = ReadSettings();
+    SettingsRecord& record = settings.record;
+    if (!RegisterPendingHotkey(dialog, record)) return;
+    record.ModKey = pendingModKey;
+    record.VirKey = pendingVirKey;
+    TakeFolderText(dialog, &settings);
+    record.FontSize = fontChooser.iPointSize / 10;
+    lstrcpynA(record.FontFace, pendingFont.lfFaceName, sizeof record.FontFace);
+    record.FontColor = UnpackColor(fontChooser.rgbColors);
+    record.BGColor = UnpackColor(colorChooser.rgbResult);
+    GetDlgItemTextA(dialog, IDC_SCRIPT_TEXT, record.LyricsMasterPath, sizeof record.LyricsMasterPath);
+    ChangeSettings(settings);
     GiveSampleFontToLyricsWindow();
-    StoreScriptText(dialog);
     EndSettingsDialog(dialog, IDC_OK);
 }
 

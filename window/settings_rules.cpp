@@ -40,3 +40,5 @@ bool AppendFolderBackslash(char* folder, size_t folderSize) {
     folder[length + 1] = '\0';
     return true;
 }
+
+bool IsAbsoluteLyricsPath(const char* lyricsPath) { return lyricsPath[0] != '.'; }

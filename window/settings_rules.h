@@ -1,4 +1,5 @@
-// Rules of the settings dialog: the hotkey key table and the lyrics folder text.
+// The settings record, and the rules of the settings dialog: the hotkey key table and
+// the lyrics folder text.
 // Pure rules: no Win32 here, so they build and are tested natively too.
 #pragma once
 
@@ -19,3 +20,32 @@ int HotkeyKeyRow(int32_t virtualKey);
 // double-byte character whose trail byte is 0x5C counts as a backslash. Returns false,
 // leaving the text as it is, when the buffer has no room for the backslash.
 bool AppendFolderBackslash(char* folder, size_t folderSize);
+
+// True when a LyricsPath names a folder of its own (it does not begin with a dot).
+bool IsAbsoluteLyricsPath(const char* lyricsPath);
+
+constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
+constexpr size_t kFontFaceSize = 32;             // at most 31 characters
+constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
+constexpr char kDefaultLyricsPath[] = ".\\";       // the track's own folder
+constexpr char kDefaultWebLyricsServer[] = "https://lrclib.net";
+
+struct SettingsColor {
+    uint8_t red, green, blue;
+};
+
+// Everything the file holds, as one record.
+struct SettingsRecord {
+    int32_t x1, y1, x2, y2;  // the window's restored rectangle
+    int32_t TopMost, TaskBar, ModKey, VirKey, FontSize;
+    SettingsColor FontColor;
+    char FontFace[kFontFaceSize];
+    SettingsColor BGColor;
+    int32_t ExStyle;  // written for information only; reading drops it
+    char LyricsPath[kSettingsPathSize];
+    char LyricsMasterPath[kSettingsPathSize];
+    int32_t LyricsMasterAutoRun;
+    int32_t WideTimeTags;  // 1: the wide reading of time tags (lyrics/wide_tags.h)
+    int32_t WebLyricsAuto;  // 1: a track without lyrics has them fetched from the web
+    char WebLyricsServer[kSettingsPathSize];  // the LRCLIB server's address
+};

@@ -1,13 +1,12 @@
 // The lyrics window's procedure: moving, minimising, the hotkey, the list's colours
 // and the popup menu's commands. Everything else goes to the list box.
-#include "../lyrics/load_lyrics.h"
 #include "../lyrics/guard.h"
-#include "../plugin/plugin_state.h"
 #include "../resources/resource.h"
 #include "../search/search.h"
 #include "../search/web_lyrics.h"
 #include "lyrics_list.h"
 #include "settings_dialog.h"
+#include "settings_store.h"
 #include "window_thread.h"
 
 namespace {
@@ -23,12 +22,9 @@ void StartMove(HWND window, LPARAM position) {
 void OpenPopupMenu(HWND window, LPARAM position) {
     POINT point = {LOWORD(position), HIWORD(position)};
     ClientToScreen(window, &point);
+    DrawMenuMarks(ReadSettings());
     TrackPopupMenu(popupMenu, TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, 0,
                    window, nullptr);
-}
-
-void SetMark(UINT command, bool checked) {
-    CheckMenuItem(popupMenu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // Restored by the hotkey, the window never has a taskbar button.
@@ -45,14 +41,19 @@ void SwitchByHotkey(HWND window) {
         MinimizeWithTaskbarButton();
 }
 
-// The brush is made again only after a confirmed settings dialog, not at each paint.
+// Window thread only: the list's background brush, and whether it is to be made again
+// at the next paint (at the start and after a confirmed settings dialog), not at each.
+HBRUSH backgroundBrush = nullptr;
+uint8_t recolorPending = 1;
+
 HBRUSH SetListColors(HDC deviceContext) {
-    SetTextColor(deviceContext, FontColor);
-    SetBkColor(deviceContext, BGColor);
+    const SettingsRecord settings = ReadSettings().record;
+    SetTextColor(deviceContext, PackColor(settings.FontColor));
+    SetBkColor(deviceContext, PackColor(settings.BGColor));
     if (recolorPending) {
         recolorPending = 0;
         if (backgroundBrush) DeleteObject(backgroundBrush);
-        backgroundBrush = CreateSolidBrush(BGColor);
+        backgroundBrush = CreateSolidBrush(PackColor(settings.BGColor));
     }
     return backgroundBrush;
 }
@@ -65,43 +66,39 @@ void EndWindowThread(HWND window) {
 }
 
 void RunSettingsDialog(HWND window) {
-    if (DialogBoxParamA(moduleInstance, "IDD_CONFIG", window, SettingsDialogProc, 0) != IDC_OK)
+    if (DialogBoxParamA(PluginModule(), "IDD_CONFIG", window, SettingsDialogProc, 0) != IDC_OK)
         return;
     recolorPending = 1;
     InvalidateRect(window, nullptr, TRUE);
 }
 
 void ToggleTopMost(HWND window) {
-    bool topMost = !WasMenuItemChecked(IDM_TOPMOST);
-    SetMark(IDM_TOPMOST, topMost);
-    TopMost = topMost ? 1 : 0;
-    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kShowActivated);
+    StoredSettings settings = ReadSettings();
+    settings.windowTopMost = !settings.windowTopMost;
+    settings.record.TopMost = settings.windowTopMost ? 1 : 0;
+    ChangeSettings(settings);
+    SetWindowPos(window, settings.windowTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 kShowActivated);
 }
 
 void ToggleTaskbarButton(HWND window) {
-    SetTaskbarButton(window, !WasMenuItemChecked(IDM_TASKBAR));
+    SetTaskbarButton(window, ReadSettings().record.TaskBar == 0);
     ShowWindow(window, SW_SHOWNA);
 }
 
-void ToggleAutoSearch() {
-    bool autoSearch = !WasMenuItemChecked(IDM_AUTOSEARCH);
-    SetMark(IDM_AUTOSEARCH, autoSearch);
-    LyricsMasterAutoRun = autoSearch ? 1 : 0;
-}
-
-void ToggleWebLyricsAuto() {
-    bool automatic = !WasMenuItemChecked(IDM_WEBLYRICSAUTO);
-    SetMark(IDM_WEBLYRICSAUTO, automatic);
-    WebLyricsAuto = automatic ? 1 : 0;
+// A setting whose value 1 means on becomes 1, or 0 from any other value.
+void ToggleSetting(int32_t SettingsRecord::*setting) {
+    StoredSettings settings = ReadSettings();
+    int32_t& value = settings.record.*setting;
+    value = value == 1 ? 0 : 1;
+    ChangeSettings(settings);
 }
 
 // The current track's lyrics are read again at once in the new way, through the same
 // door as the clipboard capture's reload; before any track there is nothing to read.
 void ToggleWideTimeTags() {
-    bool wide = !WasMenuItemChecked(IDM_WIDETIMETAGS);
-    SetMark(IDM_WIDETIMETAGS, wide);
-    WideTimeTags = wide ? 1 : 0;
-    if (*ReadLookupPaths().lastLoadedTrackPath) ReloadLyrics();
+    ToggleSetting(&SettingsRecord::WideTimeTags);
+    if (*ReadLookupPaths().lastLoadedTrackPath) windowStart.reloadLyrics();
 }
 
 // The normal rectangle while the window is restored, for the save at the stop: a window
@@ -138,11 +135,11 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_TOPMOST: ToggleTopMost(window); break;
     case IDM_TASKBAR: ToggleTaskbarButton(window); break;
     case IDM_MINIMIZE: MinimizeWithTaskbarButton(); break;
-    case IDM_AUTOSEARCH: ToggleAutoSearch(); break;
+    case IDM_AUTOSEARCH: ToggleSetting(&SettingsRecord::LyricsMasterAutoRun); break;
     case IDM_SEARCH: StartLyricsSearch(); break;
     case IDM_SAVECLIPBOARD: RunModalCommand(window, [](HWND) { SaveClipboardLyrics(); }); break;
     case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
-    case IDM_WEBLYRICSAUTO: ToggleWebLyricsAuto(); break;
+    case IDM_WEBLYRICSAUTO: ToggleSetting(&SettingsRecord::WebLyricsAuto); break;
     case IDM_WEBLYRICS: StartWebLyricsFetch(); break;
     }
 }
@@ -163,18 +160,20 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kFillListMessage: {
         const uint32_t load = static_cast<uint32_t>(wParam);
         const LRESULT generation = FillList(window, *reinterpret_cast<LyricsText*>(lParam), load);
-        // From a host thread (ReloadLyrics fills directly): its wait ends with the fill,
-        // and the count of hidden lines is not in it.
+        // From a host thread (a reload fills directly): its wait ends with the fill, and
+        // the count of hidden lines is not in it.
         ReplyMessage(generation);
-        ShowHiddenLinesOf(window, load, static_cast<uint32_t>(generation));
+        windowStart.showHiddenLines(window, load, static_cast<uint32_t>(generation));
         return generation;
     }
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
     case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
-    case kWriteScratchFileMessage: WriteScratchFileOf(lParam); return 0;
+    case kWriteScratchFileMessage: windowStart.writeScratchFile(); return 0;
     case LB_GETCURSEL:
-    case LB_GETTOPINDEX: return AnswerListPosition(window, message, wParam, lParam);
-    case kReloadLyricsMessage: ReloadLyrics(); return 0;
+    case LB_GETTOPINDEX:
+    case LB_GETSEL:
+    case LB_GETCARETINDEX: return AnswerSelection(window, message, wParam, lParam);
+    case kReloadLyricsMessage: windowStart.reloadLyrics(); return 0;
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
     case kWebLyricsDoneMessage: FinishWebLyricsFetch(); return 0;
     case kWebLyricsAutomaticMessage: StartPendingWebLyricsFetch(); return 0;
@@ -183,6 +182,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void ReleaseListColors() {
+    if (backgroundBrush) DeleteObject(backgroundBrush);
+    backgroundBrush = nullptr;
+    recolorPending = 1;
+}
 
 // A message whose handling throws gets the list box's own answer.
 LRESULT CALLBACK LyricsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,15 +2,34 @@
 
 #include <algorithm>
 
-#include "../plugin/plugin_state.h"
-#include "../plugin/settings_file.h"
 #include "../resources/resource.h"
 #include "error_box.h"
-#include "../lyrics/load_lyrics.h"
 #include "lyrics_list.h"
 #include "window_placement.h"
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+WindowThreadStart windowStart = {nullptr, nullptr, nullptr, nullptr};
+std::atomic<HWND> lyricsWindow{nullptr};
+WNDPROC listBoxProc = nullptr;
+HMENU popupMenu = nullptr;
+HFONT listFont = nullptr;
+
 namespace {
+
+// Window thread only: the menu resource popupMenu belongs to.
+HMENU menuResource = nullptr;
+
+// A stop that came before the window was published: it posted WM_QUIT, which the hotkey
+// error box may have taken. Set by the stopping host thread, read by the window thread
+// once the window is built.
+std::atomic<bool> quitRequested{false};
+
+// What the window is created with, as the settings give it.
+struct WindowPlacementSettings {
+    int32_t x1, y1, x2, y2;
+    DWORD extendedStyle;
+};
 
 constexpr DWORD kLyricsWindowStyle = 0x00A40003;  // border, scroll bar, sizing frame, sort, notify
 
@@ -21,7 +40,7 @@ void CreateMessageQueue() {
 }
 
 void LoadPopupMenu() {
-    menuResource = LoadMenuA(moduleInstance, "MYPOPUP");
+    menuResource = LoadMenuA(PluginModule(), "MYPOPUP");
     popupMenu = GetSubMenu(menuResource, 0);
 }
 
@@ -58,23 +77,32 @@ HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
     const SIZE size = WindowSize(placement);
     HWND window = CreateWindowExW(placement.extendedStyle, L"LISTBOX", kLyricsWindowTitle,
                                   kLyricsWindowStyle, placement.x1, placement.y1, size.cx, size.cy,
-                                  nullptr, nullptr, moduleInstance, nullptr);
+                                  nullptr, nullptr, PluginModule(), nullptr);
     SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_CAPTION);
     listBoxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LyricsWindowProc));
     return window;
 }
 
-void RegisterLyricsHotkey(HWND window) {
-    if (!RegisterHotKey(window, kHotkeyId, ModKey, VirKey)) ShowErrorBox(window, kHotkeyInUseText);
+// The rectangle the settings file's load left, and the style that TopMost and TaskBar
+// give; only the values named here change anything.
+WindowPlacementSettings PlacementOf(const StoredSettings& settings) {
+    const SettingsRecord& record = settings.record;
+    DWORD extendedStyle = 0;
+    if (settings.windowTopMost) extendedStyle |= WS_EX_TOPMOST;
+    if (record.TaskBar == 0) extendedStyle |= WS_EX_TOOLWINDOW;
+    return {record.x1, record.y1, record.x2, record.y2, extendedStyle};
 }
 
-void ApplyListFont(HWND window) {
-    char face[kFontFaceSize];
-    ReadTextSetting(FontFace, face, sizeof face);
-    listFont = CreateFontA(FontHeightForPoints(window, FontSize), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+void RegisterLyricsHotkey(HWND window, const SettingsRecord& settings) {
+    if (!RegisterHotKey(window, kHotkeyId, settings.ModKey, settings.VirKey))
+        ShowErrorBox(window, kHotkeyInUseText);
+}
+
+void ApplyListFont(HWND window, const SettingsRecord& settings) {
+    listFont = CreateFontA(FontHeightForPoints(window, settings.FontSize), 0, 0, 0, FW_NORMAL, 0, 0, 0,
                            SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, 0, face);
+                           DEFAULT_QUALITY, 0, settings.FontFace);
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), 0);
 }
 
@@ -102,34 +130,35 @@ DWORD RunMessageLoop() {
         DispatchMessageW(&message);
     }
     const DWORD exitCode = static_cast<DWORD>(message.wParam);
-    // A scratch text a load posted before the stop is still written, and freed. A quit
-    // message would pass the filter, so each message is looked at.
-    while (PeekMessageW(&message, nullptr, kWriteScratchFileMessage, kWriteScratchFileMessage, PM_REMOVE) &&
-           message.message == kWriteScratchFileMessage)
-        WriteScratchFileOf(message.lParam);
+    // A scratch text a load left before the stop is still written.
+    windowStart.writeScratchFile();
     return exitCode;
 }
 
 // The thread's window goes with the thread; what it alone used goes here.
 void ReleaseThreadResources() {
     DestroyMenu(menuResource);
-    if (backgroundBrush) DeleteObject(backgroundBrush);
-    backgroundBrush = nullptr;
-    recolorPending = 1;
+    if (listFont) DeleteObject(listFont);
+    listFont = nullptr;
+    ReleaseListColors();
 }
 
 }  // namespace
 
+HINSTANCE PluginModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
 DWORD WindowThreadMain() {
     CreateMessageQueue();
+    quitRequested = false;
+    SetEvent(windowStart.settingsLoaded);
     LoadPopupMenu();
-    WindowPlacementSettings placement = LoadSettings();
-    SetEvent(settingsLoadedEvent);
 
+    const StoredSettings settings = ReadSettings();
+    WindowPlacementSettings placement = PlacementOf(settings);
     PullOntoAMonitor(&placement);
     HWND window = CreateLyricsWindow(placement);
-    RegisterLyricsHotkey(window);
-    ApplyListFont(window);
+    RegisterLyricsHotkey(window, settings.record);
+    ApplyListFont(window, settings.record);
     SizeToWholeLines(window, placement);
     ShowFirstLine(window);
     lyricsWindow.store(window, std::memory_order_release);
@@ -145,9 +174,19 @@ DWORD WindowThreadMain() {
     return exitCode;
 }
 
+void AskWindowThreadToEnd(DWORD windowThreadId) {
+    HWND window = lyricsWindow.load(std::memory_order_acquire);
+    if (window) {
+        SendMessageA(window, WM_DESTROY, 0, 0);
+    } else {
+        quitRequested = true;
+        PostThreadMessageA(windowThreadId, WM_QUIT, 0, 0);
+    }
+}
+
 void MinimizeWithTaskbarButton() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
-    if (!WasMenuItemChecked(IDM_TASKBAR)) {
+    if (ReadSettings().record.TaskBar == 0) {
         SetTaskbarButton(window, true);
         ShowWindow(window, SW_SHOWNA);
     }
@@ -156,24 +195,41 @@ void MinimizeWithTaskbarButton() {
 
 void HideLyricsWindow(HWND window) {
     if (IsIconic(window)) return;
-    if (TaskBar == 1)
+    if (ReadSettings().record.TaskBar == 1)
         MinimizeWithTaskbarButton();
     else
         AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
 }
 
 void SetTaskbarButton(HWND window, bool withButton) {
-    CheckMenuItem(popupMenu, IDM_TASKBAR, MF_BYCOMMAND | (withButton ? MF_CHECKED : MF_UNCHECKED));
-    TaskBar = withButton ? 1 : 0;
-    if (!window) return;
+    StoredSettings settings = ReadSettings();
+    settings.record.TaskBar = withButton ? 1 : 0;
+    ChangeSettings(settings);
     ShowWindow(window, SW_HIDE);
     LONG style = GetWindowLongA(window, GWL_EXSTYLE);
     style = withButton ? style & ~WS_EX_TOOLWINDOW : style | WS_EX_TOOLWINDOW;
     SetWindowLongA(window, GWL_EXSTYLE, style);
 }
 
-bool WasMenuItemChecked(UINT command) {
-    return (CheckMenuItem(popupMenu, command, MF_BYCOMMAND | MF_CHECKED) & MF_CHECKED) != 0;
+void DrawMenuMarks(const StoredSettings& settings) {
+    const SettingsRecord& record = settings.record;
+    const struct {
+        UINT command;
+        bool checked;
+    } marks[] = {
+        {IDM_TOPMOST, settings.windowTopMost},
+        {IDM_TASKBAR, record.TaskBar != 0},
+        {IDM_AUTOSEARCH, record.LyricsMasterAutoRun == 1},
+        {IDM_WIDETIMETAGS, record.WideTimeTags == 1},
+        {IDM_WEBLYRICSAUTO, record.WebLyricsAuto == 1},
+    };
+    for (const auto& mark : marks)
+        CheckMenuItem(popupMenu, mark.command, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ChangeSettings(const StoredSettings& settings) {
+    WriteSettings(settings);
+    DrawMenuMarks(settings);
 }
 
 int FontHeightForPoints(HWND window, int32_t points) {

@@ -4,6 +4,7 @@
 // the answers given before the drawing can be compared with the list box's own after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -91,6 +92,14 @@ std::ostream& operator<<(std::ostream& out, const ListPosition& position) {
 
 ListPosition ReadPosition(HWND window) { return {ListSelection(window), ListTopIndex(window)}; }
 
+// The plugin started with a window about 15 lines high, and a track of kLineCount timed
+// lines opened in it.
+void OpenLongLyrics(PluginSession* session) {
+    WriteMusicFile("Long.lrc", TimedLyrics(kLineCount));
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), session));
+    ASSERT_EQ(0, HostTrackOpen(session->plugin, kStream, TrackPath("Long.mp3").c_str()));
+}
+
 struct PendingCase {
     const char* name;
     int line;        // reported one line at a time from line 0 on
@@ -103,10 +112,8 @@ class PendingHighlight : public ::testing::TestWithParam<PendingCase> {};
 // of reports posts one step, which draws the last.
 TEST_P(PendingHighlight, AnswersWhatTheListShowsOnceDrawn) {
     RUN_IN_FRESH_HOST_FOLDER();
-    WriteMusicFile("Long.lrc", TimedLyrics(kLineCount));
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));  // about 15 lines high
-    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Long.mp3").c_str()));
+    ASSERT_NO_FATAL_FAILURE(OpenLongLyrics(&session));
     if (GetParam().minimised) {
         SendMessageA(session.window, WM_LBUTTONDBLCLK, 0, 0);
         ASSERT_TRUE(IsIconic(session.window));
@@ -139,11 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 // and an emptying of the list that comes after the fill it went before leaves it alone.
 TEST(PendingHighlight, ANewTrackDropsTheWaitingHighlight) {
     RUN_IN_FRESH_HOST_FOLDER();
-    WriteMusicFile("Long.lrc", TimedLyrics(kLineCount));
     WriteMusicFile("Next.lrc", TimedLyrics(5));
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));  // about 15 lines high
-    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Long.mp3").c_str()));
+    ASSERT_NO_FATAL_FAILURE(OpenLongLyrics(&session));
     ASSERT_TRUE(WaitForPostedMessages(session.window));
 
     HeldDrawing held;
@@ -160,5 +165,68 @@ TEST(PendingHighlight, ANewTrackDropsTheWaitingHighlight) {
     EXPECT_EQ(5, SendMessageA(session.window, LB_GETCOUNT, 0, 0)) << "the new track's lines";
     StopPlugin(&session);
 }
+
+// What a single-selection list box tells about each line once it has selected one: its
+// selection mark (LB_GETSEL; LB_ERR past the last line) for the highlighted line, for
+// the line selected before and past the end, and its caret.
+struct LineAnswers {
+    LRESULT highlighted, before, pastTheEnd, caret;
+};
+
+bool operator==(const LineAnswers& a, const LineAnswers& b) {
+    return a.highlighted == b.highlighted && a.before == b.before && a.pastTheEnd == b.pastTheEnd &&
+           a.caret == b.caret;
+}
+
+std::ostream& operator<<(std::ostream& out, const LineAnswers& answers) {
+    return out << "LB_GETSEL " << answers.highlighted << " for the highlighted line, " << answers.before
+               << " for the one before, " << answers.pastTheEnd << " past the end; caret " << answers.caret;
+}
+
+LineAnswers ReadLineAnswers(HWND window, int highlighted, int before) {
+    return {SendMessageA(window, LB_GETSEL, highlighted, 0), SendMessageA(window, LB_GETSEL, before, 0),
+            SendMessageA(window, LB_GETSEL, kLineCount, 0), SendMessageA(window, LB_GETCARETINDEX, 0, 0)};
+}
+
+struct LineAnswersCase {
+    const char* name;
+    int drawn;  // the line drawn before the drawing is held; -1: none since the fill
+    int line;   // then reported one line at a time
+};
+
+class PendingHighlightLines : public ::testing::TestWithParam<LineAnswersCase> {};
+
+// A reader that asks about single lines while the drawing waits is told what the list
+// box tells once it has drawn the highlight.
+TEST_P(PendingHighlightLines, AnswerWhatTheListShowsOnceDrawn) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    PluginSession session;
+    ASSERT_NO_FATAL_FAILURE(OpenLongLyrics(&session));
+    for (int line = 0; line <= GetParam().drawn; ++line)
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, PositionOfLine(line)));
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    const int before = std::max(GetParam().drawn, 0);
+
+    HeldDrawing held;
+    ASSERT_TRUE(HoldDrawing(session.window, &held));
+    for (int line = GetParam().drawn + 1; line <= GetParam().line; ++line)
+        EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, PositionOfLine(line)));
+    const LineAnswers answered = ReadLineAnswers(session.window, GetParam().line, before);
+    EXPECT_EQ(1u, ReleaseDrawing(session.window, &held)) << "steps posted for the reports";
+    ASSERT_TRUE(WaitForPostedMessages(session.window));
+    const LineAnswers drawn = ReadLineAnswers(session.window, GetParam().line, before);
+
+    EXPECT_GT(drawn.highlighted, 0);
+    EXPECT_EQ(0, drawn.before);
+    EXPECT_EQ(LB_ERR, drawn.pastTheEnd);
+    EXPECT_EQ(GetParam().line, drawn.caret);
+    EXPECT_EQ(drawn, answered) << "answered before the drawing";
+    StopPlugin(&session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, PendingHighlightLines,
+                         ::testing::Values(LineAnswersCase{"FirstHighlightOfTheList", -1, 5},
+                                           LineAnswersCase{"MovedFromADrawnLine", 3, 12}),
+                         CaseName());
 
 }  // namespace

@@ -158,9 +158,9 @@ TEST(RightButton, OpensThePopupMenuUpwardsFromThePointer) {
 struct ToggleCase {
     const char* name;
     WPARAM command;
-    std::string SettingsText::*setting;
+    std::string SettingsText::*setting;  // null: no settings file, a new install
     const char* key;
-    const char* startValue;  // the value written to the settings file
+    const char* startValue;  // the value written to the settings file, or a new install's mark
     bool Marks::*mark;
     DWORD styleWhenChecked, styleWhenUnchecked;
 };
@@ -173,9 +173,9 @@ TEST_P(Toggle, SwitchesTheMarkTheStyleAndTheSetting) {
     RUN_IN_FRESH_HOST_FOLDER();
     const ToggleCase& c = GetParam();
     SettingsText settings;
-    settings.*c.setting = c.startValue;
+    if (c.setting) settings.*c.setting = c.startValue;
     PluginSession session;
-    ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+    ASSERT_TRUE(c.setting ? StartPluginWithSettings(settings, &session) : StartPlugin(&session));
     bool checked = std::string(c.startValue) == "1";
     for (int step = 0; step <= 3; ++step) {
         if (step > 0) {
@@ -201,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                                &Marks::topMost, WS_EX_TOPMOST, 0},
                     ToggleCase{"TopMostFromOn", 101, &SettingsText::topMost, "TopMost", "1",
                                &Marks::topMost, WS_EX_TOPMOST, 0},
+                    // A new install's window is not top-most, and item 101 says so, while
+                    // TopMost is 1.
+                    ToggleCase{"TopMostOnANewInstall", 101, nullptr, "TopMost", "0", &Marks::topMost,
+                               WS_EX_TOPMOST, 0},
                     ToggleCase{"TaskBarFromOn", 102, &SettingsText::taskBar, "TaskBar", "1",
                                &Marks::taskBar, 0, WS_EX_TOOLWINDOW},
                     ToggleCase{"TaskBarFromOff", 102, &SettingsText::taskBar, "TaskBar", "0",
@@ -508,6 +512,36 @@ TEST(WideTimeTags, TheTitleSaysHowManyLinesTheStrictReadingHides) {
     EXPECT_EQ(plain, TitleOf(session.window)) << "the wide reading shows them all";
     EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), ListLines(session.window));
     StopPlugin(&session);
+}
+
+// The settings dialog writes what it shows and nothing else: a toggle made while it is
+// open stays after its OK, and every mark still shows its setting.
+TEST(Marks, AToggleMadeWhileTheDialogIsOpenOutlivesItsOk) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    SettingsText settings;
+    settings.topMost = "1";
+    settings.taskBar = "0";
+    settings.autoRun = "1";
+    settings.wideTimeTags = "1";
+    PluginSession session;
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartWithSettingsDialog(settings, &session, &dialog));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kAutoSearchItem, 0));
+    Press(dialog, kOkButton);
+    ASSERT_TRUE(Closes(dialog)) << "OK did not end the dialog";
+    Marks marks;
+    ASSERT_TRUE(ReadMarks(session.window, &marks));
+    EXPECT_TRUE(marks.topMost);
+    EXPECT_FALSE(marks.taskBar);
+    EXPECT_FALSE(marks.autoSearch) << "the toggle was undone";
+    EXPECT_TRUE(marks.wideTimeTags);
+    ExpectTaskbarStateAgrees(session.window, marks);
+    EXPECT_TRUE(ExtendedStyle(session.window) & WS_EX_TOPMOST);
+    StopPlugin(&session);
+    EXPECT_EQ("1", SavedSetting("TopMost"));
+    EXPECT_EQ("0", SavedSetting("TaskBar"));
+    EXPECT_EQ("0", SavedSetting("LyricsMasterAutoRun"));
+    EXPECT_EQ("1", SavedSetting("WideTimeTags"));
 }
 
 }  // namespace

@@ -182,8 +182,7 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
     }
     settings->lyricsPath = record.LyricsPath;
     // As the plugin takes it: a folder of its own only when the file gave one.
-    settings->lyricsPathIsAbsolute =
-        entriesRead >= kEntriesThroughLyricsPath && IsAbsoluteLyricsPath(record.LyricsPath);
+    settings->lyricsPathIsAbsolute = ReadAbsoluteLyricsPath(record, entriesRead);
     settings->reading = record.WideTimeTags == 1 || options.reading == TagReading::Wide
                             ? TagReading::Wide
                             : TagReading::Strict;

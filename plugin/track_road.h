@@ -1,0 +1,40 @@
+// The road of a track: its lyrics looked up, read into one value, handed to the
+// lyrics window, the window shown or hidden, the automatic searches started. Every load
+// takes it: a track that opens, and the reload of the track loaded last.
+#pragma once
+
+#include <windows.h>
+
+#include "line_times.h"
+
+// Host thread under stateLock (TrackOpen). Looks up the track's ".lrc" (timed) or ".txt"
+// (plain) file in the lyrics folder, else the lyrics of the track's own tags, and reads
+// them into one value; fills the lyrics window with its lines in one hand-off (an empty
+// list when there are none), then shows the window; without lyrics the fill minimises or
+// fades out the window, and the automatic search and fetch may start. Returns the times
+// of the list it filled, for the caller to make them LineTimes. A null or empty path
+// counts as a track without lyrics.
+LoadedTimes LoadLyrics(const char* trackPath);
+
+// Window thread only (windowStart.reloadLyrics). The same road for the track loaded last
+// (after the clipboard capture or a fetch saved a file, or the reading of time tags
+// changed); the track is the one recorded when the reload holds the files lock, so that
+// a host's load that ran meanwhile wins. The times reach the track callbacks through the
+// mailbox.
+void ReloadLyrics();
+
+// The window thread (windowStart.writeScratchFile: kWriteScratchFileMessage, and the
+// thread's end), or a load that has no window to leave it to. Converts the last UTF-16
+// or UTF-8 text a load left to ANSI and writes the scratch file, out of the host's wait;
+// its buffer is kept for the next load's copy.
+void WriteWaitingScratchText();
+
+// Window thread only (windowStart.showHiddenLines), right after the fill of this load,
+// its host already answered: for a timed file read strictly, counts the lines that only
+// the wide reading would show and gives the window's title the count
+// (ShowHiddenLinesHint); for any other load, or one whose count a later load replaced,
+// the plain title.
+void ShowHiddenLinesOf(HWND window, uint32_t load, uint32_t listGeneration);
+
+// Under stateLock, once the window thread has ended (StopPlugin): frees the buffers kept.
+void FreeKeptLoadBuffers();

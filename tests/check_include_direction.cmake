@@ -1,0 +1,30 @@
+# The folders include one another one way only: plugin/ -> search/ -> window/ -> lyrics/.
+# A folder includes only folders after it in that order; the one exception is the window
+# procedure's calls into the search (its menu commands and the search's messages).
+# resources/ holds only the resource numbers, which every folder may include.
+cmake_minimum_required(VERSION 3.20)
+set(order plugin search window lyrics)
+set(exceptions "window/window_proc.cpp:search")
+
+set(faults "")
+foreach(folder ${order})
+    list(FIND order ${folder} rank)
+    file(GLOB sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+    foreach(source ${sources})
+        file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line ${includes})
+            if(NOT line MATCHES "\"\\.\\./([a-z_]+)/")
+                continue()
+            endif()
+            set(target ${CMAKE_MATCH_1})
+            list(FIND order ${target} targetRank)
+            if(targetRank LESS 0 OR targetRank GREATER rank OR "${source}:${target}" IN_LIST exceptions)
+                continue()
+            endif()
+            string(APPEND faults "\n  ${source}: ${line}")
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    message(FATAL_ERROR "includes against the direction plugin/ -> search/ -> window/ -> lyrics/:${faults}")
+endif()
