@@ -65,6 +65,15 @@ bool ReadReply(HANDLE readEnd, HANDLE client, std::string* reply) {
     }
 }
 
+// TerminateProcess only begins the end: the client is waited for, briefly, so that none
+// is left running once its run returns.
+constexpr DWORD kClientEndWaitMs = 2000;
+
+void EndClient(HANDLE process) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, kClientEndWaitMs);
+}
+
 bool TakeValue(const std::string& reply, std::string* value) {
     size_t start, length;
     if (!FindReplyValue(reply.data(), reply.size(), &start, &length)) return false;
@@ -82,9 +91,9 @@ int RunClient(const char* command, std::string* value) {
         if (StartClient(command, writeEnd, &process)) {
             std::string reply;
             bool whole = ReadReply(readEnd, process.hProcess, &reply);
-            // A client past its limits is not waited for: it is ended, so that none is
-            // left writing or waiting.
-            if (!whole) TerminateProcess(process.hProcess, 1);
+            // A client past its limits is not waited for to finish: it is ended, so that
+            // none is left writing or waiting.
+            if (!whole) EndClient(process.hProcess);
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
             result = whole && TakeValue(reply, value) ? 0 : kTrackInfoNoReply;
