@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,8 +104,8 @@ struct FontSizeCase {
 
 class HostileFontSize : public ::testing::TestWithParam<FontSizeCase> {};
 
-// The bound is 500 points; the file keeps its value.
-TEST_P(HostileFontSize, MakesABoundedFontAndKeepsTheSetting) {
+// The bound is 500 points; the setting is taken as the bound, and saved so.
+TEST_P(HostileFontSize, MakesABoundedFontAndSavesTheBound) {
     RUN_IN_FRESH_HOST_FOLDER();
     SettingsText written;
     written.fontSize = GetParam().fontSize;
@@ -112,13 +114,14 @@ TEST_P(HostileFontSize, MakesABoundedFontAndKeepsTheSetting) {
     EXPECT_EQ(-MulDiv(GetParam().boundPoints, ScreenPixelsPerInch(), 72),
               WindowFont(session.window).lfHeight);
     StopPlugin(&session);
-    EXPECT_EQ(GetParam().fontSize, SavedSetting("FontSize"));
+    EXPECT_EQ(Number(GetParam().boundPoints), SavedSetting("FontSize"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, HostileFontSize,
     ::testing::Values(FontSizeCase{"Huge", "30000", 500}, FontSizeCase{"HugeNegative", "-30000", -500},
                       FontSizeCase{"Largest", "2147483647", 500},
+                      FontSizeCase{"PastThirtyTwoBits", "99999999999", 500},
                       FontSizeCase{"AtTheBound", "500", 500}),
     CaseName());
 
@@ -148,8 +151,8 @@ TEST_P(SavedRectangle, OnNoMonitorOpensOnTheWorkAreaWithItsSizeClamped) {
     ASSERT_TRUE(StartPluginWithSettings(written, &session));
     RECT rect, area = WorkArea();
     GetWindowRect(session.window, &rect);
-    const long areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    const long width = std::min<long>(c.x2 - static_cast<long>(c.x1), areaWidth);
+    const int64_t areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    const int64_t width = std::min<int64_t>(std::abs(int64_t{c.x2} - c.x1), areaWidth);
     if (c.pulledOnScreen) {
         EXPECT_TRUE(rect.left >= area.left && rect.right <= area.right && rect.top >= area.top &&
                     rect.bottom <= area.bottom)
@@ -157,7 +160,7 @@ TEST_P(SavedRectangle, OnNoMonitorOpensOnTheWorkAreaWithItsSizeClamped) {
             << rect.bottom << ", work area " << area.right << "x" << area.bottom;
         EXPECT_EQ(width, rect.right - rect.left);
         // The list box shortens itself to whole lines.
-        EXPECT_GT(rect.bottom - rect.top, std::min<long>(c.y2 - static_cast<long>(c.y1), areaHeight) - 40);
+        EXPECT_GT(rect.bottom - rect.top, std::min<int64_t>(std::abs(int64_t{c.y2} - c.y1), areaHeight) - 40);
     } else {
         EXPECT_EQ(c.x1, rect.left);
         EXPECT_EQ(c.y1, rect.top);
@@ -171,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RectangleCase{"FarRight", 60000, 120, 60400, 420, true},
                       RectangleCase{"FarUpAndLeft", -60000, -60000, -59600, -59700, true},
                       RectangleCase{"OffScreenAndLargerThanIt", 50000, 50000, 60000, 60000, true},
+                      RectangleCase{"TopAtTheLargestNumber", 100, 2147483647, 500, 420, true},
+                      RectangleCase{"WidestSides", -2147483647, -2147483647, 2147483647, 2147483647, true},
                       RectangleCase{"PartlyOnScreenIsKept", -200, 100, 200, 400, false}),
     CaseName());
 

@@ -354,7 +354,7 @@ std::string CheckFile(const std::string& name, const std::string& bytes, const s
 }
 
 // The reports at the shown lines' times, with what the line tracker makes of them.
-std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
+std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown, bool wide) {
     std::vector<int32_t> times;
     for (const ShownLine& line : shown)
         if (line.timeMs >= 0) times.push_back(line.timeMs);
@@ -368,7 +368,9 @@ std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
     int32_t nextLine = 0, selection = -1;
     int64_t last = -1;
     for (int64_t position : positions) {
-        const TrackerStep step = AdvanceTracker(times.data(), times.size(), nextLine, last, position);
+        const TrackerStep step =
+            AdvanceTracker(times.data(), times.size(), nextLine, last, position,
+                           wide ? TrackerRule::LineOfThePosition : TrackerRule::OneLinePerReport);
         nextLine = step.nextLine;
         last = position;
         if (step.highlightLine >= 0) selection = step.highlightLine;
@@ -391,7 +393,7 @@ void ExpectWindowAsReported(const std::string& trackPath, bool wide, const std::
     std::vector<std::string> texts;
     for (const ShownLine& line : shown) texts.push_back(line.text);
     EXPECT_EQ(texts, window) << report;
-    ExpectReports(session, kStream, ReportsForTimes(shown));
+    ExpectReports(session, kStream, ReportsForTimes(shown, wide));
     StopPlugin(&session);
 }
 

@@ -175,7 +175,9 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
         WriteError(options, "設定ファイル " + path + " を読めない", "cannot read the settings file " + path);
         return false;
     }
-    int entriesRead = 0;
+    SettingsTextRead entriesRead = {0, 0, false};
+    // Without a file, a new install's: it reads time tags widely.
+    record.WideTimeTags = 1;
     if (read) {
         entriesRead = ParseSettingsText(text.data(), text.size(), &record);
         settings->file = path;
