@@ -414,11 +414,15 @@ HMODULE ReferenceThisModule() {
 
 }  // namespace
 
-// What the track's own tags say of it; nothing when the track cannot be opened.
+// What the track's own tags say of it; nothing when the track cannot be opened. The
+// load that found no lyrics file found the real file too; after one that found a file
+// by the name as given, it is found here.
 TrackTagInfo ReadTagsOfTrack(const LookupPaths& paths) {
     TrackTagInfo tags;
     wchar_t realPath[MAX_PATH];
-    if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
+    if (paths.realTrackPath[0])
+        ReadTrackTagInfo(paths.realTrackPath, &tags);
+    else if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
         ReadTrackTagInfo(realPath, &tags);
     return tags;
 }

@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "  @/.\\both.lrc: used\n"
                     "  @/.\\both.txt: not tried: the .lrc is used\n"
                     "  the plugin uses: @/.\\both.lrc\n"
-                    "@/.\\both.lrc\n" + kAnsi + kTimed + "  summary: 0 shown, 0 dropped, 0 warnings\n",
+                    "@/.\\both.lrc\n" + kAnsi +
+                    "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+                    "  summary: 0 shown, 0 dropped, 0 warnings\n",
                 1},
         CliCase{"TxtHiddenByTheLrcSaysSo",
                 {{"both.lrc", ""}, {"both.txt", "one\r\n"}},
@@ -281,7 +283,7 @@ TEST(LyricsCheckCliTags, ReportsTheLyricsOfATracksOwnTags) {
     EXPECT_NE(std::string::npos,
               output.find("the track's tags: ID3v2 USLT, jpn, UTF-8\n  encoding: UTF-8, shown in Unicode\n"))
         << output;
-    EXPECT_NE(std::string::npos, output.find("  line 1: shown #1 at 00:01.00: one\n  line 2: shown #2 at 00:02.50: two\n"))
+    EXPECT_NE(std::string::npos, output.find("  line 1: shown #1 at 00:01.000: one\n  line 2: shown #2 at 00:02.500: two\n"))
         << output;
     output = RunLyricsCheck(folder, "--lang en untagged.mp3", &status);
     EXPECT_EQ(3, status) << output;
