@@ -179,6 +179,75 @@ INSTANTIATE_TEST_SUITE_P(
                       RectangleCase{"PartlyOnScreenIsKept", -200, 100, 200, 400, false}),
     CaseName());
 
+// --- Lines after the sixteen, where a hand-edit puts them ---------------------------------
+
+SettingsText UsersSixteen() {
+    SettingsText settings;
+    settings.fontSize = "20";
+    settings.lyricsPath = "D:\\Lyrics\\";
+    return settings;
+}
+
+const std::string kPrivateServer = "WebLyricsServer = http://127.0.0.1:9";
+
+struct LaterLinesCase {
+    const char* name;
+    std::string file;
+    const char* savedServer;  // the WebLyricsServer the stop writes
+    const char* savedFontSize;
+    bool keptAsBak;  // the file could not be read in full
+};
+
+class HandEditedSettings : public ::testing::TestWithParam<LaterLinesCase> {};
+
+// What the file said is either taken and written back, or kept beside it as
+// pomery_lyrics.cfg.bak; a server line that cannot be read leaves no server, never
+// the public one.
+TEST_P(HandEditedSettings, AreTakenOrKept) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const LaterLinesCase& c = GetParam();
+    WriteHostFile(kSettingsFile, c.file);
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    StopPlugin(&session);
+    EXPECT_EQ(c.savedServer, SavedSetting("WebLyricsServer"));
+    EXPECT_EQ(c.savedFontSize, SavedSetting("FontSize"));
+    std::string kept = "(none)";
+    ReadHostFile(std::string(kSettingsFile) + ".bak", &kept);
+    EXPECT_EQ(c.keptAsBak ? c.file : "(none)", kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HandEditedSettings,
+    ::testing::Values(
+        LaterLinesCase{"ServerLineFirst", kPrivateServer + "\r\n" + UsersSixteen().Text() + "WebLyricsAuto = 0\r\n",
+                       "http://127.0.0.1:9", "20", false},
+        LaterLinesCase{"LaterLinesEndingInCrAlone",
+                       UsersSixteen().Text() + "WideTimeTags = 1\rWebLyricsAuto = 0\r" + kPrivateServer + "\r",
+                       "http://127.0.0.1:9", "20", false},
+        LaterLinesCase{"AServerLineWithoutItsEqualsSign",
+                       UsersSixteen().Text() + "WebLyricsServer http://127.0.0.1:9\r\n", "", "20", true},
+        LaterLinesCase{"ALineBeforeTheSixteen", "[settings]\r\n" + UsersSixteen().Text(), "(missing)", "14",
+                       true}),
+    CaseName());
+
+// A fetch with a server line that could not be read asks nobody, and says why.
+TEST(HandEditedSettings, AnUnreadableServerLineStopsTheFetchWithABox) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteHostFile(kSettingsFile, UsersSixteen().Text() + "WebLyricsServer: http://127.0.0.1:9\r\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    const std::string track = TrackPath("Unknown.mp3");
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    ASSERT_TRUE(PostMessageA(session.window, WM_COMMAND, 109, 0));
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window,
+                                "pomery_lyrics.cfgのWebLyricsServerの行を読めないので、LRCLIBから取得しません", &box));
+    if (box) CloseBox(box);
+    StopPlugin(&session);
+    EXPECT_FALSE(HostFileExists("music\\Unknown.lrc"));
+}
+
 // --- Stops in the wrong order, and settings that could not be read ----------------------
 
 // The file of a user who saved the window at 100,120 with some extended style: nothing
