@@ -612,7 +612,7 @@ TEST(LyricsCheckConsole, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
     CloseHandle(keys);
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.hProcess, 20000));
     EXPECT_EQ(0u, ExitCodeOf(&process));
-    EXPECT_NE(std::string::npos, ReadWritten(output).find("shown #1 at 00:01.00: a"));
+    EXPECT_NE(std::string::npos, ReadWritten(output).find("shown #1 at 00:01.000: a"));
 
     // Still attached to that console, shared now: no wait, whatever it printed.
     ASSERT_TRUE(StartLyricsCheck(file, 0, &process, &output));
@@ -621,6 +621,21 @@ TEST(LyricsCheckConsole, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
     EXPECT_EQ(0u, ExitCodeOf(&process));
     EXPECT_EQ(std::string::npos, ReadWritten(output).find("Press a key")) << "the prompt went to the report";
     FreeConsole();
+}
+
+// What was asked is all there is to read: the help and the version end at once, even in
+// a console of their own.
+TEST(LyricsCheckConsole, HelpAndVersionNeverWait) {
+    for (const wchar_t* option : {L"--version", L"--help"}) {
+        PROCESS_INFORMATION process;
+        HANDLE output;
+        ASSERT_TRUE(StartLyricsCheck(option, CREATE_NO_WINDOW, &process, &output));
+        const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), waited) << WideToUtf8(option) << " waited for a key";
+        if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        EXPECT_EQ(0u, ExitCodeOf(&process)) << WideToUtf8(option);
+        EXPECT_EQ(std::string::npos, ReadWritten(output).find("Press a key")) << WideToUtf8(option);
+    }
 }
 
 

@@ -66,6 +66,8 @@ struct Options {
     ReportLanguage language = DefaultLanguage();
     std::string settingsFile;  // UTF-8; empty: beside the tool, if there is one
     std::vector<Argument> arguments;
+    // --help or --version: written at once, and never kept open for a key.
+    bool onlyAsked = false;
 };
 
 // The lyrics folder and the reading of time tags that the plugin would take from the
@@ -112,10 +114,12 @@ int ParseArguments(const std::vector<std::string>& argv, Options* options) {
         const bool hasValue = i + 1 < argv.size();
         if (IsOption(argument, "--help") || IsOption(argument, "-h") || IsOption(argument, "/?")) {
             WriteOutput(kUsage, options->output);
+            options->onlyAsked = true;
             return kExitLinesShown;
         }
         if (IsOption(argument, "--version")) {
             WriteOutput(kVersion, options->output);
+            options->onlyAsked = true;
             return kExitLinesShown;
         }
         if (IsOption(argument, "--wide")) {
@@ -298,10 +302,11 @@ class Checker {
 int CheckArguments(const std::vector<std::string>& arguments, Options* options) {
     const int parsed = ParseArguments(arguments, options);
     if (parsed >= 0) return parsed;
-    const bool hasTrack = std::any_of(options->arguments.begin(), options->arguments.end(),
-                                      [](const Argument& argument) { return argument.isTrack; });
+    // A lyrics file is read as the settings say too: without a settings file, as a new
+    // install reads it.
     LookupSettings settings;
-    if (hasTrack && !LoadLookupSettings(*options, &settings)) return kExitUsage;
+    if (!LoadLookupSettings(*options, &settings)) return kExitUsage;
+    options->reading = settings.reading;
 
     Checker checker(*options);
     int status = -1;
@@ -323,7 +328,8 @@ int main(int argc, char** argv) {
     Options options;
     options.output = ChooseOutputForm(AsksForUtf8(arguments));
     const int status = CheckArguments(arguments, &options);
-    WaitForKeyInOwnConsole(options.language == ReportLanguage::Japanese ? "\n何かキーを押すと閉じます。"
-                                                                        : "\nPress a key to close.");
+    if (!options.onlyAsked)
+        WaitForKeyInOwnConsole(options.language == ReportLanguage::Japanese ? "\n何かキーを押すと閉じます。"
+                                                                            : "\nPress a key to close.");
     return status;
 }
