@@ -344,6 +344,13 @@ TEST(LyricsCheckFiles, ExpandsWildcardsAndNamesAFileHeldOpen) {
     EXPECT_EQ(0u, StopHolding(&holder));
 }
 
+// The option that has lyrics-check read strictly, as with the sixteen lines of an install
+// from before (without a settings file it reads as a new install: widely).
+std::string StrictReading() {
+    WriteHostFile("strict.cfg", SettingsText().Text());
+    return "--settings \"" + HostFolderPath() + "strict.cfg\"";
+}
+
 // A file in a fresh host folder, checked by lyrics-check.exe with the options.
 std::string CheckFile(const std::string& name, const std::string& bytes, const std::string& options) {
     WriteHostFile(name, bytes);
@@ -422,14 +429,14 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
     RUN_IN_FRESH_HOST_FOLDER();
     const std::wstring hangul = L"\uD55C\uAD6D\uC5B4 \U0001F600";
     const std::string file = WideToUtf8(L"[00:01.00]" + hangul + L" \u685C\n[00:02.500]x\n[1:03.00]y\n");
-    const std::string report = CheckFile("Song.lrc", file, "--lang ja");
+    const std::string report = CheckFile("Song.lrc", file, "--lang ja " + StrictReading());
     EXPECT_NE(std::string::npos, report.find("表示 1番 00:01.00: ??? ? 桜")) << Cp932ToUtf8(report);
     EXPECT_NE(std::string::npos, report.find("表せない文字が 4 文字ある")) << Cp932ToUtf8(report);
     const std::string closing = "  右クリックのメニュー「時刻タグを広く読む」で、あと 2 行表示されます\r\n";
     ASSERT_GE(report.size(), closing.size());
     EXPECT_EQ(closing, report.substr(report.size() - closing.size())) << Cp932ToUtf8(report);
 
-    const std::string utf8 = CheckFile("Song.lrc", file, "--utf8");
+    const std::string utf8 = CheckFile("Song.lrc", file, "--utf8 " + StrictReading());
     EXPECT_NE(std::string::npos, utf8.find("shown #1 at 00:01.00: " + WideToUtf8(hangul + L" \u685C")))
         << utf8;
     EXPECT_EQ(std::string::npos, utf8.find("cannot show")) << utf8;
@@ -665,8 +672,8 @@ TEST_P(LyricsCheckAgreement, ShownLinesAreTheListAndItsTimesInBothReadings) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "wide" : "strict");
         DWORD exitCode;
-        const std::string report = RunLyricsCheck(std::string(wide ? "--wide " : "") + "--utf8 \"" + path + "\"",
-                                                  &exitCode);
+        const std::string report =
+            RunLyricsCheck((wide ? "--wide" : StrictReading()) + " --utf8 \"" + path + "\"", &exitCode);
         const std::vector<ShownLine> shown = ShownLines(report);
         size_t labels = 0;
         for (size_t at = 0; (at = report.find("shown #", at)) != std::string::npos; ++at) ++labels;
