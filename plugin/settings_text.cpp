@@ -283,7 +283,6 @@ SettingsTextRead ParseSettingsText(const char* text, size_t size, SettingsRecord
     for (;;) {
         SkipWhitespace(&cursor);
         if (cursor.at >= cursor.end) break;
-        const TextCursor lineStart = cursor;
         const int later = LaterEntryOfLine(cursor);
         if (later >= 0) {
             if (ReadEntry(&cursor, kEntries[later], settings)) {
@@ -298,8 +297,8 @@ SettingsTextRead ParseSettingsText(const char* text, size_t size, SettingsRecord
             else
                 fixedEnded = true;
         }
-        // Anything else after the sixteen is some other program's, and skipped.
-        cursor = {std::max(cursor.at, lineStart.at), cursor.end};
+        // The rest of the line; all of a line of no entry read here (after the sixteen,
+        // some other program's).
         SkipToNextLine(&cursor);
     }
     if (read.fixedEntries < kFixedEntryCount) read.whole = false;

@@ -137,7 +137,7 @@ report=$(cd "$files" && wine lyrics-check.exe --lang en 'samples\sakura.lrc' | i
 [ "$status" = 0 ] || fail "expected lyrics-check.exe to exit 0 on a sample, got $status"
 summary=$(printf '%s\n' "$report" | grep 'summary:' | tr -d '\r')
 [ "$summary" = "  summary: 15 shown, 4 dropped, 0 warnings" ] || fail "expected 15 shown, 4 dropped, got: $summary"
-printf '%s\n' "$report" | grep -q '#1 at 00:02.00: 春の風が' || fail "expected the first shown line, got: $report"
+printf '%s\n' "$report" | grep -q '#1 at 00:02.000: 春の風が' || fail "expected the first shown line, got: $report"
 
 # The test pack as a Windows machine runs it: its own cmd script in a prefix made for
 # it alone, whose wineserver this script starts and ends.
