@@ -9,6 +9,7 @@
 #include "../lyrics/guard.h"
 #include "../lyrics/lyrics_path.h"
 #include "../search/web_lyrics.h"
+#include "../window/fill_work.h"
 #include "../window/settings_store.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
@@ -23,7 +24,6 @@
 CRITICAL_SECTION stateLock;
 int32_t active = 0;
 char hostDir[MAX_PATH];
-char scratchFilePath[MAX_PATH];
 
 namespace {
 
@@ -145,7 +145,7 @@ int32_t StartPlugin() {
     DiscardReloadedLineTimes();
     ForgetSettingsFile();
     settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    windowStart = {settingsLoadedEvent, ReloadLyrics, ShowHiddenLinesOf, WriteWaitingScratchText};
+    windowStart = {settingsLoadedEvent, ReloadLyrics};
     windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
     if (!windowThread) {
         CloseHandle(settingsLoadedEvent);
@@ -162,7 +162,7 @@ void StopPlugin() {
     SaveSettings();
     active = 0;
     if (windowThread) StopWindowThread();
-    FreeKeptLoadBuffers();
+    FreeKeptFillBuffers();
     if (comInitialized) {
         CoUninitialize();
         comInitialized = false;

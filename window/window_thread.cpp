@@ -5,11 +5,12 @@
 #include "../resources/resource.h"
 #include "error_box.h"
 #include "lyrics_list.h"
+#include "window_fade.h"
 #include "window_placement.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-WindowThreadStart windowStart = {nullptr, nullptr, nullptr, nullptr};
+WindowThreadStart windowStart = {nullptr, nullptr};
 std::atomic<HWND> lyricsWindow{nullptr};
 WNDPROC listBoxProc = nullptr;
 HMENU popupMenu = nullptr;
@@ -129,10 +130,7 @@ DWORD RunMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    const DWORD exitCode = static_cast<DWORD>(message.wParam);
-    // A scratch text a load left before the stop is still written.
-    windowStart.writeScratchFile();
-    return exitCode;
+    return static_cast<DWORD>(message.wParam);
 }
 
 // The thread's window goes with the thread; what it alone used goes here.
@@ -186,6 +184,7 @@ void AskWindowThreadToEnd(DWORD windowThreadId) {
 
 void MinimizeWithTaskbarButton() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
+    StopFade(window);
     if (ReadSettings().record.TaskBar == 0) {
         SetTaskbarButton(window, true);
         ShowWindow(window, SW_SHOWNA);
@@ -193,15 +192,8 @@ void MinimizeWithTaskbarButton() {
     CloseWindow(window);
 }
 
-void HideLyricsWindow(HWND window) {
-    if (IsIconic(window)) return;
-    if (ReadSettings().record.TaskBar == 1)
-        MinimizeWithTaskbarButton();
-    else
-        AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
-}
-
 void SetTaskbarButton(HWND window, bool withButton) {
+    StopFade(window);
     StoredSettings settings = ReadSettings();
     settings.record.TaskBar = withButton ? 1 : 0;
     ChangeSettings(settings);
