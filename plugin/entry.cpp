@@ -74,6 +74,9 @@ HANDLE windowThread = nullptr;
 DWORD windowThreadId = 0;
 HANDLE settingsLoadedEvent = nullptr;
 bool comInitialized = false;
+// Each successful CoInitializeEx is undone on its own thread only; a stop that comes on
+// another host thread leaves the starting thread's COM as it is.
+DWORD comThreadId = 0;
 
 // The room the host's folder must leave for the plugin's file names: the settings
 // file's name and four characters more, room for a temporary name beside it
@@ -140,6 +143,7 @@ int32_t StartPlugin() {
     SetHostPaths();
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
+    comThreadId = GetCurrentThreadId();
 
     lyricsWindow.store(nullptr, std::memory_order_release);
     DiscardReloadedLineTimes();
@@ -163,19 +167,16 @@ void StopPlugin() {
     active = 0;
     if (windowThread) StopWindowThread();
     FreeKeptFillBuffers();
-    if (comInitialized) {
-        CoUninitialize();
-        comInitialized = false;
-    }
+    if (comInitialized && comThreadId == GetCurrentThreadId()) CoUninitialize();
+    comInitialized = false;
 }
 
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
     if (!lockInitialized) {
         InitializeCriticalSection(&stateLock);
         lockInitialized = true;
-        DisableThreadLibraryCalls(instance);
     }
     if (reason == DLL_PROCESS_ATTACH) {
         ++attachCount;

@@ -1,5 +1,7 @@
 #include "window_thread.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 
 #include "../resources/resource.h"
@@ -146,6 +148,9 @@ void ReleaseThreadResources() {
 HINSTANCE PluginModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 DWORD WindowThreadMain() {
+    // The folder chooser of the settings dialog needs COM in a single-threaded apartment
+    // on the thread that opens it.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     CreateMessageQueue();
     quitRequested = false;
     SetEvent(windowStart.settingsLoaded);
@@ -169,6 +174,7 @@ DWORD WindowThreadMain() {
     // the list box frees its lines here: else each start and stop would keep them.
     CallWindowProcW(listBoxProc, window, LB_RESETCONTENT, 0, 0);
     ReleaseThreadResources();
+    if (SUCCEEDED(com)) CoUninitialize();
     return exitCode;
 }
 

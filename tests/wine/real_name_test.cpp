@@ -92,6 +92,7 @@ TEST_P(RealTrackNames, ShowTheLyricsBesideTheRealTrack) {
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, playerPath.c_str()));
     EXPECT_EQ(c.shown, ListLines(session.window)) << Cp932ToUtf8(playerPath);
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_EQ(c.shown.empty(), IsIconic(session.window) != FALSE);
     if (!c.saved.empty()) ExpectCaptureSaves(session, c.saved);
     StopPlugin(&session);
