@@ -1,6 +1,8 @@
 #include "windows_rules.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -198,8 +200,30 @@ const Replacement kReplacements[] = {
     {"SetWindowTextW", reinterpret_cast<void*>(RecordedSetWindowTextW)},
 };
 
-void* ReplacementFor(const char* name) {
-    for (const Replacement& replacement : kReplacements)
+// Windows Vista's listing: FindExInfoBasic and FIND_FIRST_EX_LARGE_FETCH came with
+// Windows 7, and Vista refuses them with ERROR_INVALID_PARAMETER.
+std::atomic<int> vistaRefusals{0};
+
+HANDLE WINAPI VistaFindFirstFileExW(const wchar_t* name, FINDEX_INFO_LEVELS level, void* data,
+                                    FINDEX_SEARCH_OPS search, void* filter, DWORD flags) {
+    static const auto real =
+        reinterpret_cast<HANDLE(WINAPI*)(const wchar_t*, FINDEX_INFO_LEVELS, void*, FINDEX_SEARCH_OPS, void*, DWORD)>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FindFirstFileExW")));
+    if (level == FindExInfoBasic || (flags & FIND_FIRST_EX_LARGE_FETCH)) {
+        ++vistaRefusals;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    return real(name, level, data, search, filter, flags);
+}
+
+const Replacement kVistaReplacements[] = {
+    {"FindFirstFileExW", reinterpret_cast<void*>(VistaFindFirstFileExW)},
+};
+
+template <size_t count>
+void* ReplacementFor(const Replacement (&replacements)[count], const char* name) {
+    for (const Replacement& replacement : replacements)
         if (strcmp(replacement.name, name) == 0) return replacement.function;
     return nullptr;
 }
@@ -211,9 +235,10 @@ void WriteSlot(IMAGE_THUNK_DATA* slot, void* function) {
     VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
 }
 
-}  // namespace
-
-bool ApplyWindowsThreadRules(HMODULE module) {
+// Writes the replacements into the module's import slots of one system DLL; true when
+// it wrote any.
+template <size_t count>
+bool PatchImports(HMODULE module, const char* dllName, const Replacement (&replacements)[count]) {
     BYTE* base = reinterpret_cast<BYTE*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -222,7 +247,7 @@ bool ApplyWindowsThreadRules(HMODULE module) {
     bool patched = false;
     for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
          ++entry) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), "user32.dll") != 0) continue;
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dllName) != 0) continue;
         // The names stay in the lookup table; the slots hold the addresses the loader wrote.
         if (entry->OriginalFirstThunk == 0) continue;
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
@@ -230,7 +255,7 @@ bool ApplyWindowsThreadRules(HMODULE module) {
         for (; names->u1.AddressOfData; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
             const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (void* replacement = ReplacementFor(reinterpret_cast<const char*>(byName->Name))) {
+            if (void* replacement = ReplacementFor(replacements, reinterpret_cast<const char*>(byName->Name))) {
                 WriteSlot(slots, replacement);
                 patched = true;
             }
@@ -238,6 +263,14 @@ bool ApplyWindowsThreadRules(HMODULE module) {
     }
     return patched;
 }
+
+}  // namespace
+
+bool ApplyWindowsThreadRules(HMODULE module) { return PatchImports(module, "user32.dll", kReplacements); }
+
+bool ApplyVistaFileListing(HMODULE module) { return PatchImports(module, "kernel32.dll", kVistaReplacements); }
+
+int VistaListingRefusals() { return vistaRefusals.load(); }
 
 std::vector<std::string> TakeWrongThreadCalls() {
     std::lock_guard<std::mutex> hold(recordLock);

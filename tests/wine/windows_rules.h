@@ -16,3 +16,9 @@ bool ApplyWindowsThreadRules(HMODULE module);
 // The calls made from a thread that does not own their window since the last take,
 // one text each ("AnimateWindow from thread 12 on a window of thread 10").
 std::vector<std::string> TakeWrongThreadCalls();
+
+// Windows Vista's file listing over the module's kernel32 imports: FindFirstFileExW
+// refuses the arguments that came with Windows 7 (ERROR_INVALID_PARAMETER). Returns
+// false when the module does not import it; the refusals since the process began.
+bool ApplyVistaFileListing(HMODULE module);
+int VistaListingRefusals();
