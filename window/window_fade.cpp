@@ -49,10 +49,20 @@ void FadeTowards(HWND window, bool shown, DWORD fullMs) {
     if (fade.durationMs == 0) StepFade(window);
 }
 
+// The fade stops where it is and the window is drawn opaque, shown or hidden as it is.
+void DropFade(HWND window) {
+    if (!fade.running) return;
+    fade.running = false;
+    KillTimer(window, kFadeTimerId);
+    SetLayered(window, false);
+}
+
 }  // namespace
 
+// A window that the user minimised during a fade (from the taskbar) keeps no fade.
 void ShowLyricsWindow(HWND window) {
     if (IsIconic(window)) {
+        DropFade(window);
         OpenIcon(window);
         return;
     }
@@ -61,7 +71,10 @@ void ShowLyricsWindow(HWND window) {
 }
 
 void HideLyricsWindow(HWND window) {
-    if (IsIconic(window)) return;
+    if (IsIconic(window)) {
+        DropFade(window);
+        return;
+    }
     if (ReadSettings().record.TaskBar == 1) {
         MinimizeWithTaskbarButton();
         return;
@@ -85,9 +98,7 @@ void StepFade(HWND window) {
 
 void StopFade(HWND window) {
     if (!fade.running) return;
-    fade.running = false;
-    KillTimer(window, kFadeTimerId);
     // Hidden first, so that a window faded out is never drawn opaque for a moment.
     if (!fade.towardsShown) ShowWindow(window, SW_HIDE);
-    SetLayered(window, false);
+    DropFade(window);
 }

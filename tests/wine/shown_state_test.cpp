@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"LyricsDuringTheFadeOutTaskBar1", "1", "LN>L", "S-S"},
         SequenceCase{"NoneDuringTheFadeInTaskBar0", "0", "NL>N", "H-H"},
         SequenceCase{"NoneDuringTheFadeInTaskBar1", "1", "NL>N", "M-M"},
+        SequenceCase{"MinimisedByTheUserDuringTheFadeOutTaskBar0", "0", "N>m>L", "--S"},
+        SequenceCase{"MinimisedByTheUserDuringTheFadeInTaskBar0", "0", "NL>m>N", "H--M"},
         SequenceCase{"ManyDuringOneFadeTaskBar0", "0", "N>L>N>L>N", "----H"},
         SequenceCase{"ManyDuringOneFadeTaskBar1", "1", "N>L>N>L", "---S"}),
     CaseName());
