@@ -13,8 +13,10 @@
 namespace {
 
 constexpr uint32_t kStream = 7;
-// The shorter of the two fades: an open that waits for one takes at least this long.
+// The shorter of the two fades: an open that waits for one takes at least this long,
+// one that does not takes a few milliseconds; half of it lies well between the two.
 constexpr double kShortestFadeMs = 100;
+constexpr double kWaitedForAFadeMs = kShortestFadeMs / 2;
 
 using Lines = std::vector<std::string>;
 
@@ -72,7 +74,7 @@ TEST_P(Sequence, EndsInTheTracksStateWithoutWaitingOrWrongThreads) {
             CloseWindow(session.window);
         } else {
             const double ms = OpenMs(&session, step == 'L' ? "Sung.mp3" : "Silent.mp3");
-            EXPECT_LT(ms, kShortestFadeMs) << where << ": the open waited for a fade";
+            EXPECT_LT(ms, kWaitedForAFadeMs) << where << ": the open waited for a fade";
         }
         const bool nextAtOnce = i + 1 < tracks.size() && tracks[i + 1] == '>';
         if (!nextAtOnce) {
