@@ -45,7 +45,18 @@ wine_lane_count() {
     echo $(( count < 1 ? 1 : count ))
 }
 
-# Makes the lanes (a copy of the ready prefix takes under a second, and one made before
+# A lane's prefix: the system's files hard-linked to the prefix's (Wine never writes
+# them after wineboot; a test's files are new ones), so a lane costs a few megabytes
+# rather than 600. What Wine does write, the registry and the .ini files, are copies.
+copy_prefix_linked() {
+    local from=$1 to=$2 file
+    cp -al "$from" "$to"
+    for file in "$from"/*.reg "$from"/drive_c/windows/*.ini; do
+        cp --remove-destination "$file" "$to/${file#"$from"/}"
+    done
+}
+
+# Makes the lanes (a linked copy of the ready prefix takes a fraction of a second; one made before
 # the prefix was is made again), warms each one's wineserver and writes the spec file.
 prepare_wine_lanes() {
     local count lane slots=()
@@ -55,7 +66,7 @@ prepare_wine_lanes() {
         if [ ! -f "$lanes/$lane/.pomery-ready" ] || [ "$WINEPREFIX/.pomery-ready" -nt "$lanes/$lane/.pomery-ready" ]; then
             WINEPREFIX=$lanes/$lane wineserver -k >/dev/null 2>&1 || true
             rm -rf "${lanes:?}/$lane"
-            cp -a "$WINEPREFIX" "$lanes/$lane"
+            copy_prefix_linked "$WINEPREFIX" "$lanes/$lane"
             touch "$lanes/$lane/.pomery-ready"
         fi
         warm_wineserver "$lanes/$lane" &
