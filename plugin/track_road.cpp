@@ -40,6 +40,7 @@ LyricsKind ReadLyricsFile(const char* trackPath, const StoredSettings& settings,
             wcscpy(paths.trackBaseName, AsWide(lookup.parts.baseName));
             wcscpy(paths.lyricsFolder, AsWide(lookup.folder));
         }
+        paths.pathsTooLong = !lookup.trackPathFits || !*lookup.folder;
     }
     WriteLookupPaths(paths);
     if (lookup.used == 0) return LyricsKind::Timed;

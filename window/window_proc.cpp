@@ -177,6 +177,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kSearchNotStartedMessage: ShowSearchNotStarted(); return 0;
     case kWebLyricsDoneMessage: FinishWebLyricsFetch(); return 0;
     case kWebLyricsAutomaticMessage: StartPendingWebLyricsFetch(); return 0;
+    case WM_TIMER:
+        if (wParam != kWebLyricsTimerId) return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
+        StartDueWebLyricsFetch();
+        return 0;
     default: return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     }
 }
