@@ -277,7 +277,8 @@ void EndExchange(HttpExchange* exchange) {
     if (leftBehind) InterlockedDecrement(&workersLeftBehind);
 }
 
-bool IsTimeout(DWORD error) { return error == ERROR_WINHTTP_TIMEOUT; }
+// Wine's reads report the socket's own time-out (WSAETIMEDOUT) rather than WinHTTP's.
+bool IsTimeout(DWORD error) { return error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT; }
 
 // A step that failed before the answer began, and one that failed inside its body.
 FetchResult FailedStep() { return IsTimeout(GetLastError()) ? FetchResult::TimedOut : FetchResult::Unreachable; }

@@ -193,7 +193,7 @@ TEST(LyricsFileBytes, MarkThenTheTextWithCrLfLineEnds) {
         {"a\r\nb\n\nc\r", "\xEF\xBB\xBF" "a\r\nb\r\n\r\nc\r"},
         {"\n", "\xEF\xBB\xBF\r\n"},
         // Controls go, tab stays; a LF whose CR came before a dropped control keeps it.
-        {std::string("a\0b\tc\x01\x1F\x7F\r\0\nd\xC2\x85" "e\xC2\xA0", 20),
+        {std::string("a\0b\tc\x01\x1F\x7F\r\0\nd\xC2\x85" "e\xC2\xA0", 17),
          "\xEF\xBB\xBF" "ab\tc\r\nde\xC2\xA0"},
         {std::string("\0", 1), "\xEF\xBB\xBF"},
     };

@@ -54,8 +54,9 @@ void Answer(LrclibStandIn* server, SOCKET client) {
     server->requests.push_back(request);
     LeaveCriticalSection(&server->lock);
     const StandInAnswer& answer = AnswerFor(*server, request.path);
+    HANDLE ends[] = {server->stopEvent, server->releaseEvent};
     if (answer.never) {
-        WaitForSingleObject(server->stopEvent, INFINITE);
+        WaitForMultipleObjects(2, ends, FALSE, INFINITE);
         return;
     }
     if (WaitForSingleObject(server->stopEvent, answer.delayMs) == WAIT_OBJECT_0) return;
@@ -73,7 +74,6 @@ void Answer(LrclibStandIn* server, SOCKET client) {
         Reset(client);
         return;
     }
-    HANDLE ends[] = {server->stopEvent, server->releaseEvent};
     WaitForMultipleObjects(2, ends, FALSE, INFINITE);
 }
 

@@ -15,7 +15,7 @@ struct StandInAnswer {
     std::string body = R"({"code":404,"name":"TrackNotFound","message":"Failed to find specified track"})";
     std::string headers;  // more header lines, each ended by CR LF
     DWORD delayMs = 0;    // before answering
-    bool never = false;   // keeps the connection open without answering until the stop
+    bool never = false;   // keeps the connection open without answering until the stop or the release
     // How the answer ends: whole; or, after the headers and the body's first `bodyBytes`
     // bytes, silent until the stop or ReleaseHeldAnswers (closed then); or reset (RST).
     enum Ending { Whole, Silent, Reset } ending = Whole;
@@ -44,7 +44,8 @@ struct LrclibStandIn {
 // Listens and answers until StopStandIn; false when it could not listen.
 bool StartStandIn(LrclibStandIn* server);
 void StopStandIn(LrclibStandIn* server);
-// Closes the connections of the silent answers, and those to come at once.
+// Closes the connections of the silent answers and of those that never answer, and
+// those to come at once.
 void ReleaseHeldAnswers(LrclibStandIn* server);
 // "http://127.0.0.1:PORT", for WebLyricsServer.
 std::string StandInAddress(const LrclibStandIn& server);

@@ -507,9 +507,9 @@ TEST(WebLyricsSave, AFileMadeDuringTheWriteIsKept) {
     StopStandIn(&server);
 }
 
-// A fetch that timed out leaves its worker blocked in a read. While it is, command 109
-// starts no fetch and says so; once the worker ends, the next track's reply is saved
-// whole.
+// A fetch that timed out leaves its worker blocked (Wine's WinHTTP waits for an answer
+// past its limits). While it is, command 109 starts no fetch and says so; once the
+// worker ends, the next track's reply is saved whole.
 TEST(WebLyricsWorkers, NoFetchWhileAWorkerIsLeftBehind) {
     RUN_IN_FRESH_HOST_FOLDER();
     const std::string longLine = std::string(20000, 'a');
@@ -517,10 +517,7 @@ TEST(WebLyricsWorkers, NoFetchWhileAWorkerIsLeftBehind) {
     for (int line = 0; line < 10; ++line) plain += std::to_string(line) + longLine + "\\n";
     const std::string wholeRecord = R"({"plainLyrics":")" + plain + R"("})";
     LrclibStandIn server;
-    StandInAnswer held = Answer(200, wholeRecord);
-    held.ending = StandInAnswer::Silent;
-    held.bodyBytes = 100;
-    server.byPath = {{"track_name=Held", held}, {"track_name=Next", Answer(200, wholeRecord)}};
+    server.byPath = {{"track_name=Held", NeverAnswers()}, {"track_name=Next", Answer(200, wholeRecord)}};
     PluginSession session;
     ASSERT_TRUE(StartWithStandIn(&server, &session));
     ASSERT_EQ(0, OpenTrack(session, "Held"));
