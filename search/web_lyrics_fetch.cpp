@@ -758,8 +758,11 @@ void StartDueWebLyricsFetch() {
     const LookupPaths paths = automaticPaths;
     const ULONGLONG notBefore = automaticNotBefore;
     ReleaseSRWLockExclusive(&fetchLock);
-    // A track that is no longer the one loaded last is not asked about.
-    if (!pending || strcmp(paths.lastLoadedTrackPath, ReadLookupPaths().lastLoadedTrackPath) != 0) return;
+    // A track that is no longer the one loaded last is not asked about, nor any once the
+    // user has turned automatic fetching off.
+    if (!pending || strcmp(paths.lastLoadedTrackPath, ReadLookupPaths().lastLoadedTrackPath) != 0 ||
+        ReadSettings().record.WebLyricsAuto != 1)
+        return;
     const ULONGLONG now = GetTickCount64();
     ULONGLONG due = std::max(notBefore, anyAutomaticStart ? lastAutomaticStart + kAutomaticIntervalMs : 0);
     StartOutcome outcome = StartOutcome::Running;

@@ -501,7 +501,8 @@ TEST(WebLyricsSave, AFileMadeDuringTheWriteIsKept) {
     WriteFile(file, users.data(), static_cast<DWORD>(users.size()), &written, nullptr);
     CloseHandle(file);
     EXPECT_TRUE(ShowsLines(session.window, {"ユーザーの歌詞"}));
-    EXPECT_EQ(users, MusicFile(std::string(kTrack) + ".lrc"));
+    const std::string kept = MusicFile(std::string(kTrack) + ".lrc");
+    EXPECT_TRUE(kept == users) << "the file holds " << kept.size() << " bytes, not the user's " << users.size();
     EXPECT_TRUE(NoBoxIsShown());
     StopPlugin(&session);
     StopStandIn(&server);
