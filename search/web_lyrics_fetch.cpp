@@ -85,8 +85,9 @@ struct FetchJob {
     HMODULE module;  // the thread's reference on this DLL
 };
 
-// Guards everything below. Held only for short steps and the lyrics file's write,
-// never while a window message is sent or a thread is waited for.
+// Guards the values from here to automaticNotBefore and refusalsInARow. Held only for
+// short steps and the writes of the lyrics file and the memory's, never while a window
+// message is sent or a thread is waited for.
 SRWLOCK fetchLock = SRWLOCK_INIT;
 FetchState fetch = {};
 FinishedFetch finished = {};
@@ -214,13 +215,13 @@ void CloseHandles(HINTERNET (&taken)[3]) {
         if (taken[i]) WinHttpCloseHandle(taken[i]);
 }
 
-// The worker's call on the handle of `slot` (0 for none), unless the exchange was let
-// go: then there is no call and it fails with ERROR_WINHTTP_OPERATION_CANCELLED.
+// The worker's call on the handle of `slot`, unless the exchange was let go: then there
+// is no call and it fails with ERROR_WINHTTP_OPERATION_CANCELLED.
 template <class Call>
 bool CallWinHttp(HttpExchange* exchange, int slot, Call call) {
     AcquireSRWLockExclusive(&exchange->lock);
     const bool go = !exchange->abandoned;
-    const HINTERNET handle = slot >= 0 ? exchange->handles[slot] : nullptr;
+    const HINTERNET handle = exchange->handles[slot];
     exchange->inCall = go;
     ReleaseSRWLockExclusive(&exchange->lock);
     if (!go) {
@@ -504,7 +505,7 @@ std::vector<RememberedTrack> ReadMemory() {
 // What the service said of the track, for the next automatic fetches: remembered when
 // it had no lyrics, forgotten when it had some. Nothing once the fetch is cancelled.
 void UpdateMemory(uint64_t key, FetchResult result) {
-    if (!*memoryPath) return;
+    if (IsCancelled() || !*memoryPath) return;
     std::vector<RememberedTrack> tracks = ReadMemory();
     if (result == FetchResult::NotFound || result == FetchResult::Instrumental)
         RememberTrack(&tracks, {key, result == FetchResult::Instrumental, UnixSecondsNow()});
@@ -787,8 +788,9 @@ void StartDueWebLyricsFetch() {
 void FinishWebLyricsFetch() {
     AcquireSRWLockShared(&fetchLock);
     const FinishedFetch done = finished;
+    const bool anotherRuns = fetch.running;
     ReleaseSRWLockShared(&fetchLock);
-    ShowFetchInTitle(lyricsWindow.load(std::memory_order_acquire), false);
+    if (!anotherRuns) ShowFetchInTitle(lyricsWindow.load(std::memory_order_acquire), false);
     if (done.result == FetchResult::Saved || done.result == FetchResult::Kept) {
         if (strcmp(done.trackPath, ReadLookupPaths().lastLoadedTrackPath) == 0) windowStart.reloadLyrics();
     } else if (done.manual) {

@@ -356,7 +356,7 @@ uint64_t WebLyricsTrackKey(const WebLyricsQuery& query) {
 namespace {
 
 bool StillRemembered(const RememberedTrack& track, int64_t now) {
-    return track.instrumental || (track.askedAt <= now && now - track.askedAt < kUnknownTrackMemorySeconds);
+    return track.instrumental || (track.askedAt <= now && track.askedAt > now - kUnknownTrackMemorySeconds);
 }
 
 // Drops the oldest unknown track (else the oldest of all) until the bound holds.
