@@ -158,10 +158,11 @@ FileOutcome ReadLyricsCandidate(const char16_t* candidate, void* bytes) {
 }  // namespace
 
 void LookUpTrackLyrics(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
-                       std::vector<char>* bytes, WideLyricsLookup* lookup) {
+                       std::vector<char>* bytes, WideLyricsLookup* lookup, wchar_t (&realPath)[MAX_PATH]) {
     *lookup = WideLyricsLookup();
     lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
-    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], folder[MAX_PATH];
+    realPath[0] = L'\0';
+    wchar_t givenPath[MAX_PATH], folder[MAX_PATH];
     if (strnlen(trackPath, MAX_PATH) == MAX_PATH || !WidenAnsiPath(trackPath, givenPath) ||
         !WidenAnsiPath(lyricsPath, folder))
         return;
@@ -170,7 +171,8 @@ void LookUpTrackLyrics(const char* trackPath, const char* lyricsPath, bool lyric
         LookUpLyricsFile(AsUtf16(givenPath), AsUtf16(folder), lyricsPathIsAbsolute, ReadLyricsCandidate, bytes, lookup);
         if (lookup->used == 0) return;
     }
-    const wchar_t* realOrGiven = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
+    if (!FindRealTrackPath(trackPath, realPath)) realPath[0] = L'\0';
+    const wchar_t* realOrGiven = realPath[0] ? realPath : givenPath;
     if (!givenFirst || wcscmp(realOrGiven, givenPath) != 0)
         LookUpLyricsFile(AsUtf16(realOrGiven), AsUtf16(folder), lyricsPathIsAbsolute, ReadLyricsCandidate, bytes, lookup);
 }

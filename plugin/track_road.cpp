@@ -23,24 +23,27 @@
 
 namespace {
 
-// Looks up the track's lyrics file as LookUpTrackLyrics does and records the track and
-// the folder looked in. There is no file when there is no path, or it or a path built
-// from it does not fit; a path that does not fit is never cut into another one, and is
-// not recorded.
-LyricsKind ReadLyricsFile(const char* trackPath, const StoredSettings& settings, std::vector<char>* bytes) {
-    LookupPaths paths = {};
+// Looks up the track's lyrics file as LookUpTrackLyrics does and records the track, the
+// folder looked in and the track's real file when the lookup found it. There is no file
+// when there is no path, or it or a path built from it does not fit; a path that does
+// not fit is never cut into another one, and is not recorded.
+LyricsKind ReadLyricsFile(const char* trackPath, const StoredSettings& settings, std::vector<char>* bytes,
+                          LookupPaths* paths) {
+    *paths = {};
     WideLyricsLookup lookup;
     if (trackPath && *trackPath) {
         LookUpTrackLyrics(trackPath, settings.record.LyricsPath, settings.lyricsPathIsAbsolute, bytes,
-                          &lookup);
+                          &lookup, paths->realTrackPath);
         if (lookup.trackPathFits) {
-            lstrcpynA(paths.lastLoadedTrackPath, trackPath, MAX_PATH);
-            wcscpy(paths.trackBaseName, AsWide(lookup.parts.baseName));
-            wcscpy(paths.lyricsFolder, AsWide(lookup.folder));
+            lstrcpynA(paths->lastLoadedTrackPath, trackPath, MAX_PATH);
+            wcscpy(paths->trackBaseName, AsWide(lookup.parts.baseName));
+            wcscpy(paths->lyricsFolder, AsWide(lookup.folder));
+        } else {
+            paths->realTrackPath[0] = L'\0';
         }
-        paths.pathsTooLong = !lookup.trackPathFits || !*lookup.folder;
+        paths->pathsTooLong = !lookup.trackPathFits || !*lookup.folder;
     }
-    WriteLookupPaths(paths);
+    WriteLookupPaths(*paths);
     if (lookup.used == 0) return LyricsKind::Timed;
     if (lookup.used == 1) return LyricsKind::Plain;
     return LyricsKind::None;
@@ -67,10 +70,9 @@ TextEncoding ChooseEncoding(const std::vector<char>& bytes, TagReading reading, 
 }
 
 // A track without a lyrics file: the lyrics its own tags hold, read as a file's text
-// is, or none.
-void ReadTagLyrics(const char* trackPath, TagReading reading, LyricsText* lyrics) {
-    wchar_t realPath[MAX_PATH];
-    if (!trackPath || !*trackPath || !FindRealTrackPath(trackPath, realPath)) return;
+// is, or none. Its real file is the one the lookup found.
+void ReadTagLyrics(const wchar_t* realPath, TagReading reading, LyricsText* lyrics) {
+    if (!*realPath) return;
     std::vector<TagLyricsSource> sources;
     ReadTrackTagLyrics(realPath, &sources);
     ChooseTagLyrics(sources, reading, kSystemWideConverter, lyrics);
@@ -90,7 +92,8 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, const StoredSettings& se
     }
     try {
         std::vector<char> bytes;
-        LyricsKind kind = ReadLyricsFile(trackPath, settings, &bytes);
+        LookupPaths paths;
+        LyricsKind kind = ReadLyricsFile(trackPath, settings, &bytes, &paths);
         // Of a .txt file the reading changes only the choice of its encoding.
         const TagReading reading =
             settings.record.WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict;
@@ -99,7 +102,7 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, const StoredSettings& se
             kind != LyricsKind::None ? ChooseEncoding(bytes, reading, work) : TextEncoding::Ansi;
         ReadLyricsText(kind, reading, encoding, std::move(bytes), lyrics);
         if (work->count) work->count->strictShown = lyrics->lineStarts.size();
-        if (kind == LyricsKind::None) ReadTagLyrics(trackPath, reading, lyrics);
+        if (kind == LyricsKind::None) ReadTagLyrics(paths.realTrackPath, reading, lyrics);
     } catch (const std::bad_alloc&) {
         *lyrics = LyricsText();
         *work = FillWork();
@@ -116,7 +119,8 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     FillWork work;
     ReadLyrics(trackPath, lastLoaded, settings, &lyrics, &work);
     const bool found = lyrics.kind != LyricsKind::None;
-    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, work, load), std::move(lyrics.times)};
+    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, work, load), std::move(lyrics.times),
+                          settings.record.WideTimeTags == 1};
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
     if (!found && settings.record.LyricsMasterAutoRun == 1) StartAutomaticLyricsSearch();

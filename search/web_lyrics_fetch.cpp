@@ -60,7 +60,9 @@ enum class FetchResult {
 };
 
 // Why a fetch did not start.
-enum class StartOutcome { Started, Running, WorkerLeftBehind, AskedAlready, NoTrack, PathTooLong, ReservedName, NotStarted };
+enum class StartOutcome {
+    Started, Running, WorkerLeftBehind, AskedAlready, NoTrack, PathTooLong, ServerUnreadable, ReservedName, NotStarted
+};
 
 // The one fetch.
 struct FetchState {
@@ -592,10 +594,13 @@ DWORD WINAPI FetchThread(void* parameter) {
 
 // Starts the fetch thread for the track loaded last, unless there is none, or its
 // lyrics file could not be named, or a fetch runs or left a worker behind (or, for an
-// automatic one, the track was asked already).
+// automatic one, the track was asked already). A server line the settings file's load
+// could not read leaves no server (settings_text.h): then nothing is asked, of the
+// public server neither.
 StartOutcome StartFetch(bool manual, const LookupPaths& paths) {
     if (paths.pathsTooLong) return StartOutcome::PathTooLong;
     if (!*paths.lastLoadedTrackPath) return StartOutcome::NoTrack;
+    if (!*ReadSettings().record.WebLyricsServer) return StartOutcome::ServerUnreadable;
     if (IsReservedDeviceName(AsUtf16(paths.trackBaseName))) return StartOutcome::ReservedName;
     AcquireSRWLockExclusive(&fetchLock);
     const bool asked = !manual && std::find(askedTracks.begin(), askedTracks.end(),
@@ -655,6 +660,7 @@ void ShowNotStarted(HWND window, StartOutcome outcome, const LookupPaths& paths)
     switch (outcome) {
     case StartOutcome::WorkerLeftBehind: ShowErrorBox(window, kWebLyricsWorkerLeftText); break;
     case StartOutcome::NoTrack: ShowErrorBox(window, kWebLyricsNoTrackText); break;
+    case StartOutcome::ServerUnreadable: ShowErrorBox(window, kWebLyricsServerUnreadableText); break;
     case StartOutcome::PathTooLong: ShowErrorBox(window, kWebLyricsPathTooLongText); break;
     case StartOutcome::ReservedName: ShowBoxNaming(window, kWebLyricsReservedNameText, paths.trackBaseName); break;
     case StartOutcome::NotStarted: ShowErrorBox(window, kThreadNotStartedText); break;
@@ -688,11 +694,15 @@ HMODULE ReferenceThisModule() {
 
 }  // namespace
 
-// What the track's own tags say of it; nothing when the track cannot be opened.
+// What the track's own tags say of it; nothing when the track cannot be opened. The
+// load that found no lyrics file found the real file too; after one that found a file
+// by the name as given, it is found here.
 TrackTagInfo ReadTagsOfTrack(const LookupPaths& paths) {
     TrackTagInfo tags;
     wchar_t realPath[MAX_PATH];
-    if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
+    if (paths.realTrackPath[0])
+        ReadTrackTagInfo(paths.realTrackPath, &tags);
+    else if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
         ReadTrackTagInfo(realPath, &tags);
     return tags;
 }
@@ -780,6 +790,8 @@ void StartDueWebLyricsFetch() {
         lastAutomaticStart = now;
         anyAutomaticStart = true;
     }
+    // The one box of an automatic fetch: it would otherwise never say why nothing comes.
+    if (outcome == StartOutcome::ServerUnreadable) ShowNotStarted(window, outcome, paths);
     AcquireSRWLockExclusive(&fetchLock);
     if (strcmp(automaticPaths.lastLoadedTrackPath, paths.lastLoadedTrackPath) == 0) automaticPending = false;
     ReleaseSRWLockExclusive(&fetchLock);

@@ -18,6 +18,8 @@ constexpr char kWebLyricsTimedOutText[] = "LRCLIBのサーバーが時間内に�
 constexpr char kWebLyricsNotFoundText[] = "LRCLIBに歌詞が見つかりませんでした";
 constexpr char kWebLyricsInstrumentalText[] = "インストゥルメンタルの曲です";
 constexpr char kWebLyricsNotTheServiceText[] = "LRCLIBのサーバーの答えを読めませんでした";
+constexpr char kWebLyricsServerUnreadableText[] =
+    "pomery_lyrics.cfgのWebLyricsServerの行を読めないので、LRCLIBから取得しません";
 constexpr char kWebLyricsBrokenReplyText[] = "LRCLIBのサーバーの答えが途中で切れました";
 constexpr char kWebLyricsBusyText[] = "LRCLIBのサーバーが混んでいます。しばらくしてからもう一度どうぞ";
 constexpr char kWebLyricsWorkerLeftText[] = "前の取得がまだ終わっていません。しばらくしてからもう一度どうぞ";

@@ -7,11 +7,13 @@
 // The folder and the base name are kept in UTF-16: they come from the track's real file,
 // whose name code page 932 may not hold, and the capture proposes them as they are. The
 // track's path stays the ANSI path the host gave; a reload finds the real file from it
-// again.
+// again. The real file itself, when the load had to find it (LookUpTrackLyrics), else
+// empty: a fetch reads its tags without listing a large folder again.
 struct LookupPaths {
     wchar_t lyricsFolder[MAX_PATH];
     wchar_t trackBaseName[MAX_PATH];
     char lastLoadedTrackPath[MAX_PATH];
+    wchar_t realTrackPath[MAX_PATH];
     // The track's path, or a lyrics file's built from it, was over 259 characters (the
     // folder is empty then, and the track's path too for the first).
     bool pathsTooLong;

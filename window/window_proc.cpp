@@ -76,10 +76,10 @@ void RunSettingsDialog(HWND window) {
 
 void ToggleTopMost(HWND window) {
     StoredSettings settings = ReadSettings();
-    settings.windowTopMost = !settings.windowTopMost;
-    settings.record.TopMost = settings.windowTopMost ? 1 : 0;
+    const bool topMost = settings.record.TopMost != 1;
+    settings.record.TopMost = topMost ? 1 : 0;
     ChangeSettings(settings);
-    SetWindowPos(window, settings.windowTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  kShowActivated);
 }
 

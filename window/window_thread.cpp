@@ -47,15 +47,20 @@ void LoadPopupMenu() {
     popupMenu = GetSubMenu(menuResource, 0);
 }
 
-// A rectangle that meets no monitor (a screen unplugged since it was saved, or a
-// damaged file) is moved onto the nearest monitor's work area, its size clamped to it;
-// any other rectangle, and the system's choice at a first run, is used as it is.
+ScreenRect VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// A rectangle that cannot open as it is (OpensAsSaved: a screen unplugged since it was
+// saved, or a damaged file) is moved onto the nearest monitor's work area, its size
+// clamped to it; the system's choice at a first run is left to the system.
 void PullOntoAMonitor(WindowPlacementSettings* placement) {
-    if (placement->x1 == kDefaultPosition) return;
     const ScreenRect saved = {placement->x1, placement->y1, placement->x2, placement->y2};
+    if (IsSystemChosenRect(saved)) return;
     RECT rect = {std::min(saved.left, saved.right), std::min(saved.top, saved.bottom),
                  std::max(saved.left, saved.right), std::max(saved.top, saved.bottom)};
-    if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
+    if (OpensAsSaved(saved, VirtualScreen(), MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr)) return;
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) return;
@@ -92,7 +97,7 @@ HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
 WindowPlacementSettings PlacementOf(const StoredSettings& settings) {
     const SettingsRecord& record = settings.record;
     DWORD extendedStyle = 0;
-    if (settings.windowTopMost) extendedStyle |= WS_EX_TOPMOST;
+    if (settings.record.TopMost == 1) extendedStyle |= WS_EX_TOPMOST;
     if (record.TaskBar == 0) extendedStyle |= WS_EX_TOOLWINDOW;
     return {record.x1, record.y1, record.x2, record.y2, extendedStyle};
 }
@@ -215,7 +220,7 @@ void DrawMenuMarks(const StoredSettings& settings) {
         UINT command;
         bool checked;
     } marks[] = {
-        {IDM_TOPMOST, settings.windowTopMost},
+        {IDM_TOPMOST, record.TopMost == 1},
         {IDM_TASKBAR, record.TaskBar != 0},
         {IDM_AUTOSEARCH, record.LyricsMasterAutoRun == 1},
         {IDM_WIDETIMETAGS, record.WideTimeTags == 1},

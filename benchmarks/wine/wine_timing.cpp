@@ -37,7 +37,9 @@
 //     track named in Hangul, passed as "??", less a track of the same folder whose path
 //     exists as given, with lyrics of the same size), against one FindFirstFileW of the
 //     passed name with its "?" marks as wildcards; the three alternate. For this plugin
-//     and for BASELINE.dll, each in a session of its own.
+//     and for BASELINE.dll, each in a session of its own;
+//   - TrackOpen of a track without lyrics named in Hangul in the same folders, against
+//     one such query of its name.
 // With --tags BASELINE.dll (a build from before the tags were read) it times the lyrics
 // in a track's own tags, with the tracks that run-wine-timing.sh --tags makes:
 //   - TrackOpen of a 100-line track with its .lrc file, this plugin against BASELINE.dll,
@@ -74,6 +76,8 @@ constexpr double kWindowWorkGoal = 1.1;
 constexpr double kNoGoal = 0;
 constexpr double kTrackAsGivenGoal = 1.02;
 constexpr double kResolvingGoal = 1.5;
+// A track without lyrics in a folder of 100,000 files: its open within 1.5 wildcard queries.
+constexpr double kMissGoal = 1.5;
 constexpr double kMinimisingGoal = 1.2;
 constexpr double kTagOpenGoal = 1.5;
 constexpr double kNoLyricsGoal = 1.3;
@@ -699,6 +703,7 @@ size_t ListFolder(const std::wstring& folder) {
 }
 
 const std::wstring kResolvedName = L"\uC0AC\uB791 timing", kAsGivenName = L"plain timing";  // "사랑 timing"
+const std::wstring kMissName = L"\uB178\uB798 miss";  // "노래 miss": a track without lyrics
 
 // A folder of `fileCount` files: others named in Hangul ("곡 000000.mp3"), which
 // run-wine-timing.sh makes beforehand (Wine makes a new file in a folder only after
@@ -709,14 +714,17 @@ bool MakeNamesFolder(const std::wstring& folder, int fileCount) {
     for (const std::wstring& name : {kResolvedName, kAsGivenName})
         if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
             return false;
-    return ListFolder(folder) == static_cast<size_t>(fileCount) + 2;
+    return CreateEmptyFile(folder + kMissName + L".mp3") && ListFolder(folder) == static_cast<size_t>(fileCount) + 3;
 }
 
 // The open of a track named in Hangul, which the player passes as "?? timing.mp3", less
 // the open of a track of the same folder whose path exists as given, against one
 // FindFirstFileW of that name with the player's "?" marks as wildcards. The three alternate.
+// Then the open of a track of that folder without lyrics, passed with "?" marks too,
+// against the same query of its name: the two alternate, apart from the opens with
+// lyrics, so that the window stays minimised.
 bool CompareResolving(const Session& session, const std::wstring& folder, int repetitions, double goal,
-                      const std::string& what, std::vector<Comparison>* comparisons) {
+                      double missGoal, const std::string& what, std::vector<Comparison>* comparisons) {
     TimingTrack resolved = {100, PlayerAnsiPath(folder + kResolvedName + L".mp3"), "", {}};
     TimingTrack asGiven = {100, PlayerAnsiPath(folder + kAsGivenName + L".mp3"), "", {}};
     const std::wstring wildcards = AnsiToWide(resolved.trackPath);
@@ -736,6 +744,16 @@ bool CompareResolving(const Session& session, const std::wstring& folder, int re
     const double added = Median(resolvedOpens) - Median(asGivenOpens);
     comparisons->push_back({"TrackOpen, name resolved" + what, Median(resolvedOpens), Median(asGivenOpens), kNoGoal});
     comparisons->push_back({"  what resolving adds", added, Median(queries), goal});
+    const std::string miss = PlayerAnsiPath(folder + kMissName + L".mp3");
+    const std::wstring missWildcards = AnsiToWide(miss);
+    if (CountFound(missWildcards) != 1) return false;
+    std::vector<double> missOpens, missQueries;
+    for (int i = 0; i < repetitions; ++i) {
+        missOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, miss.c_str()); }));
+        missQueries.push_back(TimeOnce(session.window, [&] { CountFound(missWildcards); }));
+    }
+    comparisons->push_back({"TrackOpen, no lyrics, name resolved" + what, Median(missOpens), Median(missQueries),
+                            missGoal});
     return true;
 }
 
@@ -746,9 +764,10 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
         int files, repetitions;
         const wchar_t* name;
         const char* what;
+        double missGoal;  // in a small folder, minimising the window outweighs the query
     };
-    const Folder folders[] = {{1000, 200, L"names-1000\\", ", 1,000 files"},
-                              {100000, 20, L"names-100000\\", ", 100,000 files"}};
+    const Folder folders[] = {{1000, 200, L"names-1000\\", ", 1,000 files", kNoGoal},
+                              {100000, 20, L"names-100000\\", ", 100,000 files", kMissGoal}};
     const std::string dlls[2] = {baselineDll, PluginDll()};
     for (const Folder& each : folders) {
         const std::wstring folder = AnsiToWide(ExecutableFolder()) + each.name;
@@ -757,6 +776,7 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
             Session session = {};
             bool measured = StartPluginOnly(dlls[which], &session) &&
                             CompareResolving(session, folder, each.repetitions, which ? kResolvingGoal : kNoGoal,
+                                             which ? each.missGoal : kNoGoal,
                                              each.what + std::string(which ? "" : ", baseline"), comparisons);
             if (session.window) EndSession(&session);
             if (!measured) return false;

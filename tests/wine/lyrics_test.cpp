@@ -240,9 +240,9 @@ TEST(Lyrics, UnicodeListShowsEveryCharacterAndAnsiReadersStillGetCodePage932) {
     EXPECT_EQ("表示するソ", AnsiLine(session.window, 2));
     const std::string chinese = AnsiLine(session.window, 1);
     EXPECT_EQ("\x81\x60", chinese.substr(chinese.size() - 2)) << "the fullwidth tilde of code page 932";
-    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2000));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 1000));
     EXPECT_EQ(0, ListSelection(session.window));
-    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2001));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2000));
     EXPECT_EQ(1, ListSelection(session.window));
     StopPlugin(&session);
 }
@@ -410,7 +410,8 @@ TEST(Tracks, ReportsOfAnotherStreamAreRefusedButStillSetThePosition) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteMusicFile("Song.lrc", kTwoLines);
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
+    // The strict reading, whose reports light one line each.
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(-1, HostTrackProgress(session.plugin, kStream + 1, 5000));
     // 3000 is behind the other stream's 5000: a move back, which highlights nothing.
