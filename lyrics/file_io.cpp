@@ -84,6 +84,8 @@ bool WriteBytes(const wchar_t* path, DWORD shareMode, DWORD creation, const void
     return file != INVALID_HANDLE_VALUE && WriteAndClose(file, bytes, size, flush);
 }
 
+bool IsExistsError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
 // "pom", the number in hex and ".tmp": the names GetTempFileNameW gives, at most 11
 // characters.
 constexpr size_t kTemporaryNameLength = 11;
@@ -128,14 +130,17 @@ HANDLE CreateTemporaryBeside(const wchar_t* path, wchar_t (&temporary)[MAX_PATH]
         if (file != INVALID_HANDLE_VALUE) return file;
         const DWORD error = GetLastError();
         // Anything but a taken name (a folder that takes no new files) holds for every name.
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+        if (!IsExistsError(error)) break;
     }
     return INVALID_HANDLE_VALUE;
 }
 
-enum class Replacement { Done, NotPossible, BytesNotWritten };
+enum class Replacement { Done, NotPossible, BytesNotWritten, TargetExists };
 
-bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size, Replacement* result) {
+// With `replace` false the move takes no replacement: a file that has the name by then
+// stays, whoever made it after the caller looked (TargetExists).
+bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size, bool replace,
+                             Replacement* result) {
     wchar_t temporary[MAX_PATH];
     HANDLE file = CreateTemporaryBeside(path, temporary);
     if (file == INVALID_HANDLE_VALUE) {
@@ -144,8 +149,8 @@ bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size,
     }
     if (!WriteAndClose(file, bytes, size, true))
         *result = Replacement::BytesNotWritten;
-    else if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        *result = Replacement::NotPossible;
+    else if (!MoveFileExW(temporary, path, (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
+        *result = !replace && IsExistsError(GetLastError()) ? Replacement::TargetExists : Replacement::NotPossible;
     else
         *result = Replacement::Done;
     if (*result != Replacement::Done) DeleteFileW(temporary);
@@ -157,7 +162,7 @@ bool ReplaceThroughTemporary(const wchar_t* path, const void* bytes, DWORD size,
 bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size) {
     if (!*path) return false;
     Replacement replacement;
-    if (ReplaceThroughTemporary(path, bytes, size, &replacement)) return true;
+    if (ReplaceThroughTemporary(path, bytes, size, true, &replacement)) return true;
     // Bytes that did not fit a new file beside the target (a full disk) would not fit in
     // place either, and writing there would cut the old file: it is kept as it is.
     if (replacement == Replacement::BytesNotWritten) return false;
@@ -168,6 +173,16 @@ bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size) {
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size) {
     wchar_t widePath[MAX_PATH];
     return WidenAnsiPath(path, widePath) && WriteWholeFile(widePath, bytes, size);
+}
+
+NewFileOutcome WriteNewFile(const wchar_t* path, const void* bytes, DWORD size) {
+    if (!*path) return NewFileOutcome::NotWritten;
+    Replacement replacement;
+    if (ReplaceThroughTemporary(path, bytes, size, false, &replacement)) return NewFileOutcome::Written;
+    if (replacement == Replacement::TargetExists) return NewFileOutcome::Exists;
+    if (replacement == Replacement::BytesNotWritten) return NewFileOutcome::NotWritten;
+    if (WriteBytes(path, 0, CREATE_NEW, bytes, size, true)) return NewFileOutcome::Written;
+    return IsExistsError(GetLastError()) ? NewFileOutcome::Exists : NewFileOutcome::NotWritten;
 }
 
 bool WriteScratchFile(const char* path, const void* bytes, DWORD size) {

@@ -42,6 +42,12 @@ bool ReadWholeFile(const char* path, DWORD shareMode, size_t maxSize, std::vecto
 bool WriteWholeFile(const wchar_t* path, const void* bytes, DWORD size);
 bool WriteWholeFile(const char* path, const void* bytes, DWORD size);
 
+// As WriteWholeFile, but never over a file: the move takes no replacement, and a
+// target written in place is created new. Exists when a file has the name by then,
+// made by whoever after the caller looked: it is left as it was.
+enum class NewFileOutcome { Written, Exists, NotWritten };
+NewFileOutcome WriteNewFile(const wchar_t* path, const void* bytes, DWORD size);
+
 // Writes the bytes over the file at once, without flushing them: for a scratch file
 // that no one needs on disk before the call returns. False when it cannot be written;
 // an empty path names no file.

@@ -141,6 +141,7 @@ int32_t StartPlugin() {
     currentStreamId = 0;
     SetSettingsDefaults();
     SetHostPaths();
+    SetWebLyricsMemoryFolder(hostDir);
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
     comThreadId = GetCurrentThreadId();

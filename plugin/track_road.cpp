@@ -41,6 +41,7 @@ LyricsKind ReadLyricsFile(const char* trackPath, const StoredSettings& settings,
         } else {
             paths->realTrackPath[0] = L'\0';
         }
+        paths->pathsTooLong = !lookup.trackPathFits || !*lookup.folder;
     }
     WriteLookupPaths(*paths);
     if (lookup.used == 0) return LyricsKind::Timed;

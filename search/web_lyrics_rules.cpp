@@ -1,5 +1,6 @@
 #include "web_lyrics_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -250,12 +251,176 @@ bool WebLyricsFileName(const char16_t* folder, const char16_t* baseName, bool ti
     return true;
 }
 
+namespace {
+
+// C0 controls but tab, CR and LF, DEL, and C1 controls (C2 80 to C2 9F in UTF-8).
+size_t ControlLength(const std::string& text, size_t at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return 1;
+    if (c == 0xC2 && at + 1 < text.size()) {
+        const unsigned char next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= 0x80 && next <= 0x9F) return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::string WebLyricsFileBytes(const std::string& lyrics) {
     std::string bytes = "\xEF\xBB\xBF";
     bytes.reserve(3 + lyrics.size() + lyrics.size() / 16);
     for (size_t i = 0; i < lyrics.size(); ++i) {
-        if (lyrics[i] == '\n' && (i == 0 || lyrics[i - 1] != '\r')) bytes.push_back('\r');
+        if (const size_t control = ControlLength(lyrics, i)) {
+            i += control - 1;
+            continue;
+        }
+        if (lyrics[i] == '\n' && bytes.back() != '\r') bytes.push_back('\r');
         bytes.push_back(lyrics[i]);
     }
     return bytes;
+}
+
+bool IsReservedDeviceName(const char16_t* baseName) {
+    size_t length = 0;
+    while (baseName[length] && baseName[length] != u'.') ++length;
+    while (length > 0 && baseName[length - 1] == u' ') --length;
+    if (length != 3 && length != 4) return false;
+    char name[5] = {};
+    for (size_t i = 0; i < length; ++i) {
+        if (baseName[i] > 0x7F) return false;
+        name[i] = AsciiLowerCase(static_cast<char>(baseName[i]));
+    }
+    static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
+    if (length == 3) {
+        for (const char* device : kDevices)
+            if (memcmp(name, device, 3) == 0) return true;
+        return false;
+    }
+    return (memcmp(name, "com", 3) == 0 || memcmp(name, "lpt", 3) == 0) && name[3] >= '1' && name[3] <= '9';
+}
+
+namespace {
+
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" as Unix seconds; false when it is not that form.
+bool ReadHttpDate(const std::string& value, int64_t* seconds) {
+    static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (value.size() != 29 || value[3] != ',' || value.compare(25, 4, " GMT") != 0) return false;
+    unsigned day, year, hour, minute, second;
+    char month[4] = {};
+    if (sscanf(value.c_str() + 5, "%2u %3c %4u %2u:%2u:%2u", &day, month, &year, &hour, &minute, &second) != 6)
+        return false;
+    const char* found = strstr(kMonths, month);
+    if (!found || (found - kMonths) % 3 != 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
+    const unsigned monthNumber = static_cast<unsigned>(found - kMonths) / 3 + 1;
+    *seconds = DaysFromCivil(year, monthNumber, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+}  // namespace
+
+int64_t RetryAfterSeconds(const std::string& value, int64_t nowUnixSeconds) {
+    if (!value.empty() && value.size() <= 10 &&
+        value.find_first_not_of("0123456789") == std::string::npos)
+        return std::stoll(value);
+    int64_t at = 0;
+    if (!ReadHttpDate(value, &at)) return -1;
+    return at > nowUnixSeconds ? at - nowUnixSeconds : 0;
+}
+
+int64_t GrowingPauseSeconds(unsigned refusals) {
+    constexpr int64_t kFirst = 60, kLongest = 3600;
+    const unsigned doublings = refusals > 1 ? refusals - 1 : 0;
+    return doublings >= 6 ? kLongest : std::min(kLongest, kFirst << doublings);
+}
+
+uint64_t WebLyricsTrackKey(const WebLyricsQuery& query) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : WebLyricsGetPath(query)) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+namespace {
+
+bool StillRemembered(const RememberedTrack& track, int64_t now) {
+    return track.instrumental || (track.askedAt <= now && track.askedAt > now - kUnknownTrackMemorySeconds);
+}
+
+// Drops the oldest unknown track (else the oldest of all) until the bound holds.
+void KeepWithinBound(std::vector<RememberedTrack>* tracks) {
+    while (tracks->size() > kMaxRememberedTracks) {
+        auto oldest = tracks->end();
+        for (auto track = tracks->begin(); track != tracks->end(); ++track)
+            if (!track->instrumental && (oldest == tracks->end() || track->askedAt < oldest->askedAt))
+                oldest = track;
+        tracks->erase(oldest != tracks->end() ? oldest : tracks->begin());
+    }
+}
+
+}  // namespace
+
+std::vector<RememberedTrack> ReadRememberedTracks(const char* text, size_t size, int64_t nowUnixSeconds) {
+    std::vector<RememberedTrack> tracks;
+    size_t start = 0;
+    while (start < size) {
+        const char* end = static_cast<const char*>(memchr(text + start, '\n', size - start));
+        const size_t length = (end ? static_cast<size_t>(end - text) : size) - start;
+        const std::string line(text + start, length);
+        start += length + 1;
+        char kind = 0;
+        unsigned long long key = 0;
+        long long askedAt = 0;
+        char rest = 0;
+        if (sscanf(line.c_str(), "%c %16llx %lld%c", &kind, &key, &askedAt, &rest) < 3 ||
+            (rest != 0 && rest != '\r') || (kind != 'U' && kind != 'I') || line[1] != ' ' ||
+            line.find_first_not_of("UI 0123456789abcdef-\r") != std::string::npos)
+            continue;
+        const RememberedTrack track = {key, kind == 'I', askedAt};
+        if (StillRemembered(track, nowUnixSeconds)) RememberTrack(&tracks, track);
+    }
+    return tracks;
+}
+
+std::string RememberedTracksText(const std::vector<RememberedTrack>& tracks) {
+    std::string text;
+    char line[64];
+    for (const RememberedTrack& track : tracks) {
+        snprintf(line, sizeof line, "%c %016llx %lld\r\n", track.instrumental ? 'I' : 'U',
+                 static_cast<unsigned long long>(track.key), static_cast<long long>(track.askedAt));
+        text.append(line);
+    }
+    return text;
+}
+
+const RememberedTrack* FindRememberedTrack(const std::vector<RememberedTrack>& tracks, uint64_t key) {
+    for (const RememberedTrack& track : tracks)
+        if (track.key == key) return &track;
+    return nullptr;
+}
+
+void ForgetTrack(std::vector<RememberedTrack>* tracks, uint64_t key) {
+    for (auto track = tracks->begin(); track != tracks->end(); ++track)
+        if (track->key == key) {
+            tracks->erase(track);
+            return;
+        }
+}
+
+void RememberTrack(std::vector<RememberedTrack>* tracks, const RememberedTrack& track) {
+    ForgetTrack(tracks, track.key);
+    tracks->push_back(track);
+    KeepWithinBound(tracks);
 }

@@ -20,6 +20,13 @@ constexpr char kWebLyricsInstrumentalText[] = "インストゥルメンタルの
 constexpr char kWebLyricsNotTheServiceText[] = "LRCLIBのサーバーの答えを読めませんでした";
 constexpr char kWebLyricsServerUnreadableText[] =
     "pomery_lyrics.cfgのWebLyricsServerの行を読めないので、LRCLIBから取得しません";
+constexpr char kWebLyricsBrokenReplyText[] = "LRCLIBのサーバーの答えが途中で切れました";
+constexpr char kWebLyricsBusyText[] = "LRCLIBのサーバーが混んでいます。しばらくしてからもう一度どうぞ";
+constexpr char kWebLyricsWorkerLeftText[] = "前の取得がまだ終わっていません。しばらくしてからもう一度どうぞ";
+constexpr char kWebLyricsNoTrackText[] = "曲が開かれていません";
+constexpr char kWebLyricsPathTooLongText[] = "曲のパスが長すぎて、歌詞ファイルを作れません";
+// Followed by the track's name.
+constexpr char kWebLyricsReservedNameText[] = "Windowsが予約している名前なので、歌詞ファイルを作れません:\r\n";
 
 // Shows the box modally; a null owner gives an ownerless box.
 void ShowErrorBox(HWND owner, const char* text);

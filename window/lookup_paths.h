@@ -14,6 +14,9 @@ struct LookupPaths {
     wchar_t trackBaseName[MAX_PATH];
     char lastLoadedTrackPath[MAX_PATH];
     wchar_t realTrackPath[MAX_PATH];
+    // The track's path, or a lyrics file's built from it, was over 259 characters (the
+    // folder is empty then, and the track's path too for the first).
+    bool pathsTooLong;
 };
 
 // Any thread. Written by every load (a host thread's or the window thread's reload),

@@ -165,6 +165,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             StepFade(window);
             return 0;
         }
+        if (wParam == kWebLyricsTimerId) {
+            StartDueWebLyricsFetch();
+            return 0;
+        }
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
     case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;

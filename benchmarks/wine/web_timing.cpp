@@ -4,6 +4,8 @@
 //   - TrackOpen of a track without lyrics with automatic fetching on (command 108 flips
 //     it between the samples), against the same with it off: the fetch must not run on
 //     the player's thread;
+//   - the requests that a burst of 1,000 opens of tracks without lyrics sends with
+//     automatic fetching on, counted once the plugin has had the time to ask;
 //   - from command 109 to the lyrics shown (the list holds the two lines of the answer),
 //     against one GET of the same request from this process to the stand-in (session,
 //     connection and request made afresh, as the plugin does) plus one TrackOpen of the
@@ -30,6 +32,9 @@ constexpr int kSamples = 40;
 constexpr double kAutomaticGoal = 1.05;
 constexpr double kFetchGoal = 1.2;
 constexpr UINT kAutoCommand = 108, kFetchCommand = 109;
+constexpr int kBurstOpens = 1000;
+// The automatic fetch's wait after a load and its interval between starts, and a margin.
+constexpr DWORD kPastAutomaticStarts = 5000 + 10000 + 2000;
 
 const char kRecord[] = R"({"id":1,"instrumental":false,"plainLyrics":"one\ntwo",)"
                        R"("syncedLyrics":"[00:01.00]one\n[00:02.00]two"})";
@@ -124,14 +129,22 @@ int main() {
         HostTrackOpen(plugin, kStreamId, offTrack.c_str());
         off.push_back(Now() - start);
         SendMessageA(window, WM_COMMAND, kAutoCommand, 0);
-        CountContext asked = {&server, StandInRequests(&server).size() + 2};
         start = Now();
         HostTrackOpen(plugin, kStreamId, onTrack.c_str());
         on.push_back(Now() - start);
-        if (!WaitFor(ServerSaw, &asked, 10000)) return 3;
-        Sleep(20);  // the fetch thread ends after the search's answer
         SendMessageA(window, WM_COMMAND, kAutoCommand, 0);
     }
+
+    SendMessageA(window, WM_COMMAND, kAutoCommand, 0);
+    const size_t beforeBurst = StandInRequests(&server).size();
+    const double burstStart = Now();
+    for (int i = 0; i < kBurstOpens; ++i) HostTrackOpen(plugin, kStreamId, Track("burst", i).c_str());
+    const double burstTook = Now() - burstStart;
+    CountContext asked = {&server, beforeBurst + 2};
+    if (!WaitFor(ServerSaw, &asked, kPastAutomaticStarts)) return 3;
+    Sleep(kPastAutomaticStarts);
+    const size_t burstRequests = StandInRequests(&server).size() - beforeBurst;
+    SendMessageA(window, WM_COMMAND, kAutoCommand, 0);
 
     server.get.status = 200;
     server.get.body = kRecord;
@@ -163,5 +176,7 @@ int main() {
     Report("109 to shown vs one direct GET + TrackOpen of the saved file", Median(fetched),
            Median(direct) + Median(reopened), kFetchGoal);
     printf("  (direct GET %.0f us, TrackOpen of the saved file %.0f us)\n", Median(direct), Median(reopened));
+    printf("%d opens in %.1f s with automatic fetching on: %zu requests, %.4f a track\n", kBurstOpens,
+           burstTook / 1e6, burstRequests, static_cast<double>(burstRequests) / kBurstOpens);
     return 0;
 }

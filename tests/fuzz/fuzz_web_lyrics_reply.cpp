@@ -1,9 +1,12 @@
 // Reads arbitrary bytes as a server's answer to the get and the search, and holds the
 // choices to what any answer must give: lyrics only when found, the same record chosen
-// alone or as a one-record search, and a file whose every line ends in CR LF.
+// alone or as a one-record search, and a file whose every line ends in CR LF and that
+// holds no control character but tab. The same bytes read as the memory of tracks give
+// at most its bound of distinct tracks, which its text gives back alike.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "search/web_lyrics_rules.h"
 #include "tests/support/fuzz_require.h"
@@ -20,6 +23,22 @@ void RequireCrLfFile(const std::string& lyrics) {
     Require(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0);
     for (size_t i = 3; i < bytes.size(); ++i)
         if (bytes[i] == '\n') Require(bytes[i - 1] == '\r');
+    for (unsigned char c : bytes.substr(3)) Require(c >= 0x20 ? c != 0x7F : c == '\t' || c == '\r' || c == '\n');
+}
+
+void RequireMemoryRoundTrip(const char* text, size_t size) {
+    constexpr int64_t kNow = 1800000000;
+    const std::vector<RememberedTrack> tracks = ReadRememberedTracks(text, size, kNow);
+    Require(tracks.size() <= kMaxRememberedTracks);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        for (size_t j = i + 1; j < tracks.size(); ++j) Require(tracks[i].key != tracks[j].key);
+    const std::string again = RememberedTracksText(tracks);
+    const std::vector<RememberedTrack> reread = ReadRememberedTracks(again.data(), again.size(), kNow);
+    Require(reread.size() == tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        Require(reread[i].key == tracks[i].key && reread[i].instrumental == tracks[i].instrumental &&
+                reread[i].askedAt == tracks[i].askedAt);
+    Require(RetryAfterSeconds(std::string(text, size), kNow) >= -1);
 }
 
 }  // namespace
@@ -51,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(ChooseFromGetReply(500, body, bodySize).outcome == WebLyricsOutcome::NotTheService);
     Require(ChooseFromGetReply(400, body, bodySize).outcome == WebLyricsOutcome::Search);
     Require(ChooseFromSearchReply(404, body, bodySize, duration).outcome == WebLyricsOutcome::NotTheService);
+    RequireMemoryRoundTrip(body, bodySize);
     return 0;
 }

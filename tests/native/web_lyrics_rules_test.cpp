@@ -192,8 +192,80 @@ TEST(LyricsFileBytes, MarkThenTheTextWithCrLfLineEnds) {
         {"[00:01.00]" + kTitle + "\n[00:02.00]b", "\xEF\xBB\xBF[00:01.00]" + kTitle + "\r\n[00:02.00]b"},
         {"a\r\nb\n\nc\r", "\xEF\xBB\xBF" "a\r\nb\r\n\r\nc\r"},
         {"\n", "\xEF\xBB\xBF\r\n"},
+        // Controls go, tab stays; a LF whose CR came before a dropped control keeps it.
+        {std::string("a\0b\tc\x01\x1F\x7F\r\0\nd\xC2\x85" "e\xC2\xA0", 17),
+         "\xEF\xBB\xBF" "ab\tc\r\nde\xC2\xA0"},
+        {std::string("\0", 1), "\xEF\xBB\xBF"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.bytes, WebLyricsFileBytes(c.lyrics));
+}
+
+TEST(ReservedNames, TheDevicesInAnyCaseWithExtensionsOrTrailingBlanks) {
+    for (const char16_t* name : {u"CON", u"con", u"Nul", u"PRN", u"aux", u"COM1", u"com9", u"LPT1", u"CON.x",
+                                 u"NUL .lrc", u"CON "})
+        EXPECT_TRUE(IsReservedDeviceName(name)) << std::u16string(name).size();
+    for (const char16_t* name : {u"", u"CONS", u"COM0", u"COM10", u"LPT", u"xCON", u"\uFF23ON", u"Con-Air"})
+        EXPECT_FALSE(IsReservedDeviceName(name)) << std::u16string(name).size();
+}
+
+TEST(RetryAfter, SecondsOrAnHttpDate) {
+    const int64_t now = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+    EXPECT_EQ(3600, RetryAfterSeconds("3600", now));
+    EXPECT_EQ(0, RetryAfterSeconds("0", now));
+    EXPECT_EQ(120, RetryAfterSeconds("Sun, 06 Nov 1994 08:51:37 GMT", now));
+    EXPECT_EQ(86400 + 3600, RetryAfterSeconds("Mon, 07 Nov 1994 09:49:37 GMT", now));
+    EXPECT_EQ(0, RetryAfterSeconds("Sat, 05 Nov 1994 08:49:37 GMT", now));
+    EXPECT_EQ(1798761600 - now, RetryAfterSeconds("Fri, 01 Jan 2027 00:00:00 GMT", now));
+    for (const char* value : {"", "-5", "1.5", "soon", "Sun, 06 Nov 1994 08:49:37 UTC", "Sun, 06 Xyz 1994 08:49:37 GMT",
+                              "12345678901"})
+        EXPECT_EQ(-1, RetryAfterSeconds(value, now)) << value;
+}
+
+TEST(GrowingPause, AMinuteDoubledUpToAnHour) {
+    const int64_t expected[] = {60, 60, 120, 240, 480, 960, 1920, 3600, 3600};
+    for (unsigned refusals = 0; refusals < 9; ++refusals)
+        EXPECT_EQ(expected[refusals], GrowingPauseSeconds(refusals)) << refusals;
+    EXPECT_EQ(3600, GrowingPauseSeconds(4000000000u));
+}
+
+TEST(RememberedTracks, UnknownForAWeekInstrumentalForGoodWithinTheBound) {
+    const int64_t now = 1800000000;
+    const uint64_t a = WebLyricsTrackKey({"A", "", "", kUnknownDuration});
+    const uint64_t b = WebLyricsTrackKey({"B", "", "", kUnknownDuration});
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, WebLyricsTrackKey({"A", "", "", kUnknownDuration}));
+    std::vector<RememberedTrack> tracks;
+    RememberTrack(&tracks, {a, false, now - kUnknownTrackMemorySeconds + 10});
+    RememberTrack(&tracks, {b, true, 5});
+    const std::string text = RememberedTracksText(tracks);
+    const std::vector<RememberedTrack> read = ReadRememberedTracks(text.data(), text.size(), now);
+    ASSERT_EQ(2u, read.size());
+    EXPECT_EQ(a, read[0].key);
+    EXPECT_FALSE(read[0].instrumental);
+    EXPECT_TRUE(read[1].instrumental);
+    // Ten seconds later the unknown one is forgotten; the instrumental one stays.
+    const std::vector<RememberedTrack> later = ReadRememberedTracks(text.data(), text.size(), now + 10);
+    ASSERT_EQ(1u, later.size());
+    EXPECT_EQ(b, later[0].key);
+    ASSERT_NE(nullptr, FindRememberedTrack(later, b));
+    EXPECT_EQ(nullptr, FindRememberedTrack(later, a));
+    // Broken lines and a time ahead of the clock are skipped; the last line of a key wins.
+    const std::string mixed = "junk\r\nU 00000000000000zz 5\r\nX 0000000000000001 5\r\nU 0000000000000001 " +
+                              std::to_string(now + 100) + "\r\nU 0000000000000002 " + std::to_string(now) +
+                              "\r\nI 0000000000000002 " + std::to_string(now) + "\r\n";
+    const std::vector<RememberedTrack> kept = ReadRememberedTracks(mixed.data(), mixed.size(), now);
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(2u, kept[0].key);
+    EXPECT_TRUE(kept[0].instrumental);
+
+    // Past the bound the oldest unknown track goes, never an instrumental one before it.
+    std::vector<RememberedTrack> full;
+    RememberTrack(&full, {0, true, 1});
+    for (uint64_t key = 1; key <= kMaxRememberedTracks; ++key) RememberTrack(&full, {key, false, now + int64_t(key)});
+    ASSERT_EQ(kMaxRememberedTracks, full.size());
+    EXPECT_NE(nullptr, FindRememberedTrack(full, 0));
+    EXPECT_EQ(nullptr, FindRememberedTrack(full, 1));
+    EXPECT_NE(nullptr, FindRememberedTrack(full, 2));
 }
 
 }  // namespace

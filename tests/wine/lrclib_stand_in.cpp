@@ -32,6 +32,18 @@ void SendAll(SOCKET client, const std::string& bytes) {
     }
 }
 
+const StandInAnswer& AnswerFor(const LrclibStandIn& server, const std::string& path) {
+    for (const auto& answer : server.byPath)
+        if (path.find(answer.first) != std::string::npos) return answer.second;
+    return path.compare(0, 11, "/api/search") == 0 ? server.search : server.get;
+}
+
+// A reset rather than an orderly close: no linger.
+void Reset(SOCKET client) {
+    linger now = {1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+}
+
 void Answer(LrclibStandIn* server, SOCKET client) {
     std::string head;
     if (!ReadHead(client, &head)) return;
@@ -41,15 +53,42 @@ void Answer(LrclibStandIn* server, SOCKET client) {
     EnterCriticalSection(&server->lock);
     server->requests.push_back(request);
     LeaveCriticalSection(&server->lock);
-    const StandInAnswer& answer = request.path.compare(0, 11, "/api/search") == 0 ? server->search : server->get;
+    const StandInAnswer& answer = AnswerFor(*server, request.path);
+    HANDLE ends[] = {server->stopEvent, server->releaseEvent};
     if (answer.never) {
-        WaitForSingleObject(server->stopEvent, INFINITE);
+        WaitForMultipleObjects(2, ends, FALSE, INFINITE);
         return;
     }
     if (WaitForSingleObject(server->stopEvent, answer.delayMs) == WAIT_OBJECT_0) return;
-    SendAll(client, "HTTP/1.1 " + std::to_string(answer.status) +
-                        " Stand-in\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
+    const std::string headers = "HTTP/1.1 " + std::to_string(answer.status) +
+                                " Stand-in\r\nContent-Type: application/json\r\nContent-Length: " +
+                                std::to_string(answer.body.size()) + "\r\n" + answer.headers +
+                                "Connection: close\r\n\r\n";
+    if (answer.ending == StandInAnswer::Whole) {
+        SendAll(client, headers + answer.body);
+        return;
+    }
+    SendAll(client, headers + answer.body.substr(0, answer.bodyBytes));
+    if (answer.ending == StandInAnswer::Reset) {
+        Sleep(100);  // the client has the bytes before the reset
+        Reset(client);
+        return;
+    }
+    WaitForMultipleObjects(2, ends, FALSE, INFINITE);
+}
+
+struct Connection {
+    LrclibStandIn* server;
+    SOCKET client;
+};
+
+DWORD WINAPI ConnectionThread(void* parameter) {
+    Connection* connection = static_cast<Connection*>(parameter);
+    Answer(connection->server, connection->client);
+    shutdown(connection->client, SD_BOTH);
+    closesocket(connection->client);
+    delete connection;
+    return 0;
 }
 
 DWORD WINAPI ServeThread(void* parameter) {
@@ -62,9 +101,10 @@ DWORD WINAPI ServeThread(void* parameter) {
         if (select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
         SOCKET client = accept(server->listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) continue;
-        Answer(server, client);
-        shutdown(client, SD_BOTH);
-        closesocket(client);
+        HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, new Connection{server, client}, 0, nullptr);
+        EnterCriticalSection(&server->lock);
+        if (thread) server->connections.push_back(thread);
+        LeaveCriticalSection(&server->lock);
     }
     return 0;
 }
@@ -83,11 +123,12 @@ bool StartStandIn(LrclibStandIn* server) {
     int size = sizeof address;
     if (server->listener == INVALID_SOCKET ||
         bind(server->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(server->listener, 4) != 0 ||
+        listen(server->listener, 64) != 0 ||
         getsockname(server->listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return false;
     server->port = ntohs(address.sin_port);
     server->stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    server->releaseEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     server->thread = CreateThread(nullptr, 0, ServeThread, server, 0, nullptr);
     return server->thread != nullptr;
 }
@@ -99,6 +140,13 @@ void StopStandIn(LrclibStandIn* server) {
         CloseHandle(server->thread);
         server->thread = nullptr;
     }
+    for (HANDLE connection : server->connections) {
+        WaitForSingleObject(connection, INFINITE);
+        CloseHandle(connection);
+    }
+    server->connections.clear();
+    if (server->releaseEvent) CloseHandle(server->releaseEvent);
+    server->releaseEvent = nullptr;
     if (server->listener != INVALID_SOCKET) closesocket(server->listener);
     server->listener = INVALID_SOCKET;
     if (server->stopEvent) CloseHandle(server->stopEvent);
@@ -106,6 +154,8 @@ void StopStandIn(LrclibStandIn* server) {
     DeleteCriticalSection(&server->lock);
     WSACleanup();
 }
+
+void ReleaseHeldAnswers(LrclibStandIn* server) { SetEvent(server->releaseEvent); }
 
 std::string StandInAddress(const LrclibStandIn& server) {
     return "http://127.0.0.1:" + std::to_string(server.port);

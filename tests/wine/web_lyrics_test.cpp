@@ -116,13 +116,19 @@ Paths RequestPaths(LrclibStandIn* server) {
     return paths;
 }
 
-// The plugin started with the stand-in as its server, and the stand-in listening.
-::testing::AssertionResult StartWithStandIn(LrclibStandIn* server, PluginSession* session,
-                                            const std::string& autoLine = "") {
-    if (!StartStandIn(server)) return ::testing::AssertionFailure() << "the stand-in could not listen";
+// The plugin started with the stand-in as its server.
+::testing::AssertionResult StartWithListeningStandIn(LrclibStandIn* server, PluginSession* session,
+                                                     const std::string& autoLine = "") {
     WriteHostFile(kSettingsFile,
                   SettingsText().Text() + autoLine + "WebLyricsServer = " + StandInAddress(*server) + "\r\n");
     return StartPlugin(session);
+}
+
+// The same, with the stand-in listening first.
+::testing::AssertionResult StartWithStandIn(LrclibStandIn* server, PluginSession* session,
+                                            const std::string& autoLine = "") {
+    if (!StartStandIn(server)) return ::testing::AssertionFailure() << "the stand-in could not listen";
+    return StartWithListeningStandIn(server, session, autoLine);
 }
 
 int32_t OpenTrack(const PluginSession& session, const std::string& baseName) {
@@ -201,6 +207,23 @@ const char kNotFoundText[] = "LRCLIBに歌詞が見つかりませんでした";
 const char kNotTheServiceText[] = "LRCLIBのサーバーの答えを読めませんでした";
 const std::string kPlayerGet = "/api/get?track_name=%E5%A4%9C%E3%81%AE%E6%AD%8C&artist_name=%E6%AD%8C%E6%89%8B";
 
+const char kTimedOutText[] = "LRCLIBのサーバーが時間内に答えませんでした";
+const char kBusyText[] = "LRCLIBのサーバーが混んでいます。しばらくしてからもう一度どうぞ";
+
+// The record's headers and its first bytes, then silence or a reset.
+StandInAnswer Ending(StandInAnswer::Ending ending, size_t bodyBytes) {
+    StandInAnswer answer = Answer(200, kRecord);
+    answer.ending = ending;
+    answer.bodyBytes = bodyBytes;
+    return answer;
+}
+
+StandInAnswer Refusal(int status, const std::string& headers) {
+    StandInAnswer answer = Answer(status, R"({"code":429,"name":"TooManyRequests"})");
+    answer.headers = headers;
+    return answer;
+}
+
 StandInAnswer NeverAnswers() {
     StandInAnswer answer;
     answer.never = true;
@@ -227,13 +250,24 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"ServerError", Answer(500, "Internal Server Error"), kNotFound, false, nullptr, {kTrackGet},
                   nullptr, "", {}, kNotTheServiceText},
         FetchCase{"NeverAnswersUntilTheTimeLimit", NeverAnswers(), kNotFound, false, nullptr, {kTrackGet}, nullptr,
-                  "", {}, "LRCLIBのサーバーが時間内に答えませんでした"},
+                  "", {}, kTimedOutText},
         FetchCase{"ThreeMiBReply", Answer(200, kThreeMiB), kNotFound, false, nullptr, {kTrackGet}, nullptr, "", {},
                   kNotTheServiceText},
         FetchCase{"BrokenJson", Answer(200, R"({"syncedLyrics":"[00:01.00]a)"), kNotFound, false, nullptr,
                   {kTrackGet}, nullptr, "", {}, kNotTheServiceText},
         FetchCase{"AFileThatAppearedMeanwhileIsKept", Answer(200, kRecord), kNotFound, false, ".txt", {kTrackGet},
-                  nullptr, "", {"[00:01.00]前からある"}, nullptr}),
+                  nullptr, "", {"[00:01.00]前からある"}, nullptr},
+        FetchCase{"ControlCharactersAreDropped",
+                  Answer(200, u8R"({"syncedLyrics":"[00:01.00]\u0000一行目\u0007\n[00:02.00]二\u001b行目\t"})"), kNotFound,
+                  false, nullptr, {kTrackGet}, ".lrc", kSyncedFile + "\t", {"一行目", "二行目\t"}, nullptr},
+        FetchCase{"OnlyANulIsNoLyrics", Answer(200, R"({"syncedLyrics":"\u0000","plainLyrics":null})"), kNotFound,
+                  false, nullptr, {kTrackGet}, nullptr, "", {}, kNotFoundText},
+        FetchCase{"HeadersThenSilenceIsATimeOut", Ending(StandInAnswer::Silent, 0), kNotFound, false, nullptr,
+                  {kTrackGet}, nullptr, "", {}, kTimedOutText},
+        FetchCase{"AResetMidBodyIsABrokenReply", Ending(StandInAnswer::Reset, 40), kNotFound, false, nullptr,
+                  {kTrackGet}, nullptr, "", {}, "LRCLIBのサーバーの答えが途中で切れました"},
+        FetchCase{"TooManyRequests", Refusal(429, "Retry-After: 3600\r\n"), kNotFound, false, nullptr, {kTrackGet},
+                  nullptr, "", {}, kBusyText}),
     CaseName());
 
 size_t RequestCount(LrclibStandIn* server) { return StandInRequests(server).size(); }
@@ -332,6 +366,10 @@ TEST(WebLyricsAutomatic, SavesForItsOwnTrackAndShowsOnlyWhileItIsCurrent) {
     StopStandIn(&server);
 }
 
+// Long enough for an automatic fetch that was due to start: the wait after a track's
+// load and the interval since the last start.
+constexpr DWORD kPastAnAutomaticStart = 11000;
+
 // Nothing is sent while it is off; on, each track without lyrics is asked once until
 // the stop, with no box; command 109 asks again.
 TEST(WebLyricsAutomatic, AsksEachTrackOnceAndNothingWhileOff) {
@@ -352,7 +390,7 @@ TEST(WebLyricsAutomatic, AsksEachTrackOnceAndNothingWhileOff) {
     ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 4; }, kWait));
     Sleep(300);
     ASSERT_EQ(0, OpenTrack(session, kTrack));
-    Sleep(500);
+    Sleep(kPastAnAutomaticStart);
     const Paths automatic = {kTrackGet, kTrackSearch, "/api/get?track_name=Other", "/api/search?track_name=Other"};
     EXPECT_EQ(automatic, RequestPaths(&server)) << "a track asked twice";
     EXPECT_TRUE(NoBoxIsShown());
@@ -364,6 +402,220 @@ TEST(WebLyricsAutomatic, AsksEachTrackOnceAndNothingWhileOff) {
     Paths all = automatic;
     all.insert(all.end(), {kTrackGet, kTrackSearch});
     EXPECT_EQ(all, RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+
+// Command 109 without a track to fetch for, or for one whose lyrics file no name can give.
+struct RefusalCase {
+    const char* name;
+    const char* baseName;  // null: no track is opened
+    size_t pathLength;     // with a base name: the track path padded to this many characters
+    std::string boxText;
+};
+
+class WebFetchRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(WebFetchRefused, SaysWhyAndAsksNothing) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const RefusalCase& c = GetParam();
+    LrclibStandIn server;
+    server.get = Answer(200, kRecord);
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    if (c.baseName) {
+        std::string track = TrackPath(std::string(c.baseName) + ".mp3");
+        if (c.pathLength > track.size()) track.insert(track.size() - 4 - strlen(c.baseName), c.pathLength - track.size(), 'x');
+        ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    }
+    // The box opens inside the command: a sent one would wait for it.
+    PostMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0);
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, c.boxText, &box));
+    if (box) CloseBox(box);
+    EXPECT_EQ(Paths{}, RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+const std::string kReservedText = "Windowsが予約している名前なので、歌詞ファイルを作れません:\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, WebFetchRefused,
+    ::testing::Values(RefusalCase{"NoTrackOpen", nullptr, 0, "曲が開かれていません"},
+                      RefusalCase{"Con", "CON", 0, kReservedText + "CON"},
+                      RefusalCase{"NulInLowerCase", "nul", 0, kReservedText + "nul"},
+                      RefusalCase{"Com1", "COM1", 0, kReservedText + "COM1"},
+                      RefusalCase{"TrackPathOver259", "long", 300, "曲のパスが長すぎて、歌詞ファイルを作れません"},
+                      RefusalCase{"LyricsPathOver259", "long", 258, "曲のパスが長すぎて、歌詞ファイルを作れません"}),
+    CaseName());
+
+// While a fetch runs the title says so; it comes back as the fetch ends.
+TEST(WebLyricsTitle, SaysAFetchRunsAndComesBack) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.get = Answer(200, kRecord, 1500);
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    const std::string before = WindowText(session.window);
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    EXPECT_EQ("LRCLIBから取得中…", WindowText(session.window));
+    EXPECT_TRUE(ShowsLines(session.window, {"一行目", "二行目"}));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(session.window) == before; }, kWait))
+        << "the title stayed \"" << WindowText(session.window) << "\"";
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+// A lyrics file that the user makes while the fetch writes its own is kept: the fetch's
+// move replaces nothing. The reply is large, so that its write takes a while.
+TEST(WebLyricsSave, AFileMadeDuringTheWriteIsKept) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    std::string synced;
+    for (int line = 0; synced.size() < (1800u << 10); ++line)
+        synced += "[00:" + std::string(line % 60 < 10 ? "0" : "") + std::to_string(line % 60) + ".00]line\\n";
+    LrclibStandIn server;
+    server.get = Answer(200, R"({"syncedLyrics":")" + synced + R"("})");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    const std::string users = "[00:01.00]ユーザーの歌詞\r\n";
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    // Looked for without a pause: the temporary file lives for milliseconds.
+    const std::string temporaries = HostFolderPath() + "music\\pom*.tmp";
+    const ULONGLONG start = GetTickCount64();
+    bool seen = false;
+    while (!seen && GetTickCount64() - start < kWait) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(temporaries.c_str(), &found);
+        seen = search != INVALID_HANDLE_VALUE;
+        if (seen) FindClose(search);
+    }
+    ASSERT_TRUE(seen) << "no temporary file was seen";
+    HANDLE file = CreateFileA((HostFolderPath() + "music\\" + kTrack + ".lrc").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "the fetch's file came first";
+    DWORD written = 0;
+    WriteFile(file, users.data(), static_cast<DWORD>(users.size()), &written, nullptr);
+    CloseHandle(file);
+    EXPECT_TRUE(ShowsLines(session.window, {"ユーザーの歌詞"}));
+    const std::string kept = MusicFile(std::string(kTrack) + ".lrc");
+    EXPECT_TRUE(kept == users) << "the file holds " << kept.size() << " bytes, not the user's " << users.size();
+    EXPECT_TRUE(NoBoxIsShown());
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+// A fetch that timed out leaves its worker blocked (Wine's WinHTTP waits for an answer
+// past its limits). While it is, command 109 starts no fetch and says so; once the
+// worker ends, the next track's reply is saved whole.
+TEST(WebLyricsWorkers, NoFetchWhileAWorkerIsLeftBehind) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const std::string longLine = std::string(20000, 'a');
+    std::string plain;
+    for (int line = 0; line < 10; ++line) plain += std::to_string(line) + longLine + "\\n";
+    const std::string wholeRecord = R"({"plainLyrics":")" + plain + R"("})";
+    LrclibStandIn server;
+    server.byPath = {{"track_name=Held", NeverAnswers()}, {"track_name=Next", Answer(200, wholeRecord)}};
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session));
+    ASSERT_EQ(0, OpenTrack(session, "Held"));
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, kTimedOutText, &box));
+    if (box) CloseBox(box);
+
+    ASSERT_EQ(0, OpenTrack(session, "Next"));
+    const char leftBehind[] = "前の取得がまだ終わっていません。しばらくしてからもう一度どうぞ";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        PostMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0);
+        EXPECT_TRUE(ErrorBoxIsShown(session.window, leftBehind, &box));
+        if (box) CloseBox(box);
+    }
+    EXPECT_EQ(Paths{"/api/get?track_name=Held"}, RequestPaths(&server));
+
+    ReleaseHeldAnswers(&server);
+    // The worker ends once its connection closes; until then the box comes again.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            PostMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0);
+            HWND again = nullptr;
+            WaitFor([&] { return RequestCount(&server) == 2 || (again = FindVisibleWindow("#32770")) != nullptr; },
+                    kWait);
+            if (again) CloseBox(again);
+            return RequestCount(&server) == 2;
+        },
+        kWait));
+    std::string expected = std::string(kMark);
+    for (int line = 0; line < 10; ++line) expected += std::to_string(line) + longLine + "\r\n";
+    EXPECT_TRUE(WaitFor([&] { return MusicFile("Next.txt") == expected; }, kWait))
+        << MusicFile("Next.txt").size() << " bytes saved";
+    EXPECT_EQ((Paths{"/api/get?track_name=Held", "/api/get?track_name=Next"}), RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+// A burst of opens of tracks without lyrics asks only about the track that is still
+// current once the burst is over.
+TEST(WebLyricsAutomatic, ABurstOfOpensAsksOnlyForTheLastTrack) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.search = Answer(200, "[]");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session, "WebLyricsAuto = 1\r\n"));
+    constexpr int kOpens = 1000;
+    for (int track = 0; track < kOpens; ++track) ASSERT_EQ(0, OpenTrack(session, "Burst" + std::to_string(track)));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) >= 2; }, kWait));
+    Sleep(kPastAnAutomaticStart);
+    EXPECT_EQ((Paths{"/api/get?track_name=Burst999", "/api/search?track_name=Burst999"}), RequestPaths(&server));
+    EXPECT_TRUE(NoBoxIsShown());
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+// A 429 stops automatic fetching for its Retry-After; command 109 still asks, and its
+// box says the server is busy.
+TEST(WebLyricsAutomatic, ARefusalHoldsAutomaticFetchesBack) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.get = Refusal(429, "Retry-After: 3600\r\n");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session, "WebLyricsAuto = 1\r\n"));
+    ASSERT_EQ(0, OpenTrack(session, "First"));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 1; }, kWait));
+    ASSERT_EQ(0, OpenTrack(session, "Second"));
+    Sleep(kPastAnAutomaticStart);
+    EXPECT_EQ(Paths{"/api/get?track_name=First"}, RequestPaths(&server));
+    EXPECT_TRUE(NoBoxIsShown());
+    EXPECT_EQ(0, SendMessageA(session.window, WM_COMMAND, kWebLyricsItem, 0));
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window, kBusyText, &box));
+    if (box) CloseBox(box);
+    EXPECT_EQ((Paths{"/api/get?track_name=First", "/api/get?track_name=Second"}), RequestPaths(&server));
+    StopPlugin(&session);
+    StopStandIn(&server);
+}
+
+// A track the service does not know is remembered beside the settings: the next run's
+// automatic fetch does not ask about it again.
+TEST(WebLyricsAutomatic, AnUnknownTrackIsNotAskedAgainInTheNextRun) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    LrclibStandIn server;
+    server.search = Answer(200, "[]");
+    PluginSession session;
+    ASSERT_TRUE(StartWithStandIn(&server, &session, "WebLyricsAuto = 1\r\n"));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    ASSERT_TRUE(WaitFor([&] { return RequestCount(&server) == 2; }, kWait));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(session.window) != "LRCLIBから取得中…"; }, kWait));
+    StopPlugin(&session);
+    EXPECT_TRUE(HostFileExists("pomery_lyrics.lrclib"));
+
+    ASSERT_TRUE(StartWithListeningStandIn(&server, &session, "WebLyricsAuto = 1\r\n"));
+    ASSERT_EQ(0, OpenTrack(session, kTrack));
+    Sleep(kPastAnAutomaticStart);
+    EXPECT_EQ((Paths{kTrackGet, kTrackSearch}), RequestPaths(&server));
     StopPlugin(&session);
     StopStandIn(&server);
 }
