@@ -183,6 +183,8 @@ void CutWideLines(LyricsText* lyrics, LyricsVerdicts* verdicts) {
         CutUntimedWideLines(lyrics, verdicts);
         return;
     }
+    lyrics->words = std::move(timed.words);
+    lyrics->groupsEqualTimes = true;
     if (verdicts) NoteWidePlaces(timed, verdicts);
     const size_t count = CountWithinBounds(lyrics->text, timed.entries.size(),
                                            [&timed](size_t index) { return timed.entries[index].textStart; });
@@ -242,6 +244,8 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
     lyrics->lineStarts.clear();
     lyrics->times.clear();
     lyrics->cutLines = 0;
+    lyrics->words.clear();
+    lyrics->groupsEqualTimes = false;
     lyrics->text = std::move(source.bytes);
     if (kind == LyricsKind::None) {
         lyrics->text.clear();
@@ -287,6 +291,31 @@ namespace {
 size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
                       std::vector<char16_t>* units) {
     return LineUnits(lyrics, converter, index, units);
+}
+
+size_t ShownLineWords(const LyricsText& lyrics, const WideConverter& converter, size_t index,
+                      std::vector<WordMark>* marks) {
+    marks->clear();
+    if (lyrics.words.empty() || index >= lyrics.lineStarts.size()) return 0;
+    const size_t start = lyrics.lineStarts[index];
+    const size_t end = start + ShownBytes(lyrics.text, start, kMaxConvertedBytes + 1);
+    const auto first = std::lower_bound(
+        lyrics.words.begin(), lyrics.words.end(), start,
+        [](const WordStamp& word, size_t offset) { return word.textOffset < offset; });
+    std::vector<char16_t> units;
+    size_t unit = 0, converted = start;
+    for (auto word = first; word != lyrics.words.end() && word->textOffset <= end; ++word) {
+        // A stamp lies between whole characters: each stretch converts on its own.
+        const size_t stretch = word->textOffset - converted;
+        if (units.size() < stretch) units.resize(stretch);
+        if (stretch > 0)
+            unit += converter.toUtf16(lyrics.encoding, lyrics.text.data() + converted, stretch, units.data());
+        converted = word->textOffset;
+        if (unit > kMaxShownLineUnits) break;
+        const int64_t time = static_cast<int64_t>(lyrics.times[index]) + word->afterLineMs;
+        marks->push_back({static_cast<uint32_t>(unit), static_cast<int32_t>(std::min<int64_t>(time, INT32_MAX))});
+    }
+    return marks->size();
 }
 
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,

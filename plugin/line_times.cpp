@@ -13,6 +13,7 @@ namespace {
 // generation, and the index of the next line to highlight.
 std::vector<int32_t> LineTimes;
 uint32_t lineTimesGeneration = 0;
+bool lineTimesGroupEqualTimes = false;
 int32_t nextLine = 0;
 
 SRWLOCK reloadMailboxLock = SRWLOCK_INIT;
@@ -41,6 +42,7 @@ void TakeReloadedLineTimes() {
     if (!IsNewer(taken.listGeneration, lineTimesGeneration)) return;
     LineTimes = std::move(taken.times);
     lineTimesGeneration = taken.listGeneration;
+    lineTimesGroupEqualTimes = taken.groupsEqualTimes;
     nextLine = 0;
 }
 
@@ -54,13 +56,15 @@ void ForgetLineTimes() {
 void AdoptLineTimes(LoadedTimes loaded) {
     LineTimes = std::move(loaded.times);
     lineTimesGeneration = loaded.listGeneration;
+    lineTimesGroupEqualTimes = loaded.groupsEqualTimes;
     nextLine = 0;
     DiscardReloadedLineTimes();
 }
 
 LineToHighlight FollowLineTimes(int64_t lastPosition, int64_t position) {
     TakeReloadedLineTimes();
-    const TrackerStep step = AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position);
+    const auto advance = lineTimesGroupEqualTimes ? AdvanceGroupedTracker : AdvanceTracker;
+    const TrackerStep step = advance(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position);
     nextLine = step.nextLine;
     return {step.highlightLine, lineTimesGeneration};
 }

@@ -13,6 +13,8 @@
 struct LoadedTimes {
     uint32_t listGeneration;
     std::vector<int32_t> times;
+    // Lines of equal times go together (LyricsText::groupsEqualTimes).
+    bool groupsEqualTimes;
 };
 
 // Host thread, under stateLock (TrackOpen, before the load): no times and nextLine 0,

@@ -128,11 +128,12 @@ const SettingsEntry kWideTimeTagsEntry = NUMBER_ENTRY("WideTimeTags", WideTimeTa
 const SettingsEntry kWebLyricsEntries[] = {
     NUMBER_ENTRY("WebLyricsAuto", WebLyricsAuto),
     TEXT_ENTRY("WebLyricsServer", WebLyricsServer),
+    NUMBER_ENTRY("WordWipe", WordWipe),
 };
 
 // Every key the lines after the sixteen are read by.
 const SettingsEntry* const kLaterEntries[] = {&kWideTimeTagsEntry, &kWebLyricsEntries[0],
-                                              &kWebLyricsEntries[1]};
+                                              &kWebLyricsEntries[1], &kWebLyricsEntries[2]};
 constexpr int kLaterEntryCount = sizeof kLaterEntries / sizeof kLaterEntries[0];
 
 constexpr int kRectangleEntries = 4;
@@ -239,6 +240,7 @@ void SetDefaultRectangle(SettingsRecord* settings) {
 void SetWebLyricsDefaults(SettingsRecord* settings) {
     settings->WebLyricsAuto = 0;
     memcpy(settings->WebLyricsServer, kDefaultWebLyricsServer, sizeof kDefaultWebLyricsServer);
+    settings->WordWipe = 1;
 }
 
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {

@@ -237,7 +237,8 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     ReadLyrics(trackPath, lastLoaded, settings, &lyrics, &work);
     OfferCountToFill(window, std::move(work.count), load);
     const bool found = lyrics.kind != LyricsKind::None;
-    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times)};
+    const bool groupsEqualTimes = lyrics.groupsEqualTimes;
+    LoadedTimes loaded = {FillLyricsWindow(window, lyrics, load), std::move(lyrics.times), groupsEqualTimes};
     // A host's fill counts in the window procedure, once the host is answered.
     if (window && OnWindowThread(window)) ShowHiddenLinesOf(window, load, loaded.listGeneration);
     // The list keeps its own copy of the lines.
