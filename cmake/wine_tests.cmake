@@ -28,7 +28,7 @@ add_executable(plugin_tests
     tests/wine/painted_list_test.cpp
     tests/wine/lrclib_stand_in.cpp
     plugin/line_tracker.cpp
-    window/lit_lines.cpp
+    lyrics/line_groups.cpp
 )
 # Tracks tagged by real taggers, beside the test program (tests/wine/make-tag-fixtures.sh).
 set(POMERY_TAG_FIXTURES ${CMAKE_BINARY_DIR}/tag-fixtures)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "line_groups.h"
 #include "timed_line.h"
 #include "wide_tags.h"
 
@@ -67,6 +68,8 @@ const Message kKindNotFromName = {
 const Message kLine = {"%zu行目: ", "line %zu: "};
 const Message kShownTimed = {"表示 %zu番 %s: ", "shown #%zu at %s: "};
 const Message kShownPlain = {"表示 %zu番: ", "shown #%zu: "};
+const Message kWithLine = {"（%zu行目と一緒に表示）", " (with line %zu)"};
+const Message kWithShown = {"（%zu番と一緒に表示）", " (with #%zu)"};
 const Message kDropped = {"表示しない（%s）: ", "dropped (%s): "};
 const Message kWarning = {"警告: ", "warning: "};
 const Message kBackwards = {
@@ -296,6 +299,7 @@ struct Reporter {
     ReportCounts counts;
     size_t lostCharacters = 0;
     std::vector<char16_t> units = {};
+    std::vector<WordMark> marks = {};
     std::vector<char> utf8 = {};
     std::string timeText = {};
 
@@ -340,6 +344,10 @@ struct Reporter {
     // The list's line at `index`, as the hand-off gives it: an ASCII line within the
     // limit is its own UTF-8.
     void AppendShownLine(const LyricsText& lyrics, size_t index) {
+        if (ShownLineWords(lyrics, converter, index, &marks) > 0) {
+            AppendWordTimedLine(lyrics, index);
+            return;
+        }
         const char* line = lyrics.text.data() + lyrics.lineStarts[index];
         const size_t ascii = AsciiLength(line, kMaxShownLineUnits + 1);
         if (ascii != kNotAscii) {
@@ -350,6 +358,21 @@ struct Reporter {
         }
         const size_t count = ShownLineUnits(lyrics, converter, index, &units);
         AppendUnits(units.data(), count, out);
+    }
+    // The line with each word's time before it, "<mm:ss.xx>" (thousandths where the time
+    // has them), so that a reader sees when each word lights.
+    void AppendWordTimedLine(const LyricsText& lyrics, size_t index) {
+        const size_t count = ShownLineUnits(lyrics, converter, index, &units);
+        size_t from = 0;
+        for (const WordMark& mark : marks) {
+            const size_t to = std::min<size_t>(mark.unit, count);
+            AppendUnits(units.data() + from, to - from, out);
+            from = to;
+            out->push_back('<');
+            AppendTime(mark.timeMs, mark.timeMs % 10 != 0, out);
+            out->push_back('>');
+        }
+        AppendUnits(units.data() + from, count - from, out);
     }
     std::string Text(const char* text, size_t size) {
         std::string shown;
@@ -431,11 +454,22 @@ void PutShownLabel(size_t place, const LyricsText& lyrics, bool milliseconds, Re
     report.Append(kShownTimed, {place + 1, report.timeText.c_str()});
 }
 
-// "  line N: shown #k at TIME: text" for the list line at `place`.
-void PutShownLine(size_t lineNumber, size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report) {
+// The first list line of the group that the line at `place` is a companion in, or
+// `place` itself when it is none.
+size_t CompanionOf(const LyricsText& lyrics, size_t place) {
+    if (!lyrics.groupsEqualTimes || place + 1 >= lyrics.times.size()) return place;
+    return GroupFirstLine(lyrics.times.data(), place);
+}
+
+// "  line N: shown #k at TIME: text" for the list line at `place`; a companion says the
+// file line it is lit with (`lineOfPlace`, when given).
+void PutShownLine(size_t lineNumber, size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report,
+                  const std::vector<size_t>* lineOfPlace = nullptr) {
     report.BeginLine(lineNumber);
     PutShownLabel(place, lyrics, milliseconds, report);
     report.AppendShownLine(lyrics, place);
+    const size_t first = CompanionOf(lyrics, place);
+    if (first != place && lineOfPlace) report.Append(kWithLine, {(*lineOfPlace)[first]});
     report.End();
 }
 
@@ -487,8 +521,17 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
                      Reporter& report) {
     const ReportLanguage language = report.language;
     const char* data = file.source.bytes.data();
+    // The file line of each list line, for the companions.
+    std::vector<size_t> lineOfPlace(lyrics.lineStarts.size());
     const uint32_t* places = verdicts.places.data();
     size_t lineNumber = 0;
+    for (const LineVerdict& verdict : verdicts.lines) {
+        ++lineNumber;
+        for (uint32_t entry = 0; verdict.fate == LineFate::Shown && entry < verdict.placeCount; ++entry, ++places)
+            if (*places < lineOfPlace.size()) lineOfPlace[*places] = lineNumber;
+    }
+    places = verdicts.places.data();
+    lineNumber = 0;
     for (const LineVerdict& verdict : verdicts.lines) {
         ++lineNumber;
         const char* line = data + verdict.start;
@@ -509,7 +552,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
         for (uint32_t entry = 0; entry < verdict.placeCount; ++entry) {
             const size_t place = *places++;
             if (place >= lyrics.lineStarts.size()) continue;
-            PutShownLine(lineNumber, place, lyrics, true, report);
+            PutShownLine(lineNumber, place, lyrics, true, report, &lineOfPlace);
             if (lyrics.times[place] >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
         }
         if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
@@ -708,6 +751,8 @@ ReportCounts ReportSyncedTagLyrics(const std::string& displayName, const LyricsT
         report.Begin();
         PutShownLabel(shown, lyrics, true, report);
         report.AppendShownLine(lyrics, shown);
+        const size_t first = CompanionOf(lyrics, shown);
+        if (first != shown) report.Append(kWithShown, {first + 1});
         report.End();
     }
     report.counts.shown = lyrics.lineStarts.size();

@@ -1,6 +1,6 @@
 #include "line_tracker.h"
 
-#include "../window/lit_lines.h"
+#include "../lyrics/line_groups.h"
 
 TrackerStep AdvanceTracker(const int32_t* lineTimes, size_t count, int32_t nextLine,
                            int64_t lastPosition, int64_t position) {

@@ -1,24 +1,14 @@
-// What the painted list lights: the lines that go together, where a sung line's wipe
-// stands, and the position the window estimates between reports. Pure rules: no Win32
-// here, so they build and are tested natively too.
+// What the painted list lights: where a sung line's wipe stands, the position the
+// window estimates between reports, the colours between. The lines that go together
+// are lyrics/line_groups.h's. Pure rules: no Win32 here, so they build and are tested
+// natively too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "../lyrics/line_groups.h"
 #include "../lyrics/lyrics_text.h"
-
-// --- Lines that go together ----------------------------------------------------------
-// A line whose time is that of the line before it is a companion of that line (a
-// translation, a romanisation, a second voice): `times` holds the lines' times.
-// The first line of the group that `line` belongs to.
-size_t GroupFirstLine(const int32_t* times, size_t line);
-// The first line after the group that begins at `first`, of `lineCount` lines.
-size_t GroupEnd(const int32_t* times, size_t lineCount, size_t first);
-
-// A companion that holds nothing to show: only blanks, or "//" (the common mark of "no
-// translation") between blanks.
-bool IsEmptyCompanion(const char16_t* text, size_t length);
 
 // --- The wipe ---------------------------------------------------------------------------
 // How far the sung part of a line reaches at `positionMs`, in pixels from the text's
