@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "line_groups.h"
 #include "timed_line.h"
 #include "wide_tags.h"
 
@@ -454,22 +453,32 @@ void PutShownLabel(size_t place, const LyricsText& lyrics, bool milliseconds, Re
     report.Append(kShownTimed, {place + 1, report.timeText.c_str()});
 }
 
-// The first list line of the group that the line at `place` is a companion in, or
-// `place` itself when it is none.
-size_t CompanionOf(const LyricsText& lyrics, size_t place) {
-    if (!lyrics.groupsEqualTimes || place + 1 >= lyrics.times.size()) return place;
-    return GroupFirstLine(lyrics.times.data(), place);
+// For each list line, the first line of its group: itself unless it is a companion.
+// One pass, however large a group.
+std::vector<size_t> GroupFirstLines(const LyricsText& lyrics) {
+    std::vector<size_t> firsts(lyrics.lineStarts.size());
+    for (size_t place = 0; place < firsts.size(); ++place)
+        firsts[place] = lyrics.groupsEqualTimes && place > 0 && lyrics.times[place - 1] == lyrics.times[place]
+                            ? firsts[place - 1]
+                            : place;
+    return firsts;
 }
 
+// Where a companion says which line it is lit with: the file line of each list line.
+struct CompanionNotes {
+    std::vector<size_t> groupFirsts;
+    std::vector<size_t> lineOfPlace;
+};
+
 // "  line N: shown #k at TIME: text" for the list line at `place`; a companion says the
-// file line it is lit with (`lineOfPlace`, when given).
+// file line it is lit with.
 void PutShownLine(size_t lineNumber, size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report,
-                  const std::vector<size_t>* lineOfPlace = nullptr) {
+                  const CompanionNotes* notes = nullptr) {
     report.BeginLine(lineNumber);
     PutShownLabel(place, lyrics, milliseconds, report);
     report.AppendShownLine(lyrics, place);
-    const size_t first = CompanionOf(lyrics, place);
-    if (first != place && lineOfPlace) report.Append(kWithLine, {(*lineOfPlace)[first]});
+    if (notes && notes->groupFirsts[place] != place)
+        report.Append(kWithLine, {notes->lineOfPlace[notes->groupFirsts[place]]});
     report.End();
 }
 
@@ -521,14 +530,13 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
                      Reporter& report) {
     const ReportLanguage language = report.language;
     const char* data = file.source.bytes.data();
-    // The file line of each list line, for the companions.
-    std::vector<size_t> lineOfPlace(lyrics.lineStarts.size());
+    CompanionNotes notes = {GroupFirstLines(lyrics), std::vector<size_t>(lyrics.lineStarts.size())};
     const uint32_t* places = verdicts.places.data();
     size_t lineNumber = 0;
     for (const LineVerdict& verdict : verdicts.lines) {
         ++lineNumber;
         for (uint32_t entry = 0; verdict.fate == LineFate::Shown && entry < verdict.placeCount; ++entry, ++places)
-            if (*places < lineOfPlace.size()) lineOfPlace[*places] = lineNumber;
+            if (*places < notes.lineOfPlace.size()) notes.lineOfPlace[*places] = lineNumber;
     }
     places = verdicts.places.data();
     lineNumber = 0;
@@ -552,7 +560,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
         for (uint32_t entry = 0; entry < verdict.placeCount; ++entry) {
             const size_t place = *places++;
             if (place >= lyrics.lineStarts.size()) continue;
-            PutShownLine(lineNumber, place, lyrics, true, report, &lineOfPlace);
+            PutShownLine(lineNumber, place, lyrics, true, report, &notes);
             if (lyrics.times[place] >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
         }
         if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
@@ -747,12 +755,12 @@ ReportCounts ReportSyncedTagLyrics(const std::string& displayName, const LyricsT
     Reporter report{language, converter, lyrics.encoding, lostInOutput, out, {}};
     *out += displayName + "\n";
     report.Put(In(language, kKindSynced));
+    const std::vector<size_t> groupFirsts = GroupFirstLines(lyrics);
     for (size_t shown = 0; shown < lyrics.lineStarts.size(); ++shown) {
         report.Begin();
         PutShownLabel(shown, lyrics, true, report);
         report.AppendShownLine(lyrics, shown);
-        const size_t first = CompanionOf(lyrics, shown);
-        if (first != shown) report.Append(kWithShown, {first + 1});
+        if (groupFirsts[shown] != shown) report.Append(kWithShown, {groupFirsts[shown] + 1});
         report.End();
     }
     report.counts.shown = lyrics.lineStarts.size();

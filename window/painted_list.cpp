@@ -45,7 +45,8 @@ size_t MarkCount(size_t line) {
     return listTimes.firstMark[line + 1] - listTimes.firstMark[line];
 }
 
-// The rows lit with the selection: its group, or the selected row alone.
+// The rows lit with the selection: its group, or the selected row alone; of a group
+// that runs past the page, the rows to the page's end.
 struct LitRows {
     LRESULT first, end;
 };
@@ -54,7 +55,13 @@ LitRows CurrentLitRows(HWND window) {
     if (selected < 0) return {0, 0};
     const size_t line = static_cast<size_t>(selected);
     if (!listTimes.groupsEqualTimes || line >= TimedLineCount()) return {selected, selected + 1};
-    return {selected, static_cast<LRESULT>(GroupEnd(listTimes.times.data(), TimedLineCount(), line))};
+    RECT client;
+    GetClientRect(window, &client);
+    const LRESULT itemHeight = std::max<LRESULT>(1, CallListBox(window, LB_GETITEMHEIGHT, 0, 0));
+    const size_t pageEnd = static_cast<size_t>(CallListBox(window, LB_GETTOPINDEX, 0, 0)) +
+                           static_cast<size_t>(client.bottom / itemHeight) + 1;
+    return {selected,
+            static_cast<LRESULT>(GroupEnd(listTimes.times.data(), std::min(TimedLineCount(), pageEnd), line))};
 }
 
 bool WipeIsOn() { return ReadSettings().record.WordWipe == 1; }
@@ -91,8 +98,8 @@ void DrawWipedRow(HDC dc, const RECT& rect, size_t line, const std::vector<wchar
     SIZE size;
     GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, unitEnds.data(), &size);
     std::vector<int32_t> ends(unitEnds.begin(), unitEnds.end());
-    const size_t group = GroupFirstLine(listTimes.times.data(), line);
-    const int32_t endTime = listTimes.times[GroupEnd(listTimes.times.data(), TimedLineCount(), group)];
+    // The next line's time: that of the first line after the group.
+    const int32_t endTime = listTimes.times[GroupEnd(listTimes.times.data(), TimedLineCount(), line)];
     const int32_t split = WipeSplitX(listTimes.marks.data() + listTimes.firstMark[line], MarkCount(line), ends.data(),
                                      ends.size(), listTimes.times[line], endTime, position);
     const int x = rect.left + kTextIndent;

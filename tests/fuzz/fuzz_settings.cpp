@@ -42,7 +42,7 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
            a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
            (a.WideTimeTags == 1) == (b.WideTimeTags == 1) && a.WebLyricsAuto == b.WebLyricsAuto &&
-           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0;
+           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0 && a.WordWipe == b.WordWipe;
 }
 
 void RequireTerminatedTexts(const SettingsRecord& settings) {
@@ -53,13 +53,14 @@ void RequireTerminatedTexts(const SettingsRecord& settings) {
 }
 
 bool HasWebLyricsDefaults(const SettingsRecord& settings) {
-    return settings.WebLyricsAuto == 0 && strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) == 0;
+    return settings.WebLyricsAuto == 0 && strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) == 0 &&
+           settings.WordWipe == 1;
 }
 
 // The lines FormatSettingsText writes after the sixteen.
 int LaterLinesWritten(const SettingsRecord& settings) {
     return (settings.WideTimeTags == 1) + (settings.WebLyricsAuto != 0) +
-           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0);
+           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0) + (settings.WordWipe != 1);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SettingsRecord start = StartingRecord();
     SettingsRecord first = start;
     const int entries = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
-    Require(entries >= 0 && entries <= 19);
+    Require(entries >= 0 && entries <= 20);
     Require(entries > 16 || first.WideTimeTags == 0);
     Require(entries > 16 || HasWebLyricsDefaults(first));
     RequireTerminatedTexts(first);
