@@ -108,6 +108,9 @@ void ShowFirstLine(HWND window) {
 LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load) {
     if (lyrics.kind == LyricsKind::None) HideLyricsWindow(window);
     if (!BeginFillOf(load)) EmptyList(window);
+    // A selection or a key handled since the load's emptying may have let the list box
+    // draw again (painted_list.h), and each line would cost a repaint.
+    CallListBox(window, WM_SETREDRAW, FALSE, 0);
     const size_t lineCount = lyrics.lineStarts.size();
     const size_t units = std::min(lyrics.text.size(), kMaxListUnits);
     CallListBox(window, LB_INITSTORAGE, lineCount + 1, static_cast<LPARAM>(units * sizeof(char16_t)));
