@@ -343,7 +343,8 @@ struct Reporter {
     // The list's line at `index`, as the hand-off gives it: an ASCII line within the
     // limit is its own UTF-8.
     void AppendShownLine(const LyricsText& lyrics, size_t index) {
-        if (ShownLineWords(lyrics, converter, index, &marks) > 0) {
+        marks.clear();
+        if (ShownLineWords(lyrics, index, &marks) > 0) {
             AppendWordTimedLine(lyrics, index);
             return;
         }

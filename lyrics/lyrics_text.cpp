@@ -293,29 +293,24 @@ size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, 
     return LineUnits(lyrics, converter, index, units);
 }
 
-size_t ShownLineWords(const LyricsText& lyrics, const WideConverter& converter, size_t index,
-                      std::vector<WordMark>* marks) {
-    marks->clear();
+size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMark>* marks) {
     if (lyrics.words.empty() || index >= lyrics.lineStarts.size()) return 0;
     const size_t start = lyrics.lineStarts[index];
     const size_t end = start + ShownBytes(lyrics.text, start, kMaxConvertedBytes + 1);
     const auto first = std::lower_bound(
         lyrics.words.begin(), lyrics.words.end(), start,
         [](const WordStamp& word, size_t offset) { return word.textOffset < offset; });
-    std::vector<char16_t> units;
-    size_t unit = 0, converted = start;
+    const size_t before = marks->size();
+    size_t unit = 0, counted = start;
     for (auto word = first; word != lyrics.words.end() && word->textOffset <= end; ++word) {
-        // A stamp lies between whole characters: each stretch converts on its own.
-        const size_t stretch = word->textOffset - converted;
-        if (units.size() < stretch) units.resize(stretch);
-        if (stretch > 0)
-            unit += converter.toUtf16(lyrics.encoding, lyrics.text.data() + converted, stretch, units.data());
-        converted = word->textOffset;
+        // A stamp lies between whole characters: each stretch counts on its own.
+        unit += Utf16UnitCount(lyrics.text.data() + counted, word->textOffset - counted, lyrics.encoding);
+        counted = word->textOffset;
         if (unit > kMaxShownLineUnits) break;
         const int64_t time = static_cast<int64_t>(lyrics.times[index]) + word->afterLineMs;
         marks->push_back({static_cast<uint32_t>(unit), static_cast<int32_t>(std::min<int64_t>(time, INT32_MAX))});
     }
-    return marks->size();
+    return marks->size() - before;
 }
 
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,

@@ -172,10 +172,10 @@ size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, 
                       std::vector<char16_t>* units);
 
 // The word times of the shown line at `index` as the list shows it (ShownLineUnits'
-// units), in *marks: each stamp's unit and its time (the line's time and the stamp's
-// time after it); a word past a cut line's units is left out. Returns their count.
-size_t ShownLineWords(const LyricsText& lyrics, const WideConverter& converter, size_t index,
-                      std::vector<WordMark>* marks);
+// units, counted from the bytes), appended to *marks: each stamp's unit and its time
+// (the line's time and the stamp's time after it); a word past a cut line's units is
+// left out. Returns how many it appended.
+size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMark>* marks);
 
 // How the bytes of a lyrics file are taken.
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };

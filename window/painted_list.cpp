@@ -4,7 +4,6 @@
 #include <atomic>
 #include <vector>
 
-#include "../lyrics/ansi_conversion.h"
 #include "lit_lines.h"
 #include "list_model.h"
 #include "settings_store.h"
@@ -197,11 +196,9 @@ void TakeListTimes(const LyricsText& lyrics) {
         const size_t lines = lyrics.lineStarts.size();
         taken.firstMark.reserve(lines + 1);
         taken.marks.reserve(lyrics.words.size());
-        std::vector<WordMark> line;
         for (size_t index = 0; index < lines; ++index) {
             taken.firstMark.push_back(static_cast<uint32_t>(taken.marks.size()));
-            ShownLineWords(lyrics, kSystemWideConverter, index, &line);
-            taken.marks.insert(taken.marks.end(), line.begin(), line.end());
+            ShownLineWords(lyrics, index, &taken.marks);
         }
         taken.firstMark.push_back(static_cast<uint32_t>(taken.marks.size()));
     }

@@ -18,16 +18,6 @@ namespace {
 using test_support::operator<<;
 using test_support::CaseName;
 
-// UTF-8 to one unit per character of the Basic Multilingual Plane: what the units of a
-// Japanese line count.
-size_t OneUnitPerCharacter(ByteEncoding, const char* bytes, size_t size, char16_t* units) {
-    size_t count = 0;
-    for (size_t i = 0; i < size; ++i)
-        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) units[count++] = u'x';
-    return count;
-}
-constexpr WideConverter kCharacterConverter = {OneUnitPerCharacter, LacksBytesFrom};
-
 using Marks = std::vector<std::pair<uint32_t, int32_t>>;  // unit, time
 
 struct LineWords {
@@ -36,12 +26,13 @@ struct LineWords {
     Marks marks;
 };
 
-std::vector<LineWords> ShownWords(const LyricsText& lyrics, const WideConverter& converter) {
+std::vector<LineWords> ShownWords(const LyricsText& lyrics) {
     std::vector<LineWords> lines;
     const std::vector<std::string> texts = HandedOverLines(lyrics);
     std::vector<WordMark> marks;
     for (size_t index = 0; index < texts.size(); ++index) {
-        ShownLineWords(lyrics, converter, index, &marks);
+        marks.clear();
+        ShownLineWords(lyrics, index, &marks);
         Marks pairs;
         for (const WordMark& mark : marks) pairs.push_back({mark.unit, mark.timeMs});
         lines.push_back({texts[index], lyrics.times[index], pairs});
@@ -72,7 +63,7 @@ TEST_P(WordStamps, AreTheWordsOfTheLinesAsShown) {
     LyricsText lyrics;
     BuildLyricsText(LyricsKind::Timed, TagReading::Wide, {c.encoding, std::vector<char>(c.file.begin(), c.file.end())},
                     &lyrics);
-    EXPECT_EQ(c.lines, ShownWords(lyrics, c.encoding == ByteEncoding::Utf8 ? kCharacterConverter : kWideningConverter));
+    EXPECT_EQ(c.lines, ShownWords(lyrics));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[00:05.00]<00:05.00>\xE6\x98\x9F<00:05.30>\xE3\x81\xAE<00:05.60>\xE3\x81\x86<00:06.00>\n",
                   {{"\xE6\x98\x9F\xE3\x81\xAE\xE3\x81\x86", 5000, {{0, 5000}, {1, 5300}, {2, 5600}, {3, 6000}}}},
                   ByteEncoding::Utf8},
+        StampCase{"ACodePage932CharacterIsOneUnit", "[00:01.00]\x89\xcc<00:02.00>\x8e\x8c\n",
+                  {{"\x89\xcc\x8e\x8c", 1000, {{1, 2000}}}}},
         StampCase{"ARepeatedLineShiftsItsStampsWithEachCopy", "[00:10.00][01:10.00]la <00:11.00>la\n",
                   {{"la la", 10000, {{3, 11000}}}, {"la la", 70000, {{3, 71000}}}}},
         StampCase{"AStampEarlierThanTheOneBeforeTakesItsTime", "[00:10.00]a<00:12.00>b<00:11.00>c<00:09.00>d\n",
@@ -125,7 +118,7 @@ TEST(WordStamps, ASyllableFrameGivesEachSyllableOnItsLineAWordTime) {
     const std::vector<LineWords> expected = {
         {"Strangers in the night", 1000, {{6, 1500}, {9, 2000}, {12, 2500}, {16, 3000}}},
         {"Exchang", 5000, {{2, 5600}}}};
-    EXPECT_EQ(expected, ShownWords(lyrics, kWideningConverter));
+    EXPECT_EQ(expected, ShownWords(lyrics));
 }
 
 // Three words of 10 pixels a unit, "ab cd ef": units 0-2, 3-5, 6-7.
