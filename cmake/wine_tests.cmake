@@ -25,6 +25,8 @@ add_executable(plugin_tests
     tests/wine/list_bounds_test.cpp
     tests/wine/tag_lyrics_test.cpp
     tests/wine/web_lyrics_test.cpp
+    tests/wine/windows_rules.cpp
+    tests/wine/shown_state_test.cpp
     tests/wine/painted_list_test.cpp
     tests/wine/lrclib_stand_in.cpp
     plugin/line_tracker.cpp
@@ -47,6 +49,7 @@ add_dependencies(plugin_tests lyrics-check)
 add_executable(paint_tests
     tests/wine/test_main.cpp
     tests/wine/host_folder.cpp
+    tests/wine/windows_rules.cpp
     tests/wine/settings_dialog.cpp
     tests/wine/paint_test.cpp
 )
@@ -59,7 +62,7 @@ foreach(program plugin_tests paint_tests)
     add_dependencies(${program} pomery_lyrics dde_client)
 endforeach()
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-                     PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_desktop)
+                     PROPERTIES TIMEOUT 120 RESOURCE_GROUPS wine:1)
 
 # Under Wine's x11 driver on a private Xvfb display, with a prefix of its own next to
 # the main one; only where Xvfb is installed (tools/setup.sh installs it).
@@ -79,7 +82,7 @@ add_test(NAME dll_exports_and_imports
 # A short stress run: four host threads and a user for 10 s, then 200 starts and stops
 # and 50 loads of the module (the long run is in docs/stress.md).
 add_test(NAME stress_short COMMAND stress_host --seconds 10)
-set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_desktop LABELS stress)
+set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_GROUPS wine:1 LABELS stress)
 
 add_test(NAME dll_without_demangler
          COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:pomery_lyrics>

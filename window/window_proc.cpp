@@ -4,10 +4,12 @@
 #include "../resources/resource.h"
 #include "../search/search.h"
 #include "../search/web_lyrics.h"
+#include "fill_work.h"
 #include "lyrics_list.h"
 #include "painted_list.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
+#include "window_fade.h"
 #include "window_thread.h"
 
 namespace {
@@ -163,9 +165,6 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PRINTCLIENT: PaintList(window, reinterpret_cast<HDC>(wParam)); return 0;
     // Every pixel is painted with the rows: nothing is erased first, so nothing flickers.
     case WM_ERASEBKGND: return 1;
-    case WM_TIMER:
-        if (TickWipe(window, wParam)) return 0;
-        return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case LB_SETCURSEL:
     case LB_SETSEL:
     case LB_SETCARETINDEX:
@@ -184,15 +183,14 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
         RememberRestoredRect(window);
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
-    case kFillListMessage: {
-        const uint32_t load = static_cast<uint32_t>(wParam);
-        const LRESULT generation = FillList(window, *reinterpret_cast<LyricsText*>(lParam), load);
-        // From a host thread (a reload fills directly): its wait ends with the fill, and
-        // the count of hidden lines is not in it.
-        ReplyMessage(generation);
-        windowStart.showHiddenLines(window, load, static_cast<uint32_t>(generation));
-        return generation;
-    }
+    case kFillListMessage: return AnswerFillMessage(window, wParam, lParam);
+    case WM_TIMER:
+        if (wParam == kFadeTimerId) {
+            StepFade(window);
+            return 0;
+        }
+        if (TickWipe(window, wParam)) return 0;
+        return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
     case kApplyHighlightMessage:
         WithListBoxDrawingHeld(window, [&] {
@@ -201,7 +199,6 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         });
         UpdateWipeTimer(window);
         return 0;
-    case kWriteScratchFileMessage: windowStart.writeScratchFile(); return 0;
     case LB_GETCURSEL:
     case LB_GETTOPINDEX:
     case LB_GETSEL:

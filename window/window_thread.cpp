@@ -1,15 +1,18 @@
 #include "window_thread.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 
 #include "../resources/resource.h"
 #include "error_box.h"
 #include "lyrics_list.h"
+#include "window_fade.h"
 #include "window_placement.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-WindowThreadStart windowStart = {nullptr, nullptr, nullptr, nullptr};
+WindowThreadStart windowStart = {nullptr, nullptr};
 std::atomic<HWND> lyricsWindow{nullptr};
 WNDPROC listBoxProc = nullptr;
 HMENU popupMenu = nullptr;
@@ -129,10 +132,7 @@ DWORD RunMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    const DWORD exitCode = static_cast<DWORD>(message.wParam);
-    // A scratch text a load left before the stop is still written.
-    windowStart.writeScratchFile();
-    return exitCode;
+    return static_cast<DWORD>(message.wParam);
 }
 
 // The thread's window goes with the thread; what it alone used goes here.
@@ -148,6 +148,9 @@ void ReleaseThreadResources() {
 HINSTANCE PluginModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 DWORD WindowThreadMain() {
+    // The folder chooser of the settings dialog needs COM in a single-threaded apartment
+    // on the thread that opens it.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     CreateMessageQueue();
     quitRequested = false;
     SetEvent(windowStart.settingsLoaded);
@@ -171,6 +174,7 @@ DWORD WindowThreadMain() {
     // the list box frees its lines here: else each start and stop would keep them.
     CallWindowProcW(listBoxProc, window, LB_RESETCONTENT, 0, 0);
     ReleaseThreadResources();
+    if (SUCCEEDED(com)) CoUninitialize();
     return exitCode;
 }
 
@@ -186,6 +190,7 @@ void AskWindowThreadToEnd(DWORD windowThreadId) {
 
 void MinimizeWithTaskbarButton() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
+    StopFade(window);
     if (ReadSettings().record.TaskBar == 0) {
         SetTaskbarButton(window, true);
         ShowWindow(window, SW_SHOWNA);
@@ -193,15 +198,8 @@ void MinimizeWithTaskbarButton() {
     CloseWindow(window);
 }
 
-void HideLyricsWindow(HWND window) {
-    if (IsIconic(window)) return;
-    if (ReadSettings().record.TaskBar == 1)
-        MinimizeWithTaskbarButton();
-    else
-        AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
-}
-
 void SetTaskbarButton(HWND window, bool withButton) {
+    StopFade(window);
     StoredSettings settings = ReadSettings();
     settings.record.TaskBar = withButton ? 1 : 0;
     ChangeSettings(settings);

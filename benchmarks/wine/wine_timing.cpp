@@ -9,6 +9,8 @@
 //   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
 //     bare CloseWindow of the restored window, and of the 100 lines into the minimised window (the tail restores
 //     it), against the same floor as above;
+//   - with TaskBar 0, TrackOpen of a track without lyrics, whose window then fades out,
+//     against the lookup's opens and one bare round trip that empties the bare list box;
 //   - a TrackProgress report that highlights a line and scrolls it, against one bare
 //     cross-thread round trip to the lyrics window; and the lyrics window thread's own
 //     work (its CPU time) per such report, against the CPU time of a bare list box's
@@ -426,6 +428,57 @@ bool CompareTrackOpenMinimisingAndRestoring(const Session& session, const Timing
     return true;
 }
 
+// Waits, untimed, until a fade on the window thread has ended and the window settled.
+void SettleFade(HWND window) {
+    while (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) Sleep(1);
+    Settle(window);
+}
+
+// Tries to open a file for reading, as the lookup does, and closes what it opened.
+void TryOpen(const std::string& path) {
+    HANDLE file = CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// With TaskBar 0 (popup command 102 switches it), times the open of a track without
+// lyrics, whose window then fades out over 100 ms on the window thread, against its
+// floor: the two lyrics files tried (neither is there), the track's own file opened for
+// its tags, and one bare round trip that empties the bare list box. Each round waits,
+// untimed, for the fade's end, and the track with lyrics fades the window in again.
+bool CompareTrackOpenFadingOut(const Session& session, const TimingTrack& track, int repetitions,
+                               Comparison* fading) {
+    constexpr WPARAM kTaskBarCommand = 102;
+    const std::string base = ExecutableFolder() + "timing-without-lyrics";
+    const std::string missing = base + ".mp3";
+    if (!CreateEmptyFile(AnsiToWide(missing))) return false;
+    SendMessageA(session.window, WM_COMMAND, kTaskBarCommand, 0);
+    if (!(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return false;
+    const ShownText none;
+    std::vector<double> opens, floors, ratios;
+    HWND bare = session.bare.window;
+    bool faded = true;
+    for (int i = 0; i < repetitions && faded; ++i) {
+        opens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, missing.c_str()); }));
+        SettleFade(session.window);
+        faded = !IsWindowVisible(session.window);
+        HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str());
+        SettleFade(session.window);
+        faded = faded && IsWindowVisible(session.window) && !IsIconic(session.window);
+        floors.push_back(TimeOnce(bare, [&] {
+            TryOpen(base + ".lrc");
+            TryOpen(base + ".txt");
+            TryOpen(missing);
+            SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&none));
+        }));
+        ratios.push_back(opens.back() / floors.back());
+    }
+    SendMessageA(session.window, WM_COMMAND, kTaskBarCommand, 0);
+    *fading = {"TrackOpen fading out, no lyrics, TaskBar 0", Median(opens), Median(floors), kOpenGoal,
+               Median(ratios)};
+    return faded;
+}
+
 // Each timed report highlights the next line (and scrolls it to the top); after the
 // last line, an untimed report at 0 walks back to the first. The selection must be in
 // place when the report returns. The bare list box gets the same selection and top line
@@ -561,7 +614,7 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
         !MakeTrack(5000, true, &longUtf8Track, true))
         return false;
     Comparison shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
-        restoringOpen, report, windowWork, drawnAfter;
+        restoringOpen, fadingOpen, report, windowWork, drawnAfter;
     // A new install (no settings file, as here) reads widely: the strict reading first.
     FlipWideReading(session);
     bool measured = CompareTrackOpen(session, shortTrack, 200, "", &shortOpen) &&
@@ -574,11 +627,12 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
     measured = measured &&
                CompareTrackOpenMinimisingAndRestoring(session, shortTrack, 100, &minimisingOpen,
                                                       &restoringOpen) &&
+               CompareTrackOpenFadingOut(session, shortTrack, 60, &fadingOpen) &&
                CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
                MeasureUnchangedReport(session, shortTrack, unchanged);
     unchanged->roundTripUs = report.floorUs;
     *comparisons = {shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
-                    restoringOpen, report, windowWork, drawnAfter};
+                    restoringOpen, fadingOpen, report, windowWork, drawnAfter};
     return measured;
 }
 

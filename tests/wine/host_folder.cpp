@@ -1,4 +1,5 @@
 #include "host_folder.h"
+#include "windows_rules.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace {
 
 constexpr char kChildVariable[] = "POMERY_TEST_CHILD";
 constexpr char kDllVariable[] = "POMERY_TEST_DLL";
+constexpr char kTotalShardsVariable[] = "GTEST_TOTAL_SHARDS";
+constexpr char kShardIndexVariable[] = "GTEST_SHARD_INDEX";
 constexpr DWORD kChildTimeoutMs = 90000;
 constexpr char kDialogClass[] = "#32770";
 
@@ -145,9 +148,16 @@ void RunCurrentTestInFreshHostFolder(size_t folderLength) {
     std::string dll = ExecutableFolder() + "pomery_lyrics.dll";
     SetEnvironmentVariableA(kChildVariable, "1");
     SetEnvironmentVariableA(kDllVariable, dll.c_str());
+    // The child runs exactly this test: a sharded run's share must not filter it out.
+    const std::string totalShards = Environment(kTotalShardsVariable);
+    const std::string shardIndex = Environment(kShardIndexVariable);
+    SetEnvironmentVariableA(kTotalShardsVariable, nullptr);
+    SetEnvironmentVariableA(kShardIndexVariable, nullptr);
     DWORD exitCode =
         RunProcess("\"" + host + "\" --gtest_filter=" + CurrentTestName(), kChildTimeoutMs);
     SetEnvironmentVariableA(kChildVariable, nullptr);
+    if (!totalShards.empty()) SetEnvironmentVariableA(kTotalShardsVariable, totalShards.c_str());
+    if (!shardIndex.empty()) SetEnvironmentVariableA(kShardIndexVariable, shardIndex.c_str());
     const std::string finished = folder + kChildFinishedFile;
     if (GetFileAttributesW(std::wstring(finished.begin(), finished.end()).c_str()) == INVALID_FILE_ATTRIBUTES)
         ADD_FAILURE() << "the test's process ended before its tests did (a crash)";
@@ -227,6 +237,9 @@ HANDLE StartHelperProcess(const std::string& arguments) {
     std::string dll = PluginDllPath();
     if (!LoadPlugin(dll.c_str(), &session->plugin))
         return ::testing::AssertionFailure() << "cannot load " << dll;
+    TakeWrongThreadCalls();
+    if (!ApplyWindowsThreadRules(session->plugin.module))
+        return ::testing::AssertionFailure() << "no user32 imports to lay Windows' rules over";
     int32_t result = HostInit(session->plugin);
     if (result != 0) return ::testing::AssertionFailure() << "PluginInit returned " << result;
     session->window = WaitForLyricsWindow(20000);
@@ -240,8 +253,14 @@ HANDLE StartHelperProcess(const std::string& arguments) {
 
 void StopPlugin(PluginSession* session) {
     EXPECT_EQ(0, HostQuit(session->plugin));
+    EXPECT_EQ(std::vector<std::string>{}, TakeWrongThreadCalls()) << "calls that Windows refuses or the plugin forbids";
     UnloadPlugin(&session->plugin);
     EXPECT_EQ(0, unbalancedCalls) << "callbacks that did not remove exactly their arguments";
+}
+
+bool WaitForShownState(HWND window) {
+    return WaitForPostedMessages(window) &&
+           WaitFor([window] { return !(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED); }, 10000);
 }
 
 void ExpectReports(const PluginSession& session, uint32_t streamId, const std::vector<Report>& reports) {

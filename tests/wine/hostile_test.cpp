@@ -53,6 +53,7 @@ void ExpectGoodTrackShown(PluginSession* session) {
     std::string good = TrackPath("Good.mp3");
     EXPECT_EQ(0, HostTrackOpen(session->plugin, kStream, good.c_str()));
     EXPECT_EQ(kGoodLines, ListLines(session->window));
+    EXPECT_TRUE(WaitForShownState(session->window));
     EXPECT_FALSE(IsIconic(session->window));
 }
 
@@ -79,6 +80,7 @@ TEST_P(HostileTrack, CountsAsNoLyricsFileAndThePluginGoesOn) {
     const std::string track = c.track && *c.track ? TrackPath(c.track) : "";
     EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, c.track ? track.c_str() : nullptr));
     EXPECT_EQ(Lines{}, ListLines(session.window)) << "lyrics were shown";
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsIconic(session.window)) << "not handled as a track without lyrics";
     EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 1500));
     ExpectGoodTrackShown(&session);
