@@ -108,6 +108,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 
     pomery_add_fuzzer(fuzz_timed_lines)
     pomery_add_fuzzer(fuzz_settings)
+    pomery_add_fuzzer(fuzz_word_stamps)
     pomery_add_fuzzer(fuzz_lyrics_text)
     pomery_add_fuzzer(fuzz_lyrics_path)
     pomery_add_fuzzer(fuzz_path_components)

@@ -174,8 +174,11 @@ size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, 
 // The word times of the shown line at `index` as the list shows it (ShownLineUnits'
 // units, counted from the bytes), appended to *marks: each stamp's unit and its time
 // (the line's time and the stamp's time after it); a word past a cut line's units is
-// left out. Returns how many it appended.
-size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMark>* marks);
+// left out. Returns how many it appended. With `wordHint`, the word after the last one
+// it took is kept there, where the search for the next line's words begins: lines taken
+// in file order then cost no search.
+size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMark>* marks,
+                      size_t* wordHint = nullptr);
 
 // How the bytes of a lyrics file are taken.
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };

@@ -79,16 +79,16 @@ inline bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
 // page 932 and GBK one, of UTF-8 one, or two beyond the Basic Multilingual Plane.
 inline size_t Utf16UnitCount(const char* text, size_t size, ByteEncoding encoding) {
     size_t units = 0;
-    for (size_t at = 0; at < size; ++units) {
-        const unsigned char byte = static_cast<unsigned char>(text[at]);
-        if (encoding != ByteEncoding::Utf8) {
-            at += IsLeadByte(byte, encoding) && at + 1 < size ? 2 : 1;
-        } else {
-            const size_t length = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-            units += length == 4;
-            at += length;
+    if (encoding == ByteEncoding::Utf8) {
+        // A unit for each byte that begins a character, and one more for each of four bytes.
+        for (size_t at = 0; at < size; ++at) {
+            const unsigned char byte = static_cast<unsigned char>(text[at]);
+            units += (byte & 0xC0) != 0x80;
+            units += byte >= 0xF0;
         }
+        return units;
     }
+    for (size_t at = 0; at < size; ++units) at += IsLeadByte(static_cast<unsigned char>(text[at]), encoding) ? 2 : 1;
     return units;
 }
 

@@ -196,9 +196,10 @@ void TakeListTimes(const LyricsText& lyrics) {
         const size_t lines = lyrics.lineStarts.size();
         taken.firstMark.reserve(lines + 1);
         taken.marks.reserve(lyrics.words.size());
+        size_t wordHint = 0;
         for (size_t index = 0; index < lines; ++index) {
             taken.firstMark.push_back(static_cast<uint32_t>(taken.marks.size()));
-            ShownLineWords(lyrics, index, &taken.marks);
+            ShownLineWords(lyrics, index, &taken.marks, &wordHint);
         }
         taken.firstMark.push_back(static_cast<uint32_t>(taken.marks.size()));
     }

@@ -518,7 +518,7 @@ TEST(Resources, PopupMenuTextsCommandsAndMarks) {
     ASSERT_NE(nullptr, module);
     HMENU menu = LoadMenuA(module, "MYPOPUP");
     ASSERT_NE(nullptr, menu);
-    const MenuItemCase top[] = {{"ダミー", 0, false, 11}};
+    const MenuItemCase top[] = {{"ダミー", 0, false, 12}};
     ExpectMenuItems(menu, top, 1, "MYPOPUP");
     const MenuItemCase popup[] = {
         {"設定", 100, false, 0},       {"時刻タグを広く読む", 107, false, 0},
