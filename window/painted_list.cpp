@@ -80,27 +80,34 @@ struct RowColors {
     COLORREF text, background;
 };
 
+// A row's text: the list holds no longer line than the cut one and its mark, so a paint
+// needs no memory of its own.
+struct RowText {
+    wchar_t units[kMaxShownLineUnits + 2];
+    size_t size;
+};
+
 // The text at x, drawn opaque within `clip` in the text colour.
-void DrawRowText(HDC dc, const RECT& clip, int x, const std::vector<wchar_t>& text, COLORREF color) {
+void DrawRowText(HDC dc, const RECT& clip, int x, const RowText& text, COLORREF color) {
     SetTextColor(dc, color);
-    ExtTextOutW(dc, x, clip.top, ETO_OPAQUE | ETO_CLIPPED, &clip, text.data(), static_cast<UINT>(text.size()),
-                nullptr);
+    ExtTextOutW(dc, x, clip.top, ETO_OPAQUE | ETO_CLIPPED, &clip, text.units, static_cast<UINT>(text.size), nullptr);
 }
 
 constexpr int kTextIndent = 2;
 
 // A lit row with word times: the sung part in the text colour, the rest halfway to the
 // background, split where the estimated position has reached.
-void DrawWipedRow(HDC dc, const RECT& rect, size_t line, const std::vector<wchar_t>& text, const RowColors& colors,
+void DrawWipedRow(HDC dc, const RECT& rect, size_t line, const RowText& text, const RowColors& colors,
                   int64_t position) {
-    std::vector<INT> unitEnds(text.size());
+    static_assert(sizeof(INT) == sizeof(int32_t), "the extents are the split's units");
+    INT unitEnds[kMaxShownLineUnits + 2];
     SIZE size;
-    GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, unitEnds.data(), &size);
-    std::vector<int32_t> ends(unitEnds.begin(), unitEnds.end());
+    if (!GetTextExtentExPointW(dc, text.units, static_cast<int>(text.size), 0, nullptr, unitEnds, &size)) return;
     // The next line's time: that of the first line after the group.
     const int32_t endTime = listTimes.times[GroupEnd(listTimes.times.data(), TimedLineCount(), line)];
-    const int32_t split = WipeSplitX(listTimes.marks.data() + listTimes.firstMark[line], MarkCount(line), ends.data(),
-                                     ends.size(), listTimes.times[line], endTime, position);
+    const int32_t split = WipeSplitX(listTimes.marks.data() + listTimes.firstMark[line], MarkCount(line),
+                                     reinterpret_cast<const int32_t*>(unitEnds), text.size, listTimes.times[line],
+                                     endTime, position);
     const int x = rect.left + kTextIndent;
     RECT sung = rect, rest = rect;
     sung.right = std::min<LONG>(rect.right, x + split);
@@ -120,14 +127,16 @@ struct RowPaint {
 void PaintRow(HWND window, HDC dc, const RECT& rect, size_t row, bool lit, const RowPaint& paint) {
     RowColors colors = lit ? RowColors{GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT)} : paint.normal;
     SetBkColor(dc, colors.background);
+    RowText text;
     const LRESULT length = CallListBox(window, LB_GETTEXTLEN, row, 0);
-    std::vector<wchar_t> text(length > 0 ? static_cast<size_t>(length) + 1 : 1);
-    const LRESULT got = length > 0 ? CallListBox(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data())) : 0;
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    const LRESULT got = length > 0 && static_cast<size_t>(length) < sizeof text.units / sizeof text.units[0]
+                            ? CallListBox(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.units))
+                            : 0;
+    text.size = got > 0 ? static_cast<size_t>(got) : 0;
     const bool companion = IsCompanionRow(row);
-    if (companion && IsEmptyCompanion(reinterpret_cast<const char16_t*>(text.data()), text.size())) text.clear();
+    if (companion && IsEmptyCompanion(reinterpret_cast<const char16_t*>(text.units), text.size)) text.size = 0;
     if (companion) colors.text = MixColor(colors.text, colors.background, 1, 3);
-    if (lit && paint.wipe && MarkCount(row) > 0 && !text.empty())
+    if (lit && paint.wipe && MarkCount(row) > 0 && text.size > 0)
         DrawWipedRow(dc, rect, row, text, colors, paint.position);
     else
         DrawRowText(dc, rect, rect.left + kTextIndent, text, colors.text);
