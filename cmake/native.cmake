@@ -31,6 +31,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_bytes_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/list_generation_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/word_times_test.cpp
 )
 set(POMERY_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 set(POMERY_GOOGLETEST_DIR /usr/src/googletest)
@@ -107,6 +108,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 
     pomery_add_fuzzer(fuzz_timed_lines)
     pomery_add_fuzzer(fuzz_settings)
+    pomery_add_fuzzer(fuzz_word_stamps)
     pomery_add_fuzzer(fuzz_lyrics_text)
     pomery_add_fuzzer(fuzz_lyrics_path)
     pomery_add_fuzzer(fuzz_path_components)

@@ -58,6 +58,7 @@ add_library(pomery_lyrics SHARED
     window/window_fade.cpp
     window/lookup_paths.cpp
     window/list_model.cpp
+    window/painted_list.cpp
     window/settings_dialog.cpp
     window/settings_store.cpp
     search/track_info_query.cpp

@@ -27,8 +27,10 @@ add_executable(plugin_tests
     tests/wine/web_lyrics_test.cpp
     tests/wine/windows_rules.cpp
     tests/wine/shown_state_test.cpp
+    tests/wine/painted_list_test.cpp
     tests/wine/lrclib_stand_in.cpp
     plugin/line_tracker.cpp
+    lyrics/line_groups.cpp
 )
 # Tracks tagged by real taggers, beside the test program (tests/wine/make-tag-fixtures.sh).
 set(POMERY_TAG_FIXTURES ${CMAKE_BINARY_DIR}/tag-fixtures)

@@ -67,6 +67,8 @@ const Message kKindNotFromName = {
 const Message kLine = {"%zu行目: ", "line %zu: "};
 const Message kShownTimed = {"表示 %zu番 %s: ", "shown #%zu at %s: "};
 const Message kShownPlain = {"表示 %zu番: ", "shown #%zu: "};
+const Message kWithLine = {"（%zu行目と一緒に表示）", " (with line %zu)"};
+const Message kWithShown = {"（%zu番と一緒に表示）", " (with #%zu)"};
 const Message kDropped = {"表示しない（%s）: ", "dropped (%s): "};
 const Message kWarning = {"警告: ", "warning: "};
 const Message kBackwards = {
@@ -296,6 +298,7 @@ struct Reporter {
     ReportCounts counts;
     size_t lostCharacters = 0;
     std::vector<char16_t> units = {};
+    std::vector<WordMark> marks = {};
     std::vector<char> utf8 = {};
     std::string timeText = {};
 
@@ -340,6 +343,11 @@ struct Reporter {
     // The list's line at `index`, as the hand-off gives it: an ASCII line within the
     // limit is its own UTF-8.
     void AppendShownLine(const LyricsText& lyrics, size_t index) {
+        marks.clear();
+        if (ShownLineWords(lyrics, index, &marks) > 0) {
+            AppendWordTimedLine(lyrics, index);
+            return;
+        }
         const char* line = lyrics.text.data() + lyrics.lineStarts[index];
         const size_t ascii = AsciiLength(line, kMaxShownLineUnits + 1);
         if (ascii != kNotAscii) {
@@ -350,6 +358,21 @@ struct Reporter {
         }
         const size_t count = ShownLineUnits(lyrics, converter, index, &units);
         AppendUnits(units.data(), count, out);
+    }
+    // The line with each word's time before it, "<mm:ss.xx>" (thousandths where the time
+    // has them), so that a reader sees when each word lights.
+    void AppendWordTimedLine(const LyricsText& lyrics, size_t index) {
+        const size_t count = ShownLineUnits(lyrics, converter, index, &units);
+        size_t from = 0;
+        for (const WordMark& mark : marks) {
+            const size_t to = std::min<size_t>(mark.unit, count);
+            AppendUnits(units.data() + from, to - from, out);
+            from = to;
+            out->push_back('<');
+            AppendTime(mark.timeMs, mark.timeMs % 10 != 0, out);
+            out->push_back('>');
+        }
+        AppendUnits(units.data() + from, count - from, out);
     }
     std::string Text(const char* text, size_t size) {
         std::string shown;
@@ -431,11 +454,32 @@ void PutShownLabel(size_t place, const LyricsText& lyrics, bool milliseconds, Re
     report.Append(kShownTimed, {place + 1, report.timeText.c_str()});
 }
 
-// "  line N: shown #k at TIME: text" for the list line at `place`.
-void PutShownLine(size_t lineNumber, size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report) {
+// For each list line, the first line of its group: itself unless it is a companion.
+// One pass, however large a group.
+std::vector<size_t> GroupFirstLines(const LyricsText& lyrics) {
+    std::vector<size_t> firsts(lyrics.lineStarts.size());
+    for (size_t place = 0; place < firsts.size(); ++place)
+        firsts[place] = lyrics.groupsEqualTimes && place > 0 && lyrics.times[place - 1] == lyrics.times[place]
+                            ? firsts[place - 1]
+                            : place;
+    return firsts;
+}
+
+// Where a companion says which line it is lit with: the file line of each list line.
+struct CompanionNotes {
+    std::vector<size_t> groupFirsts;
+    std::vector<size_t> lineOfPlace;
+};
+
+// "  line N: shown #k at TIME: text" for the list line at `place`; a companion says the
+// file line it is lit with.
+void PutShownLine(size_t lineNumber, size_t place, const LyricsText& lyrics, bool milliseconds, Reporter& report,
+                  const CompanionNotes* notes = nullptr) {
     report.BeginLine(lineNumber);
     PutShownLabel(place, lyrics, milliseconds, report);
     report.AppendShownLine(lyrics, place);
+    if (notes && notes->groupFirsts[place] != place)
+        report.Append(kWithLine, {notes->lineOfPlace[notes->groupFirsts[place]]});
     report.End();
 }
 
@@ -487,8 +531,16 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
                      Reporter& report) {
     const ReportLanguage language = report.language;
     const char* data = file.source.bytes.data();
+    CompanionNotes notes = {GroupFirstLines(lyrics), std::vector<size_t>(lyrics.lineStarts.size())};
     const uint32_t* places = verdicts.places.data();
     size_t lineNumber = 0;
+    for (const LineVerdict& verdict : verdicts.lines) {
+        ++lineNumber;
+        for (uint32_t entry = 0; verdict.fate == LineFate::Shown && entry < verdict.placeCount; ++entry, ++places)
+            if (*places < notes.lineOfPlace.size()) notes.lineOfPlace[*places] = lineNumber;
+    }
+    places = verdicts.places.data();
+    lineNumber = 0;
     for (const LineVerdict& verdict : verdicts.lines) {
         ++lineNumber;
         const char* line = data + verdict.start;
@@ -509,7 +561,7 @@ void ReportWideLines(const CheckedFile& file, const LyricsText& lyrics, const Ly
         for (uint32_t entry = 0; entry < verdict.placeCount; ++entry) {
             const size_t place = *places++;
             if (place >= lyrics.lineStarts.size()) continue;
-            PutShownLine(lineNumber, place, lyrics, true, report);
+            PutShownLine(lineNumber, place, lyrics, true, report, &notes);
             if (lyrics.times[place] >= kEndMarkerMs) report.Warn(lineNumber, In(language, kPastEndMarker));
         }
         if (HoldsByte(line, verdict.length, '\0')) report.Warn(lineNumber, In(language, kNulByte));
@@ -704,10 +756,12 @@ ReportCounts ReportSyncedTagLyrics(const std::string& displayName, const LyricsT
     Reporter report{language, converter, lyrics.encoding, lostInOutput, out, {}};
     *out += displayName + "\n";
     report.Put(In(language, kKindSynced));
+    const std::vector<size_t> groupFirsts = GroupFirstLines(lyrics);
     for (size_t shown = 0; shown < lyrics.lineStarts.size(); ++shown) {
         report.Begin();
         PutShownLabel(shown, lyrics, true, report);
         report.AppendShownLine(lyrics, shown);
+        if (groupFirsts[shown] != shown) report.Append(kWithShown, {groupFirsts[shown] + 1});
         report.End();
     }
     report.counts.shown = lyrics.lineStarts.size();

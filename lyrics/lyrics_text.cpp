@@ -183,6 +183,8 @@ void CutWideLines(LyricsText* lyrics, LyricsVerdicts* verdicts) {
         CutUntimedWideLines(lyrics, verdicts);
         return;
     }
+    lyrics->words = std::move(timed.words);
+    lyrics->groupsEqualTimes = true;
     if (verdicts) NoteWidePlaces(timed, verdicts);
     const size_t count = CountWithinBounds(lyrics->text, timed.entries.size(),
                                            [&timed](size_t index) { return timed.entries[index].textStart; });
@@ -242,6 +244,8 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
     lyrics->lineStarts.clear();
     lyrics->times.clear();
     lyrics->cutLines = 0;
+    lyrics->words.clear();
+    lyrics->groupsEqualTimes = false;
     lyrics->text = std::move(source.bytes);
     if (kind == LyricsKind::None) {
         lyrics->text.clear();
@@ -287,6 +291,34 @@ namespace {
 size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
                       std::vector<char16_t>* units) {
     return LineUnits(lyrics, converter, index, units);
+}
+
+size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMark>* marks, size_t* wordHint) {
+    if (lyrics.words.empty() || index >= lyrics.lineStarts.size()) return 0;
+    const size_t start = lyrics.lineStarts[index];
+    const size_t end = start + ShownBytes(lyrics.text, start, kMaxConvertedBytes + 1);
+    const std::vector<WordStamp>& words = lyrics.words;
+    const size_t hint = wordHint ? *wordHint : 0;
+    const bool hintFits = hint < words.size() && words[hint].textOffset >= start &&
+                          (hint == 0 || words[hint - 1].textOffset < start);
+    const auto first = hintFits ? words.begin() + hint
+                                : std::lower_bound(words.begin(), words.end(), start,
+                                                   [](const WordStamp& word, size_t offset) {
+                                                       return word.textOffset < offset;
+                                                   });
+    const size_t before = marks->size();
+    size_t unit = 0, counted = start;
+    auto word = first;
+    for (; word != words.end() && word->textOffset <= end; ++word) {
+        // A stamp lies between whole characters: each stretch counts on its own.
+        unit += Utf16UnitCount(lyrics.text.data() + counted, word->textOffset - counted, lyrics.encoding);
+        counted = word->textOffset;
+        if (unit > kMaxShownLineUnits) break;
+        const int64_t time = static_cast<int64_t>(lyrics.times[index]) + word->afterLineMs;
+        marks->push_back({static_cast<uint32_t>(unit), static_cast<int32_t>(std::min<int64_t>(time, INT32_MAX))});
+    }
+    if (wordHint) *wordHint = static_cast<size_t>(word - words.begin());
+    return marks->size() - before;
 }
 
 void HandOverLines(const LyricsText& lyrics, const WideConverter& converter, TakeLine take,

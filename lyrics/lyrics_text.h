@@ -63,6 +63,22 @@ struct WideConverter {
     bool (*isValid)(ByteEncoding encoding, const char* bytes, size_t size);
 };
 
+// A word's time in a timed line (the wide reading's word stamps, a syllable frame's
+// entries): where the word begins in `LyricsText::text`, and how long after the time of
+// its line's first tag, never less than the word before it. A stamp at the end of a
+// line's text ends its last word. 8 bytes a word.
+struct WordStamp {
+    uint32_t textOffset;
+    int32_t afterLineMs;
+};
+
+// A word of a shown line as the list shows it: where it begins in the line's UTF-16
+// units, and when it is sung.
+struct WordMark {
+    uint32_t unit;
+    int32_t timeMs;
+};
+
 struct LyricsText {
     LyricsKind kind = LyricsKind::None;
     ByteEncoding encoding = ByteEncoding::Ansi;
@@ -75,6 +91,12 @@ struct LyricsText {
     std::vector<int32_t> times;
     // The lines the list's bounds left out, after the shown ones.
     size_t cutLines = 0;
+    // The word times of the text, in the order of their offsets (the lines of a wide
+    // line's tags share them); empty when no line has any.
+    std::vector<WordStamp> words;
+    // Whether a line whose time is that of the line before it goes with that line (the
+    // wide reading, and a synchronised frame): lit with it, never highlighted alone.
+    bool groupsEqualTimes = false;
 };
 
 // What the reading made of one line of the source text, for lyrics-check.
@@ -148,6 +170,15 @@ std::vector<SpentPiece> PlanSpentPieces(const LyricsText& lyrics, size_t firstPi
 // needs, without the zero); returns their count.
 size_t ShownLineUnits(const LyricsText& lyrics, const WideConverter& converter, size_t index,
                       std::vector<char16_t>* units);
+
+// The word times of the shown line at `index` as the list shows it (ShownLineUnits'
+// units, counted from the bytes), appended to *marks: each stamp's unit and its time
+// (the line's time and the stamp's time after it); a word past a cut line's units is
+// left out. Returns how many it appended. With `wordHint`, the word after the last one
+// it took is kept there, where the search for the next line's words begins: lines taken
+// in file order then cost no search.
+size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMark>* marks,
+                      size_t* wordHint = nullptr);
 
 // How the bytes of a lyrics file are taken.
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };

@@ -94,13 +94,19 @@ void ReadSyncedLyrics(const TagLyricsSource& source, TagReading reading, const W
     std::string joined;
     std::vector<int32_t> times;
     std::vector<uint32_t> starts;
+    const uint32_t maxTime = std::numeric_limits<int32_t>::max();
     for (const SyncedLyricsEntry& entry : source.entries) {
         const bool newLine = times.empty() || !breaksStartLines || IsLineEndByte(entry.text[0]);
+        const int32_t time = static_cast<int32_t>(std::min(entry.timeMs, maxTime));
         if (newLine) {
             if (!times.empty()) joined += '\0';
             starts.push_back(static_cast<uint32_t>(joined.size()));
-            const uint32_t maxTime = std::numeric_limits<int32_t>::max();
-            times.push_back(static_cast<int32_t>(std::min(entry.timeMs, maxTime)));
+            times.push_back(time);
+        } else {
+            // A syllable that goes on its line is a word of it, sung from its own time.
+            const bool sameLine = !lyrics->words.empty() && lyrics->words.back().textOffset >= starts.back();
+            const int32_t earliest = sameLine ? lyrics->words.back().afterLineMs : 0;
+            lyrics->words.push_back({static_cast<uint32_t>(joined.size()), std::max(earliest, time - times.back())});
         }
         for (char byte : entry.text)
             if (!IsLineEndByte(byte) && byte != '\0') joined += byte;
@@ -124,6 +130,7 @@ void ReadSyncedLyrics(const TagLyricsSource& source, TagReading reading, const W
     lyrics->lineStarts = std::move(starts);
     lyrics->times = std::move(times);
     lyrics->times.push_back(kEndMarkerMs);
+    lyrics->groupsEqualTimes = true;
 }
 
 int ChooseTagLyrics(const std::vector<TagLyricsSource>& sources, TagReading reading,

@@ -65,6 +65,33 @@ inline bool IsPathSeparator(Char c) {
 
 inline bool IsLineEndByte(char byte) { return byte == '\r' || byte == '\n'; }
 
+// Where a byte of code page 932 or GBK text begins a character of two bytes.
+inline bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
+    switch (encoding) {
+    case ByteEncoding::Ansi: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case ByteEncoding::Gbk: return byte >= 0x81 && byte <= 0xFE;
+    case ByteEncoding::Utf8: return false;
+    }
+    return false;
+}
+
+// The UTF-16 units that whole characters of the encoding give: each character of code
+// page 932 and GBK one, of UTF-8 one, or two beyond the Basic Multilingual Plane.
+inline size_t Utf16UnitCount(const char* text, size_t size, ByteEncoding encoding) {
+    size_t units = 0;
+    if (encoding == ByteEncoding::Utf8) {
+        // A unit for each byte that begins a character, and one more for each of four bytes.
+        for (size_t at = 0; at < size; ++at) {
+            const unsigned char byte = static_cast<unsigned char>(text[at]);
+            units += (byte & 0xC0) != 0x80;
+            units += byte >= 0xF0;
+        }
+        return units;
+    }
+    for (size_t at = 0; at < size; ++units) at += IsLeadByte(static_cast<unsigned char>(text[at]), encoding) ? 2 : 1;
+    return units;
+}
+
 // Bytes a machine word at a time, where the target has no SIMD: the high bit of each
 // byte of the word that may be `byte` (a byte whose difference from it is 0); the
 // lowest one set is, as a false mark only follows a true one.

@@ -54,16 +54,6 @@ bool ReadTagTime(const char* text, size_t length, size_t* at, int32_t* timeMs) {
     return true;
 }
 
-// Where a byte of code page 932 or GBK text begins a character of two bytes.
-bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
-    switch (encoding) {
-    case ByteEncoding::Ansi: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    case ByteEncoding::Gbk: return byte >= 0x81 && byte <= 0xFE;
-    case ByteEncoding::Utf8: return false;
-    }
-    return false;
-}
-
 // The closing bracket of a time mark that the byte opens, or 0.
 char MarkClosing(char byte) {
     switch (byte) {
@@ -202,14 +192,34 @@ size_t MatchWideTag(const char* text, size_t length, char opening, char closing,
     return at;
 }
 
-size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding) {
+namespace {
+
+void NoteWordStamp(const WordStampSink& sink, size_t written, int32_t timeMs, size_t firstOfLine) {
+    std::vector<WordStamp>& words = *sink.words;
+    const uint32_t offset = static_cast<uint32_t>(sink.textStart + written);
+    const bool hasEarlier = words.size() > firstOfLine;
+    const int32_t earliest = hasEarlier ? words.back().afterLineMs : 0;
+    const int32_t after = std::max(earliest, timeMs - sink.lineTimeMs);
+    if (hasEarlier && words.back().textOffset == offset)
+        words.back().afterLineMs = after;
+    else
+        words.push_back({offset, after});
+}
+
+}  // namespace
+
+size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding, const WordStampSink* sink) {
     size_t read = 0, written = 0;
+    const size_t firstOfLine = sink ? sink->words->size() : 0;
     while (read < length) {
         const char byte = text[read];
         int32_t time;
         const char closing = MarkClosing(byte);
         const size_t markLength = closing ? MatchWideTag(text + read, length - read, byte, closing, &time) : 0;
         if (markLength > 0) {
+            // A line's leading tags are read before: a "[" or "{" mark at the text's
+            // start times no word.
+            if (sink && (byte == '<' || written > 0)) NoteWordStamp(*sink, written, time, firstOfLine);
             read += markLength;
             continue;
         }
@@ -365,7 +375,8 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
         size_t end = FindLineEnd(data, size, textStart, true), textEnd = end;
         if (MarkClosing(data[end])) {
             end = FindLineEnd(data, size, end);
-            textEnd = textStart + RemoveTimeMarks(data + textStart, end - textStart, encoding);
+            const WordStampSink sink = {&timed->words, static_cast<uint32_t>(textStart), lineEntries->time};
+            textEnd = textStart + RemoveTimeMarks(data + textStart, end - textStart, encoding, &sink);
         }
         if constexpr (kVerdicts) NoteLine(at, end, LineFate::Shown, static_cast<size_t>(next - lineEntries), verdicts);
         at = NextLineStart(data, size, end);

@@ -33,10 +33,22 @@ size_t SkipLineStartBlanks(const char* text, size_t length, ByteEncoding encodin
 // byte. Returns its length and its time, or 0.
 size_t MatchWideTag(const char* text, size_t length, char opening, char closing, int32_t* timeMs);
 
+// Where the word times of a line's text go as its time marks are removed: the line's
+// text begins at `textStart` of the bytes, and its first tag's time is `lineTimeMs`.
+struct WordStampSink {
+    std::vector<WordStamp>* words;
+    uint32_t textStart;
+    int32_t lineTimeMs;
+};
+
 // Removes the time marks "<m:ss.xx>", "[m:ss.xx]" and "{m:ss.xx}" (MatchWideTag's rules)
 // from the text of a line in place and returns its new length; nothing else changes. A
 // "[" or "{" that is the second byte of a code page 932 or GBK character opens none.
-size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding);
+// With a sink, each word stamp ("<m:ss.xx>" anywhere, the others after text) is
+// appended to it: where the text goes on after it, and its time after the line's, held
+// at least that of the stamp before (a stamp earlier than that takes its time); of
+// stamps at one place the last counts.
+size_t RemoveTimeMarks(char* text, size_t length, ByteEncoding encoding, const WordStampSink* sink = nullptr);
 
 // An information tag such as "[ti:...]", "[ar:...]" or "[offset:...]" at the start of
 // the text: "[", ASCII letters and ":".
@@ -83,6 +95,9 @@ struct WideTimedLines {
     };
     std::vector<Entry, UnsetAllocator<Entry>> entries;
     int64_t offsetMs = 0;
+    // The word stamps of the timed lines (RemoveTimeMarks), in file order; each line's
+    // relative to its first tag, so the line's copies at its other tags shift with them.
+    std::vector<WordStamp> words;
 };
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with

@@ -13,6 +13,7 @@ namespace {
 // generation, and the index of the next line to highlight.
 std::vector<int32_t> LineTimes;
 uint32_t lineTimesGeneration = 0;
+bool lineTimesGroupEqualTimes = false;
 int32_t nextLine = 0;
 bool lineTimesInOrder = false;
 // LineTimes came from a reload and no report has followed them yet.
@@ -45,6 +46,7 @@ void TakeReloadedLineTimes() {
     LineTimes = std::move(taken.times);
     lineTimesGeneration = taken.listGeneration;
     lineTimesInOrder = taken.timesInOrder;
+    lineTimesGroupEqualTimes = taken.groupsEqualTimes;
     nextLine = 0;
     reloadedUnfollowed = true;
 }
@@ -66,6 +68,7 @@ void AdoptLineTimes(LoadedTimes loaded) {
     LineTimes = std::move(loaded.times);
     lineTimesGeneration = loaded.listGeneration;
     lineTimesInOrder = loaded.timesInOrder;
+    lineTimesGroupEqualTimes = loaded.groupsEqualTimes;
     nextLine = 0;
     reloadedUnfollowed = false;
     DiscardReloadedLineTimes();
@@ -73,8 +76,9 @@ void AdoptLineTimes(LoadedTimes loaded) {
 
 LineToHighlight FollowLineTimes(int64_t lastPosition, int64_t position) {
     TakeReloadedLineTimes();
+    const auto advance = lineTimesGroupEqualTimes ? AdvanceGroupedTracker : AdvanceTracker;
     const TrackerStep step =
-        AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position, RuleOfThisReport());
+        advance(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position, RuleOfThisReport());
     nextLine = step.nextLine;
     reloadedUnfollowed = false;
     return {step.highlightLine, lineTimesGeneration};

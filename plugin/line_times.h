@@ -14,6 +14,8 @@ struct LoadedTimes {
     uint32_t listGeneration;
     std::vector<int32_t> times;
     bool timesInOrder;  // read widely, so in the order of their times
+    // Lines of equal times go together (LyricsText::groupsEqualTimes).
+    bool groupsEqualTimes;
 };
 
 // Host thread, under stateLock (TrackOpen, before the load): no times and nextLine 0,

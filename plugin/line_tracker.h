@@ -32,3 +32,10 @@ enum class TrackerRule {
 // nextLine lies between 0 and count - 1, the end marker's index.
 TrackerStep AdvanceTracker(const int32_t* lineTimes, size_t count, int32_t nextLine,
                            int64_t lastPosition, int64_t position, TrackerRule rule);
+
+// The same step where a line whose time is that of the line before it goes with that
+// line (lyrics read widely, lyrics/line_groups.h): a group is highlighted at its first
+// line, nextLine then passes its companions, and a walk back stops at a group's first
+// line, so that a companion never takes the highlight.
+TrackerStep AdvanceGroupedTracker(const int32_t* lineTimes, size_t count, int32_t nextLine,
+                                  int64_t lastPosition, int64_t position, TrackerRule rule);

@@ -159,6 +159,7 @@ constexpr SettingsEntry kEntries[] = {
     LATER_NUMBER_ENTRY("WideTimeTags", WideTimeTags, 0),
     LATER_NUMBER_ENTRY("WebLyricsAuto", WebLyricsAuto, 0),
     LATER_ADDRESS_ENTRY("WebLyricsServer", WebLyricsServer, kDefaultWebLyricsServer),
+    LATER_NUMBER_ENTRY("WordWipe", WordWipe, 1),
 };
 constexpr int kEntryCount = sizeof kEntries / sizeof kEntries[0];
 
@@ -271,6 +272,7 @@ void SetDefaultRectangle(SettingsRecord* settings) {
 void SetWebLyricsDefaults(SettingsRecord* settings) {
     settings->WebLyricsAuto = 0;
     memcpy(settings->WebLyricsServer, kDefaultWebLyricsServer, sizeof kDefaultWebLyricsServer);
+    settings->WordWipe = 1;
 }
 
 SettingsTextRead ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {

@@ -10,7 +10,7 @@
 
 #include "../window/settings_rules.h"
 
-// WebLyricsAuto 0 and the public LRCLIB server.
+// WebLyricsAuto 0, the public LRCLIB server and WordWipe 1.
 void SetWebLyricsDefaults(SettingsRecord* settings);
 
 // The rectangle that lets the system choose position and size.

@@ -1,6 +1,7 @@
 // The three track callbacks: a track opens, closes, and the playback position moved.
 #include "../lyrics/guard.h"
 #include "../window/lyrics_list.h"
+#include "../window/painted_list.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
 #include "line_times.h"
@@ -29,6 +30,7 @@ int32_t OpenTrack(uint32_t streamId, const char* trackPath) {
 int32_t FollowPosition(uint32_t streamId, int64_t positionMs) {
     int32_t result = -1;
     if (active && streamId == currentStreamId) {
+        NotePlaybackPosition(positionMs);
         const LineToHighlight highlight = FollowLineTimes(lastPosition, positionMs);
         if (highlight.line >= 0)
             HighlightLyricsLine(lyricsWindow.load(std::memory_order_acquire), highlight.line,

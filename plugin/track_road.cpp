@@ -119,8 +119,9 @@ LoadedTimes Load(const char* trackPath, bool lastLoaded) {
     FillWork work;
     ReadLyrics(trackPath, lastLoaded, settings, &lyrics, &work);
     const bool found = lyrics.kind != LyricsKind::None;
+    const bool groupsEqualTimes = lyrics.groupsEqualTimes;
     LoadedTimes loaded = {FillLyricsWindow(window, lyrics, work, load), std::move(lyrics.times),
-                          settings.record.WideTimeTags == 1};
+                          settings.record.WideTimeTags == 1, groupsEqualTimes};
     // The list keeps its own copy of the lines.
     lyrics = LyricsText();
     if (!found && settings.record.LyricsMasterAutoRun == 1) StartAutomaticLyricsSearch();

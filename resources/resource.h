@@ -12,6 +12,7 @@
 #define IDM_WIDETIMETAGS 107
 #define IDM_WEBLYRICSAUTO 108
 #define IDM_WEBLYRICS 109
+#define IDM_WORDWIPE 110
 
 // Controls of the dialog IDD_CONFIG (a named resource, so the name has no number).
 #define IDC_FONT 200

@@ -1,5 +1,5 @@
-// Shows the plugin for the pictures in docs/: the lyrics window with a highlighted
-// line, then the settings dialog, both in the colours of the settings file it writes.
+// Shows the plugin for the pictures in docs/: the lyrics window with a line lit word
+// by word and its translation, then the settings dialog, both in the colours of the settings file it writes.
 // Run by tools/screenshots.sh from a folder holding it and the DLL: at each stage it
 // prints "shot NAME X Y WIDTH HEIGHT" and waits for a line on standard input.
 #include <windows.h>
@@ -15,11 +15,12 @@ const char kSettings[] =
     "x1 = 40\r\ny1 = 40\r\nx2 = 420\r\ny2 = 230\r\nTopMost = 0\r\nTaskBar = 1\r\n"
     "ModKey = 2\r\nVirKey = 13\r\nFontSize = 14\r\nFontColor = 250,235,190\r\n"
     "FontFace = MS UI Gothic\r\nBGColor = 30,45,90\r\nExStyle = 0\r\nLyricsPath = .\\\r\n"
-    "LyricsMasterPath = C:\\LyricsMaster\\ExtSupport.js\r\nLyricsMasterAutoRun = 0\r\n";
+    "LyricsMasterPath = C:\\LyricsMaster\\ExtSupport.js\r\nLyricsMasterAutoRun = 0\r\nWideTimeTags = 1\r\n";
 
 const char kLyrics[] =
     "[00:01.00]春の風が窓をたたく\r\n"
-    "[00:05.00]桜の花びら ひとつ舞う\r\n"
+    "[00:05.00]<00:05.00>桜の<00:06.00>花びら <00:07.00>ひとつ<00:08.00>舞う\r\n"
+    "[00:05.00]A cherry petal dances\r\n"
     "[00:09.00]遠いあの日の歌が聞こえる\r\n"
     "[00:13.00]Pomery lyrics で歌詞を表示\r\n"
     "[00:17.00]夜空に星がまたたいて\r\n";
@@ -72,7 +73,9 @@ int main() {
     std::string track = folder + "demo.mp3";
     HostTrackOpen(plugin, 1, track.c_str());
     HostTrackProgress(plugin, 1, 1500);
-    HostTrackProgress(plugin, 1, 5500);  // one line per report: the second line now
+    // One line per report: the second line and its translation now, wiped to the middle
+    // of its second word.
+    HostTrackProgress(plugin, 1, 6200);
     Shot("lyrics", window);
 
     PostMessageA(window, WM_COMMAND, 100, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../lyrics/ansi_conversion.h"
+#include "painted_list.h"
 #include "window_thread.h"
 
 namespace {
@@ -59,6 +60,8 @@ void InsertLine(void* context, size_t index, const char16_t* line) {
 void EmptyList(HWND window) {
     CallListBox(window, WM_SETREDRAW, FALSE, 0);
     CallListBox(window, LB_RESETCONTENT, 0, 0);
+    ForgetListTimes();
+    UpdateWipeTimer(window);
 }
 
 }  // namespace
@@ -83,6 +86,7 @@ void EmptyListFor(HWND window, uint32_t load) {
 
 void ShowFirstLine(HWND window) {
     CallListBox(window, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kFirstLine));
+    ForgetListTimes();
     StartFirstContent();
 }
 
@@ -93,15 +97,20 @@ void ShowFirstLine(HWND window) {
 // first and drawn with it.
 LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load) {
     if (!BeginFillOf(load)) EmptyList(window);
+    // A selection or a key handled since the load's emptying may have let the list box
+    // draw again (painted_list.h), and each line would cost a repaint.
+    CallListBox(window, WM_SETREDRAW, FALSE, 0);
     const size_t lineCount = lyrics.lineStarts.size();
     const size_t units = std::min(lyrics.text.size(), kMaxListUnits);
     CallListBox(window, LB_INITSTORAGE, lineCount + 1, static_cast<LPARAM>(units * sizeof(char16_t)));
+    TakeListTimes(lyrics);
     ListFill fill = StartListFill(window, lyrics);
     HandOverLines(lyrics, kSystemWideConverter, InsertLine, &fill);
     if (lyrics.cutLines > 0)
         CallListBox(window, LB_INSERTSTRING, lineCount, reinterpret_cast<LPARAM>(kCutListLine));
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
+    UpdateWipeTimer(window);
     return StartNewGeneration();
 }
 

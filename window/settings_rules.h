@@ -47,5 +47,6 @@ struct SettingsRecord {
     int32_t LyricsMasterAutoRun;
     int32_t WideTimeTags;  // 1: the wide reading of time tags (lyrics/wide_tags.h)
     int32_t WebLyricsAuto;  // 1: a track without lyrics has them fetched from the web
+    int32_t WordWipe;       // 1 (the default): a line with word times is lit word by word
     char WebLyricsServer[kSettingsPathSize];  // the LRCLIB server's address
 };

@@ -6,6 +6,7 @@
 #include "../search/web_lyrics.h"
 #include "fill_work.h"
 #include "lyrics_list.h"
+#include "painted_list.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
 #include "window_fade.h"
@@ -143,6 +144,11 @@ void CarryOutCommand(HWND window, WPARAM wParam) {
     case IDM_WIDETIMETAGS: ToggleWideTimeTags(); break;
     case IDM_WEBLYRICSAUTO: ToggleSetting(&SettingsRecord::WebLyricsAuto); break;
     case IDM_WEBLYRICS: StartWebLyricsFetch(); break;
+    case IDM_WORDWIPE:
+        ToggleSetting(&SettingsRecord::WordWipe);
+        UpdateWipeTimer(window);
+        InvalidateRect(window, nullptr, FALSE);
+        break;
     }
 }
 
@@ -155,6 +161,24 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: CarryOutCommand(window, wParam); return 0;
     case WM_CTLCOLORLISTBOX:
         return reinterpret_cast<LRESULT>(SetListColors(reinterpret_cast<HDC>(wParam)));
+    case WM_PAINT: PaintList(window, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PRINTCLIENT: PaintList(window, reinterpret_cast<HDC>(wParam)); return 0;
+    // Every pixel is painted with the rows: nothing is erased first, so nothing flickers.
+    case WM_ERASEBKGND: return 1;
+    case LB_SETCURSEL:
+    case LB_SETSEL:
+    case LB_SETCARETINDEX:
+    case LB_SETTOPINDEX:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_KEYDOWN:
+    case WM_CHAR: {
+        const LRESULT result =
+            WithListBoxDrawingHeld(window, [&] { return CallListBox(window, message, wParam, lParam); });
+        UpdateWipeTimer(window);
+        return result;
+    }
     case WM_DESTROY: EndWindowThread(window); return 0;
     case WM_WINDOWPOSCHANGED:
         RememberRestoredRect(window);
@@ -169,9 +193,16 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             StartDueWebLyricsFetch();
             return 0;
         }
+        if (TickWipe(window, wParam)) return 0;
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
-    case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
+    case kApplyHighlightMessage:
+        WithListBoxDrawingHeld(window, [&] {
+            ApplyPendingHighlight(window);
+            return 0;
+        });
+        UpdateWipeTimer(window);
+        return 0;
     case LB_GETCURSEL:
     case LB_GETTOPINDEX:
     case LB_GETSEL:

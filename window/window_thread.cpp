@@ -225,6 +225,7 @@ void DrawMenuMarks(const StoredSettings& settings) {
         {IDM_AUTOSEARCH, record.LyricsMasterAutoRun == 1},
         {IDM_WIDETIMETAGS, record.WideTimeTags == 1},
         {IDM_WEBLYRICSAUTO, record.WebLyricsAuto == 1},
+        {IDM_WORDWIPE, record.WordWipe == 1},
     };
     for (const auto& mark : marks)
         CheckMenuItem(popupMenu, mark.command, MF_BYCOMMAND | (mark.checked ? MF_CHECKED : MF_UNCHECKED));

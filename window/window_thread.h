@@ -69,7 +69,7 @@ void SetTaskbarButton(HWND window, bool withButton);
 
 // Window thread. Draws the popup menu's marks from the settings: items 101 (the window
 // top-most), 102 (TaskBar not 0), 104 (LyricsMasterAutoRun 1), 107 (WideTimeTags 1) and
-// 108 (WebLyricsAuto 1).
+// 108 (WebLyricsAuto 1) and 110 (WordWipe 1).
 void DrawMenuMarks(const StoredSettings& settings);
 
 // Window thread: every change of the settings once the thread runs. Writes them

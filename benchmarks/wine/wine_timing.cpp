@@ -1012,6 +1012,104 @@ int TimeNames(const std::string& baselineDll) {
 
 }  // namespace
 
+// --words: word times. The 5,000-line file with a word stamp before each of its three
+// words, read widely, against the open's floor with the same shown lines; then, with one
+// long word-timed line lit, the window thread's CPU time over kWipeSeconds (its wipe's
+// frames) against a bare list box's thread painting the same row as often, and the same
+// time with a line without word times lit.
+std::string StampedLine(int i) {
+    const int64_t ms = i * kLineSpacingMs % 6000000;
+    auto stamp = [](int64_t at) {
+        char text[16];
+        snprintf(text, sizeof text, "<%02d:%02d.%02d>", static_cast<int>(at / 60000), static_cast<int>(at / 1000 % 60),
+                 static_cast<int>(at / 10 % 100));
+        return std::string(text);
+    };
+    const std::string plain = TimedLine(i);
+    const size_t number = plain.find("\x81\x40") + 2, rest = plain.find(' ', number) + 1;
+    return plain.substr(0, kTagLength) + stamp(ms) + plain.substr(kTagLength, number - kTagLength) + stamp(ms + 300) +
+           plain.substr(number, rest - number) + stamp(ms + 600) + plain.substr(rest);
+}
+
+bool WriteLines(const std::string& path, int lineCount, std::string (*line)(int)) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    for (int i = 0; i < lineCount; ++i) fprintf(file, "%s\r\n", line(i).c_str());
+    return fclose(file) == 0;
+}
+
+constexpr int kWipeSeconds = 10;
+
+// The window thread's CPU time, in microseconds, while the line at `position` stays lit
+// for kWipeSeconds, reported every 100 ms as a player does.
+double WindowCpuWhileLit(const Session& session, const std::string& track, int64_t position) {
+    HostTrackOpen(session.plugin, kStreamId, track.c_str());
+    HostTrackProgress(session.plugin, kStreamId, -1);
+    HostTrackProgress(session.plugin, kStreamId, position);
+    Settle(session.window);
+    HANDLE thread = OpenWindowThread(session.window);
+    const double before = ThreadCpuMicroseconds(thread);
+    for (int report = 1; report <= kWipeSeconds * 10; ++report) {
+        Sleep(100);
+        HostTrackProgress(session.plugin, kStreamId, position + report * 100);
+    }
+    const double cpu = ThreadCpuMicroseconds(thread) - before;
+    CloseHandle(thread);
+    return cpu;
+}
+
+// The bare list box's thread painting its first row once for each of the wipe's frames.
+double BareRowPaintsCpu(const Session& session, const TimingTrack& track, int frames) {
+    HWND bare = session.bare.window;
+    SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&track.lines));
+    SendMessageA(bare, LB_SETCURSEL, 0, 0);
+    Settle(bare);
+    RECT row;
+    SendMessageA(bare, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    HANDLE thread = OpenWindowThread(bare);
+    const double before = ThreadCpuMicroseconds(thread);
+    for (int frame = 0; frame < frames; ++frame) {
+        InvalidateRect(bare, &row, FALSE);
+        Settle(bare);
+    }
+    const double cpu = ThreadCpuMicroseconds(thread) - before;
+    CloseHandle(thread);
+    return cpu;
+}
+
+int TimeWords(const Session& session) {
+    TimingTrack stamped, plain;
+    if (!MakeTrack(5000, true, &plain)) return 2;
+    stamped = plain;
+    const std::string base = ExecutableFolder() + "timing-words";
+    stamped.trackPath = base + ".mp3";
+    stamped.lyricsPath = base + ".lrc";
+    if (!WriteLines(stamped.lyricsPath, 5000, StampedLine)) return 2;
+    // One line lit for the whole run: its three words span it.
+    const std::string longTrack = ExecutableFolder() + "timing-long.mp3";
+    const std::string stampedLong = ExecutableFolder() + "timing-long-words.mp3";
+    FILE* file = fopen((ExecutableFolder() + "timing-long-words.lrc").c_str(), "wb");
+    fprintf(file, "[00:01.00]<00:01.00>first words <00:04.00>and more <00:08.00>and the last\r\n[01:00.00]next\r\n");
+    fclose(file);
+    file = fopen((ExecutableFolder() + "timing-long.lrc").c_str(), "wb");
+    fprintf(file, "[00:01.00]first words and more and the last\r\n[01:00.00]next\r\n");
+    fclose(file);
+    Comparison open, plainOpen;
+    // A new install reads widely, as here.
+    if (!CompareTrackOpen(session, stamped, 40, ", a stamp per word, wide", &open) ||
+        !CompareTrackOpen(session, plain, 40, ", no stamps, wide", &plainOpen))
+        return 2;
+    const double withWords = WindowCpuWhileLit(session, stampedLong, 1000);
+    const double without = WindowCpuWhileLit(session, longTrack, 1000);
+    const int frames = kWipeSeconds * 1000 / 40;
+    const double bare = BareRowPaintsCpu(session, plain, frames);
+    PrintComparisons({open, plainOpen,
+                      {"  window thread CPU per wipe frame, vs a row's paint", withWords / frames, bare / frames, 1.3}});
+    printf("window thread CPU while a word-timed line is lit: %.2f %% of a core; without word times: %.2f %%\n",
+           withWords / (kWipeSeconds * 1e4), without / (kWipeSeconds * 1e4));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
     const bool millionFloor = argc > 1 && strcmp(argv[1], "--million-floor") == 0;
@@ -1024,6 +1122,12 @@ int main(int argc, char** argv) {
     }
     if (!PinThreads(session.window, session.bare.window))
         fprintf(stderr, "wine_timing: the threads could not be held to cores 1 and 3; timing them unheld\n");
+    if (argc > 1 && strcmp(argv[1], "--words") == 0) {
+        const int result = TimeWords(session);
+        HostQuit(session.plugin);
+        UnloadPlugin(&session.plugin);
+        return result;
+    }
     const bool burst = argc > 1 && strcmp(argv[1], "--burst") == 0;
     const bool bigOpen = argc > 2 && strcmp(argv[1], "--big-open") == 0;
     if (million || millionFloor || burst || bigOpen) {

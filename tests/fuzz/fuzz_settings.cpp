@@ -43,7 +43,7 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
            a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
            a.WideTimeTags == b.WideTimeTags && a.WebLyricsAuto == b.WebLyricsAuto &&
-           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0;
+           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0 && a.WordWipe == b.WordWipe;
 }
 
 void RequireTerminatedTexts(const SettingsRecord& settings) {
@@ -54,13 +54,14 @@ void RequireTerminatedTexts(const SettingsRecord& settings) {
 }
 
 bool HasWebLyricsDefaults(const SettingsRecord& settings) {
-    return settings.WebLyricsAuto == 0 && strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) == 0;
+    return settings.WebLyricsAuto == 0 && strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) == 0 &&
+           settings.WordWipe == 1;
 }
 
 // The lines FormatSettingsText writes after the sixteen.
 int LaterLinesWritten(const SettingsRecord& settings) {
     return (settings.WideTimeTags != 0) + (settings.WebLyricsAuto != 0) +
-           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0);
+           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0) + (settings.WordWipe != 1);
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsRecord first = start;
     const SettingsTextRead read = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
     Require(read.fixedEntries >= 0 && read.fixedEntries <= 16);
-    Require(read.laterEntries >= 0 && read.laterEntries <= 3);
+    Require(read.laterEntries >= 0 && read.laterEntries <= 4);
     Require(read.fixedEntries == 16 || !read.whole);
     Require(read.laterEntries > 0 || first.WideTimeTags == 0);
     Require(read.laterEntries > 0 || !read.whole || HasWebLyricsDefaults(first));

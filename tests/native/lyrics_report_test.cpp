@@ -165,7 +165,7 @@ TEST(LyricsReportWide, ReportsEachLineInFileOrderWithItsPlacesInTheList) {
             "  line 4: information tag (title and such): not shown: [ar:x]\n"
             "  line 5: dropped (only the first offset line counts): [offset:9]\n"
             "  line 6: dropped (no time tag at the start): b\n"
-            "  line 7: shown #2 at 00:02.500: c\n"
+            "  line 7: shown #2 at 00:02.500: <00:03.00>c\n"
             "  line 8: shown #4 at 100:00.500: d\n"
             "  line 8: warning: a time of 100 minutes (100:00.00) or more: it lights up only when the "
             "track gets there, and every line after it waits until then\n"
@@ -242,6 +242,21 @@ TEST(LyricsReportLanguage, LangTakesJaOrEnOnly) {
 }
 
 // The second round's forms: each line shows at its time, the time marks out of its text.
+TEST(LyricsReportWide, ShowsWordTimesAndWhichLineACompanionIsLitWith) {
+    CheckedFile file = AnsiFile("w.lrc", "[00:12.00]<00:12.00>When <00:12.40>the <00:12.905>truth\n[00:12.00]toki\n"
+                                         "[00:14.00]next\n");
+    file.reading = TagReading::Wide;
+    std::string out;
+    ReportLyricsFile(file, ReportLanguage::English, AsIs, nullptr, &out);
+    EXPECT_EQ("w.lrc\n"s + kAnsi +
+                  "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+                  "  line 1: shown #1 at 00:12.000: <00:12.00>When <00:12.40>the <00:12.905>truth\n"
+                  "  line 2: shown #2 at 00:12.000: toki (with line 1)\n"
+                  "  line 3: shown #3 at 00:14.000: next\n"
+                  "  summary: 3 shown, 0 dropped, 0 warnings\n",
+              out);
+}
+
 TEST(LyricsReportWide, ReportsTheLinesOfEachFormAtTheirTimes) {
     CheckedFile file = AnsiFile("f.lrc", "\xEF\xBB\xBF[00:01.00]a\n[[00:02.00]]b\n[00:03.00 ]c\n[00:4.5]d\n"
                                          "[00:05.123456]e[00:05.50]f{00:05.70}g\n");
@@ -255,7 +270,7 @@ TEST(LyricsReportWide, ReportsTheLinesOfEachFormAtTheirTimes) {
             "  line 2: shown #2 at 00:02.000: b\n"
             "  line 3: shown #3 at 00:03.000: c\n"
             "  line 4: shown #4 at 00:04.500: d\n"
-            "  line 5: shown #5 at 00:05.123: efg\n"
+            "  line 5: shown #5 at 00:05.123: e<00:05.50>f<00:05.70>g\n"
             "  summary: 5 shown, 0 dropped, 0 warnings\n",
         out);
 }

@@ -163,4 +163,17 @@ TEST(LaterLines, AreWrittenOnlyWhenNotTheirDefaultsAndInOneOrder) {
     }
 }
 
+TEST(LaterLines, TheWordWipeIsOnByDefaultAndWrittenOnlyWhenOff) {
+    SettingsRecord settings = StartingRecord();
+    ASSERT_EQ(16, ParseSettingsText(kSixteenLines.data(), kSixteenLines.size(), &settings));
+    EXPECT_EQ(1, settings.WordWipe);
+    EXPECT_EQ(kSixteenLines, FormatSettingsText(settings));
+    settings.WordWipe = 0;
+    const std::string off = FormatSettingsText(settings);
+    EXPECT_EQ(kSixteenLines + "WordWipe = 0\r\n", off);
+    SettingsRecord read = StartingRecord();
+    EXPECT_EQ(17, ParseSettingsText(off.data(), off.size(), &read));
+    EXPECT_EQ(0, read.WordWipe);
+}
+
 }  // namespace

@@ -109,6 +109,26 @@ int32_t TimeOf(unsigned minutes, unsigned seconds, const char* fraction) {
     return static_cast<int32_t>(minutes * 60000 + seconds * 1000) + (digits == 3 ? value : value * 10);
 }
 
+// A shown line's text as the list holds it: without the report's word times
+// ("<mm:ss.xx>") and its note of the line a companion is lit with.
+std::string ListText(std::string text) {
+    const struct {
+        const char *begins, *ends;
+    } notes[] = {{" (with line ", ")"}, {"\xEF\xBC\x88", "\xE4\xB8\x80\xE7\xB7\x92\xE3\x81\xAB\xE8\xA1\xA8\xE7\xA4\xBA\xEF\xBC\x89"}};
+    for (const auto& note : notes) {
+        const size_t at = text.rfind(note.begins), endLength = strlen(note.ends);
+        if (at != std::string::npos && text.size() >= endLength &&
+            text.compare(text.size() - endLength, endLength, note.ends) == 0)
+            text.erase(at);
+    }
+    for (size_t at; (at = text.find('<')) != std::string::npos;) {
+        const size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
 // The "shown #k [at mm:ss.xx]: text" lines of the report, in list order (the wide
 // reading reports them in file order); k counts from 1.
 std::vector<ShownLine> ShownLines(const std::string& report) {
@@ -131,6 +151,7 @@ std::vector<ShownLine> ShownLines(const std::string& report) {
         if (index == 0) continue;
         shown.text = line.substr(used);
         if (!shown.text.empty() && shown.text.back() == '\r') shown.text.pop_back();
+        shown.text = ListText(shown.text);
         if (lines.size() < index) lines.resize(index);
         lines[index - 1] = shown;
     }
@@ -375,9 +396,10 @@ std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown, bool wi
     int32_t nextLine = 0, selection = -1;
     int64_t last = -1;
     for (int64_t position : positions) {
-        const TrackerStep step =
-            AdvanceTracker(times.data(), times.size(), nextLine, last, position,
-                           wide ? TrackerRule::LineOfThePosition : TrackerRule::OneLinePerReport);
+        // Read widely, lines of one time go together.
+        const auto advance = wide ? AdvanceGroupedTracker : AdvanceTracker;
+        const TrackerStep step = advance(times.data(), times.size(), nextLine, last, position,
+                                         wide ? TrackerRule::LineOfThePosition : TrackerRule::OneLinePerReport);
         nextLine = step.nextLine;
         last = position;
         if (step.highlightLine >= 0) selection = step.highlightLine;

@@ -64,6 +64,10 @@ id3("mp3-uslt-plain.mp3", 4, USLT(encoding=3, lang="jpn", desc="", text=plain))
 id3("mp3-sylt.mp3", 4, SYLT(encoding=3, lang="jpn", format=2, type=1, desc="",
                             text=[("一行目", 1000), ("\n二", 2000), ("行目", 2500), ("\n三行目", 3500)]),
     USLT(encoding=3, lang="jpn", desc="", text="unsynchronised text loses\n"))
+# One entry per syllable, as ID3v2's own example of SYLT has them: each a word time.
+id3("mp3-sylt-syllables.mp3", 4, SYLT(encoding=3, lang="eng", format=2, type=1, desc="",
+                                      text=[("aaaa ", 1000), ("aaaa ", 4000), ("aaaa", 7000),
+                                            ("\nbbbb ", 10000), ("bbbb", 13000)]))
 # Frame counts (format 1) are no times of the plugin's: the USLT shows.
 id3("mp3-sylt-frames.mp3", 4, SYLT(encoding=3, lang="jpn", format=1, type=1, desc="", text=[("frames", 40)]),
     USLT(encoding=3, lang="jpn", desc="", text=plain))

@@ -1,10 +1,8 @@
 // What the plugin really draws, read back pixel by pixel. Runs only under a graphics
 // driver that keeps pixels (Wine's x11 driver on Xvfb, tools/run-under-xvfb.sh).
 //
-// Wine 8's list box asks its parent for its colours, and a top-level list box has
-// none, so Wine draws the lyrics list in the system colours whatever the plugin
-// answers; Windows asks the list box itself. The list's test asserts what the system it
-// runs on draws. The sample of the settings dialog asks the dialog, on both.
+// The plugin paints the lyrics list's rows itself, so the list shows the settings'
+// colours on Windows and Wine alike; the sample of the settings dialog asks the dialog.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +56,7 @@ TEST(Painting, TheSettingsSampleIsDrawnInTheSettingsColours) {
     StopPlugin(&session);
 }
 
-TEST(Painting, TheLyricsListIsDrawnInTheSettingsColoursOnWindowsAndTheSystemsUnderWine) {
+TEST(Painting, TheLyricsListIsDrawnInTheSettingsColours) {
     RUN_IN_FRESH_HOST_FOLDER();
     SettingsText settings;
     settings.fontColor = "200,30,40";
@@ -74,14 +72,8 @@ TEST(Painting, TheLyricsListIsDrawnInTheSettingsColoursOnWindowsAndTheSystemsUnd
     ASSERT_GT(area, 0);
 
     std::map<COLORREF, int> counts = CountDrawnColours(session.window);
-    const COLORREF settingsBackground = RGB(20, 60, 120);
-    if (RunningUnderWine()) {
-        EXPECT_GT(counts[GetSysColor(COLOR_WINDOW)], area / 2) << "Wine 8 draws the system colours";
-        EXPECT_EQ(0, counts[settingsBackground]);
-    } else {
-        EXPECT_GT(counts[settingsBackground], area / 2) << "the list's background is not the setting";
-        EXPECT_GT(counts[RGB(200, 30, 40)], 0) << "the list's text is not in the text colour";
-    }
+    EXPECT_GT(counts[RGB(20, 60, 120)], area / 2) << "the list's background is not the setting";
+    EXPECT_GT(counts[RGB(200, 30, 40)], 0) << "the list's text is not in the text colour";
     StopPlugin(&session);
 }
 

@@ -519,21 +519,22 @@ TEST(Resources, PopupMenuTextsCommandsAndMarks) {
     ASSERT_NE(nullptr, module);
     HMENU menu = LoadMenuA(module, "MYPOPUP");
     ASSERT_NE(nullptr, menu);
-    const MenuItemCase top[] = {{"ダミー", 0, false, 11}};
+    const MenuItemCase top[] = {{"ダミー", 0, false, 12}};
     ExpectMenuItems(menu, top, 1, "MYPOPUP");
     const MenuItemCase popup[] = {
         {"設定", 100, false, 0},       {"時刻タグを広く読む", 107, false, 0},
+        {"単語ごとに色を変える", 110, false, 0},
         {nullptr, 0, false, 0},        {"最前面", 101, false, 0},
         {"タスクバー", 102, true, 0},   {nullptr, 0, false, 0},
         {"LyricsMaster", 0, false, 2}, {"LRCLIB", 0, false, 2},
         {"歌詞保存", 106, false, 0},   {nullptr, 0, false, 0},
         {"最小化", 103, false, 0},
     };
-    ExpectMenuItems(GetSubMenu(menu, 0), popup, 11, "popup");
+    ExpectMenuItems(GetSubMenu(menu, 0), popup, 12, "popup");
     const MenuItemCase search[] = {{"自動検索", 104, false, 0}, {"歌詞検索", 105, false, 0}};
-    ExpectMenuItems(GetSubMenu(GetSubMenu(menu, 0), 6), search, 2, "LyricsMaster");
+    ExpectMenuItems(GetSubMenu(GetSubMenu(menu, 0), 7), search, 2, "LyricsMaster");
     const MenuItemCase web[] = {{"歌詞を取得", 109, false, 0}, {"自動取得", 108, false, 0}};
-    ExpectMenuItems(GetSubMenu(GetSubMenu(menu, 0), 7), web, 2, "LRCLIB");
+    ExpectMenuItems(GetSubMenu(GetSubMenu(menu, 0), 8), web, 2, "LRCLIB");
     DestroyMenu(menu);
     FreeLibrary(module);
 }
