@@ -1,5 +1,6 @@
 #include "legacy_encoding.h"
 
+#include "lyrics_text.h"
 #include "text_kind.h"
 
 namespace {
@@ -81,4 +82,22 @@ LegacyEncoding ChooseLegacyEncoding(const unsigned char* data, size_t size) {
     const DoubleByteReading gbk = ReadDoubleBytes(kGbk, data, size);
     if (gbk.whole && gbk.highPairs > lone) return LegacyEncoding::Gbk;
     return LegacyEncoding::Western;
+}
+
+namespace {
+
+// Code page 1252's characters at 80 to 9F.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+void AppendWesternAsUtf8(const char* bytes, size_t size, std::vector<char>* utf8) {
+    for (size_t at = 0; at < size; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+        const char16_t unit = byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte;
+        AppendUtf8(&unit, 1, utf8);
+    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 enum class LegacyEncoding {
     Utf8,      // UTF-8
@@ -29,3 +30,8 @@ enum class LegacyEncoding {
 // rarely uses. Text of nothing but katakana whose second bytes are ASCII ("アイス")
 // reads as Western. One pass over the bytes per encoding; no allocation.
 LegacyEncoding ChooseLegacyEncoding(const unsigned char* data, size_t size);
+
+// Western bytes, read as code page 1252 (Latin-1 where it has letters: 80 to 9F are its
+// quotes, dashes and the euro sign; the five it leaves unassigned stay the control
+// characters of Latin-1, as the system's conversion gives them), appended as UTF-8.
+void AppendWesternAsUtf8(const char* bytes, size_t size, std::vector<char>* utf8);

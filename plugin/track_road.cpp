@@ -168,7 +168,7 @@ void ReadTagLyrics(const char* trackPath, TagReading reading, LyricsText* lyrics
     if (!trackPath || !*trackPath || !FindRealTrackPath(trackPath, realPath)) return;
     std::vector<TagLyricsSource> sources;
     ReadTrackTagLyrics(realPath, &sources);
-    ChooseTagLyrics(sources, reading, kSystemWideConverter, lyrics);
+    ChooseTagLyrics(sources, reading, lyrics);
 }
 
 // What the lookup found, as one value. Memory that runs out while reading counts as
@@ -186,7 +186,7 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, const StoredSettings& se
     try {
         std::vector<char> bytes;
         LyricsKind kind = ReadLyricsFile(trackPath, settings, &bytes);
-        // Of a .txt file the reading changes only the choice of its encoding.
+        // Of a .txt file the reading changes only the choice of its encoding and its line ends.
         const TagReading reading =
             settings.record.WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict;
         if (kind == LyricsKind::Timed && reading == TagReading::Strict) work->count = CopyIntoKept(countSlot, bytes);

@@ -48,7 +48,7 @@ struct Chosen {
 
 Chosen Choose(const std::vector<TagLyricsSource>& sources, TagReading reading = TagReading::Strict) {
     LyricsText lyrics;
-    const int index = ChooseTagLyrics(sources, reading, kWideningConverter, &lyrics);
+    const int index = ChooseTagLyrics(sources, reading, &lyrics);
     return {index, lyrics.kind, HandedOverLines(lyrics), lyrics.times};
 }
 
@@ -108,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Strict, 0, LyricsKind::Plain,
                    {"[00:01.500]ms"}},
         ChoiceCase{"WideReadingTimesMillisecondTags",
-                   {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Wide, 0, LyricsKind::Timed, {"ms"}}),
+                   {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Wide, 0, LyricsKind::Timed, {"ms"}},
+        // A lone CR ends a line of plain text in the wide reading only.
+        ChoiceCase{"LoneCarriageReturnsEndLinesWidely",
+                   {Uslt("eng", "Foo\rbar\r\rend\r\n")}, TagReading::Wide, 0, LyricsKind::Plain,
+                   {"Foo", "bar", "", "end"}},
+        ChoiceCase{"LoneCarriageReturnsStayInTheStrictReading",
+                   {Uslt("eng", "Foo\rbar\r\n")}, TagReading::Strict, 0, LyricsKind::Plain, {"Foo\rbar"}}),
     CaseName());
 
 struct SyncedCase {
@@ -122,7 +128,7 @@ class SyncedLyrics : public ::testing::TestWithParam<SyncedCase> {};
 
 TEST_P(SyncedLyrics, BecomeLinesAtTheirTimes) {
     LyricsText lyrics;
-    ReadSyncedLyrics(Sylt(GetParam().entries), TagReading::Strict, kWideningConverter, &lyrics);
+    ReadSyncedLyrics(Sylt(GetParam().entries), TagReading::Strict, &lyrics);
     EXPECT_EQ(LyricsKind::Timed, lyrics.kind);
     EXPECT_EQ(GetParam().lines, HandedOverLines(lyrics));
     Times times = GetParam().times;
@@ -145,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyncedCase{"NoEntriesNoLines", {}, {}, {}}),
     CaseName());
 
-// Shift_JIS bytes in a frame declared Latin-1 are read as a file's ANSI bytes.
-TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
+// Text declared Latin-1 is read by what its bytes read as.
+TEST(Latin1TagText, ReadByWhatTheirBytesReadAs) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -155,16 +161,21 @@ TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
         std::string shown;
     };
     const Case cases[] = {
-        {"ascii", "plain words", TagReading::Strict, ByteEncoding::Ansi, "plain words"},
-        {"shiftJis", "\x83\x5C\x95\x5C", TagReading::Strict, ByteEncoding::Ansi, "\x83\x5C\x95\x5C"},
+        {"ascii", "plain words", TagReading::Strict, ByteEncoding::Utf8, "plain words"},
+        // 君の: kept as the ANSI bytes of a file.
+        {"shiftJis", "\x8C\x4E\x82\xCC", TagReading::Strict, ByteEncoding::Ansi, "\x8C\x4E\x82\xCC"},
         {"utf8WithoutMark", "\xE6\xAD\x8C", TagReading::Strict, ByteEncoding::Utf8, "\xE6\xAD\x8C"},
         {"utf8MarkDropped", "\xEF\xBB\xBF\xE6\xAD\x8C", TagReading::Strict, ByteEncoding::Utf8, "\xE6\xAD\x8C"},
-        // Not code page 932 by the stand-in's table (FD), but GBK: the wide reading's rule.
+        // Not Shift_JIS (FD), but GBK: the wide reading's rule.
         {"gbkWide", "\xFD\xA1", TagReading::Wide, ByteEncoding::Gbk, "\xFD\xA1"},
         {"gbkStrict", "\xFD\xA1", TagReading::Strict, ByteEncoding::Ansi, "\xFD\xA1"},
+        // Schädel lächelnd, also valid code page 932: Latin-1, as UTF-8.
+        {"latin1German", "Sch\xE4" "del l\xE4" "chelnd", TagReading::Strict, ByteEncoding::Utf8,
+         "Sch\xC3\xA4" "del l\xC3\xA4" "chelnd"},
+        {"cp1252Quote", "don\x92t \x80", TagReading::Wide, ByteEncoding::Utf8, "don\xE2\x80\x99t \xE2\x82\xAC"},
     };
     for (const Case& c : cases) {
-        const SourceText text = ReadLatin1Text(c.bytes, c.reading, kWideningConverter);
+        const SourceText text = ReadLatin1Text(c.bytes, c.reading);
         EXPECT_EQ(c.encoding, text.encoding) << c.name;
         EXPECT_EQ(c.shown, std::string(text.bytes.begin(), text.bytes.end())) << c.name;
     }
@@ -173,9 +184,14 @@ TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
 TEST(Latin1TagText, ChoosesOneEncodingForAWholeSyncedFrame) {
     LyricsText lyrics;
     ReadSyncedLyrics(Sylt({{1000, "\x83\x5C"}, {2000, "\xFD\xA1"}}, TagTextEncoding::Latin1), TagReading::Wide,
-                     kWideningConverter, &lyrics);
+                     &lyrics);
     EXPECT_EQ(ByteEncoding::Gbk, lyrics.encoding);
     EXPECT_EQ((Lines{"\x83\x5C", "\xFD\xA1"}), HandedOverLines(lyrics));
+    ReadSyncedLyrics(Sylt({{1000, "Sch\xE4" "del"}, {2000, "l\xE4" "cheln"}}, TagTextEncoding::Latin1),
+                     TagReading::Strict, &lyrics);
+    EXPECT_EQ(ByteEncoding::Utf8, lyrics.encoding);
+    EXPECT_EQ((Lines{"Sch\xC3\xA4" "del", "l\xC3\xA4" "cheln"}), HandedOverLines(lyrics));
+    EXPECT_EQ((std::vector<int32_t>{1000, 2000, kEndMarkerMs}), lyrics.times);
 }
 
 TEST(TagSource, NamesFormatFieldLanguageAndEncoding) {
