@@ -25,6 +25,7 @@ add_executable(plugin_tests
     tests/wine/list_bounds_test.cpp
     tests/wine/tag_lyrics_test.cpp
     tests/wine/hostile_tags_test.cpp
+    tests/wine/hostile_tag_bytes.cpp
     tests/wine/web_lyrics_test.cpp
     tests/wine/lrclib_stand_in.cpp
     plugin/line_tracker.cpp

@@ -29,6 +29,8 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include "legacy_encoding.h"
+
 namespace {
 
 // Latin-1 text as the bytes the tag holds (TagLib takes each byte as the character of
@@ -115,12 +117,13 @@ void AddSylt(const TagLib::ID3v2::Frame* frame, std::vector<TagLyricsSource>* so
         sources->push_back(std::move(source));
 }
 
-// A TXXX frame of lyrics: its first value.
+// A TXXX frame of lyrics, by the names taggers give it in any letter case (ffmpeg's
+// "lyrics" key becomes one named "USLT"): its first value.
 void AddUserText(const TagLib::ID3v2::Frame* frame, std::vector<TagLyricsSource>* sources) {
     const auto* text = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
     if (!text) return;
     const TagLib::String name = text->description().upper();
-    if (name != "LYRICS" && name != "UNSYNCEDLYRICS" && name != "SYNCEDLYRICS") return;
+    if (name != "LYRICS" && name != "UNSYNCEDLYRICS" && name != "SYNCEDLYRICS" && name != "USLT") return;
     const TagLib::StringList fields = text->fieldList();
     if (fields.size() < 2 || !FitsLyricsLimit(fields[1])) return;
     TagLyricsSource source;
@@ -194,7 +197,8 @@ void AddAsf(const TagLib::ASF::Tag* tag, std::vector<TagLyricsSource>* sources) 
 // which TagLib's own classes for those read through its default frame factory.
 class RiffChunks : public TagLib::RIFF::File {
   public:
-    RiffChunks(TagLib::IOStream* stream, bool aiff) : TagLib::RIFF::File(stream, aiff ? BigEndian : LittleEndian), aiff_(aiff) {}
+    RiffChunks(TagLib::IOStream* stream, bool aiff)
+        : TagLib::RIFF::File(stream, aiff ? BigEndian : LittleEndian), aiff_(aiff) {}
     bool IsAiff() const { return aiff_; }
     TagLib::Tag* tag() const override { return nullptr; }
     TagLib::AudioProperties* audioProperties() const override { return nullptr; }
@@ -213,7 +217,9 @@ class RiffChunks : public TagLib::RIFF::File {
     bool aiff_;
 };
 
-enum class TrackFormat { Mpeg, Vorbis, OggFlac, Flac, Musepack, WavPack, Speex, Opus, TrueAudio, Mp4, Asf, Aiff, Wav, Ape };
+enum class TrackFormat {
+    Mpeg, Vorbis, OggFlac, Flac, Musepack, WavPack, Speex, Opus, TrueAudio, Mp4, Asf, Aiff, Wav, Ape
+};
 
 struct FormatRule {
     TrackFormat format;
@@ -337,23 +343,34 @@ bool DefaultFactoryMayRead(const TagLib::ID3v2::Tag& tag) {
     return true;
 }
 
-bool IsAscii(const TagLib::String& text) {
-    for (wchar_t character : text)
-        if (static_cast<unsigned>(character) > 0x7F) return false;
-    return true;
-}
-
-// The text of an ID3v2 text frame, its Latin-1 bytes kept as they are; of any other
-// tag, the text as UTF-8.
+// The text of an ID3v2 text frame declared Latin-1 by what its bytes read as
+// (ChooseLegacyEncoding): Shift_JIS or GBK as the bytes the tag holds (ansi), UTF-8 as it
+// is, Western from code page 1252; of any other frame or tag, the text as UTF-8.
 TagText TextOf(TagLib::ID3v2::Tag* id3v2, const char* frameId, const TagLib::String& text) {
     TagText result;
-    if (id3v2) {
-        const TagLib::ID3v2::FrameList& frames = id3v2->frameList(frameId);
-        const auto* frame = frames.isEmpty() ? nullptr
-                                             : dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frames.front());
-        result.ansi = frame && frame->textEncoding() == TagLib::String::Latin1 && !IsAscii(text);
+    const TagLib::ID3v2::FrameList* frames = id3v2 ? &id3v2->frameList(frameId) : nullptr;
+    const auto* frame = frames && !frames->isEmpty()
+                            ? dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frames->front())
+                            : nullptr;
+    if (!frame || frame->textEncoding() != TagLib::String::Latin1) {
+        result.bytes = text.to8Bit(true);
+        return result;
     }
-    result.bytes = text.to8Bit(!result.ansi);
+    const std::string bytes = text.to8Bit(false);
+    switch (ChooseLegacyEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+        case LegacyEncoding::ShiftJis:
+        case LegacyEncoding::Gbk:
+            result.ansi = true;
+            result.bytes = bytes;
+            break;
+        case LegacyEncoding::Utf8: result.bytes = bytes; break;
+        case LegacyEncoding::Western: {
+            std::vector<char> utf8;
+            AppendWesternAsUtf8(bytes.data(), bytes.size(), &utf8);
+            result.bytes.assign(utf8.begin(), utf8.end());
+            break;
+        }
+    }
     return result;
 }
 
@@ -373,8 +390,11 @@ void ReadTagInfoFrom(TagLib::IOStream* stream, TrackTagInfo* info) {
                 const bool aiff = riff->IsAiff();
                 chunkTag.reset();
                 file.reset();
-                file = ValidOrNone(aiff ? static_cast<TagLib::File*>(new TagLib::RIFF::AIFF::File(stream, true, TagLib::AudioProperties::Fast))
-                                        : new TagLib::RIFF::WAV::File(stream, true, TagLib::AudioProperties::Fast));
+                constexpr auto style = TagLib::AudioProperties::Fast;
+                if (aiff)
+                    file = ValidOrNone(new TagLib::RIFF::AIFF::File(stream, true, style));
+                else
+                    file = ValidOrNone(new TagLib::RIFF::WAV::File(stream, true, style));
                 if (!file) return;
             }
         }
@@ -384,7 +404,8 @@ void ReadTagInfoFrom(TagLib::IOStream* stream, TrackTagInfo* info) {
             info->artist = TextOf(id3v2, "TPE1", tag->artist());
             info->album = TextOf(id3v2, "TALB", tag->album());
         }
-        if (const TagLib::AudioProperties* audio = file->audioProperties()) info->lengthSeconds = audio->lengthInSeconds();
+        if (const TagLib::AudioProperties* audio = file->audioProperties())
+            info->lengthSeconds = audio->lengthInSeconds();
     } catch (const std::exception&) {
         *info = TrackTagInfo();
     }

@@ -31,7 +31,9 @@ tag_fixtures = ["tag-fixtures/" + name for name in
                 ["flac-lyrics.flac", "m4a-lyr.m4a", "mp3-apev2.mp3", "mp3-empty.mp3", "mp3-huge-frame.mp3",
                  "mp3-names.mp3", "mp3-no-lyrics.mp3", "mp3-size-beyond-end.mp3", "mp3-sjis-latin1.mp3", "mp3-sylt-frames.mp3",
                  "mp3-sylt.mp3", "mp3-truncated.mp3", "mp3-two-languages.mp3", "mp3-uslt-lrc.mp3",
-                 "mp3-uslt-ms-tags.mp3", "mp3-uslt-plain.mp3", "ogg-unsyncedlyrics.ogg", "wav-id3-chunk.wav"]]
+                 "mp3-uslt-ms-tags.mp3", "mp3-uslt-plain.mp3", "ogg-unsyncedlyrics.ogg", "wav-id3-chunk.wav",
+                 "mp3-ffmpeg-lyrics.mp3", "mp3-txxx-unsyncedlyrics.mp3", "mp3-apev2-two-values.mp3",
+                 "mp3-uslt-latin1-german.mp3", "mp3-uslt-lone-cr.mp3"]]
 samples = ["samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8.lrc",
            "samples/sakura-utf8bom.lrc", "samples/sakura.lrc"]
 expected = {

@@ -6,7 +6,8 @@
 // one, Japanese ID3v2 frames ahead of the rest; a synchronised frame's lines and times
 // follow its entries' line breaks. Each byte becomes one unit on the way to UTF-16
 // (tests/support/widening_converter.h), so that the shown lines can be read back;
-// declared Latin-1 text that reads as Western is compared as its UTF-8 form.
+// declared Latin-1 text that reads as Western is compared as its UTF-8 form. The bytes
+// are also read as a SYLT frame's fields (ReadSyltFields).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -136,7 +137,22 @@ void Check(const std::vector<TagLyricsSource>& sources, TagReading reading) {
 
 }  // namespace
 
+// The same bytes as a SYLT frame's fields: read within them, each entry taking at least
+// its terminator and time.
+void CheckSyltFields(const uint8_t* data, size_t size) {
+    TagLyricsSource sylt;
+    const bool read = ReadSyltFields(data, size, &sylt);
+    Require(sylt.synced && sylt.field == "SYLT");
+    if (!read) {
+        Require(sylt.entries.empty());
+        return;
+    }
+    Require(size >= 6 && data[4] == 2);
+    Require(sylt.entries.size() * 5 <= size);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckSyltFields(data, size);
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::vector<TagLyricsSource> sources;
     size_t start = 0;

@@ -194,6 +194,74 @@ TEST(Latin1TagText, ChoosesOneEncodingForAWholeSyncedFrame) {
     EXPECT_EQ((std::vector<int32_t>{1000, 2000, kEndMarkerMs}), lyrics.times);
 }
 
+struct SyltCase {
+    const char* name;
+    std::string fields;  // after the frame header
+    bool read;
+    TagTextEncoding encoding;
+    std::vector<SyncedLyricsEntry> entries;
+};
+
+class SyltFields : public ::testing::TestWithParam<SyltCase> {};
+
+TEST_P(SyltFields, ReadInOnePass) {
+    const SyltCase& c = GetParam();
+    // An exact-size heap copy, so that reading past the end is caught by the sanitizers.
+    const std::vector<unsigned char> bytes(c.fields.begin(), c.fields.end());
+    TagLyricsSource source;
+    ASSERT_EQ(c.read, ReadSyltFields(bytes.data(), bytes.size(), &source));
+    EXPECT_TRUE(source.synced);
+    if (!c.read) {
+        EXPECT_TRUE(source.entries.empty());
+        return;
+    }
+    EXPECT_EQ(c.encoding, source.encoding);
+    EXPECT_EQ("jpn", source.language);
+    ASSERT_EQ(c.entries.size(), source.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        EXPECT_EQ(c.entries[i].timeMs, source.entries[i].timeMs) << i;
+        EXPECT_EQ(c.entries[i].text, source.entries[i].text) << i;
+    }
+}
+
+std::string Fields(char encoding, char format, const std::string& rest) {
+    return std::string(1, encoding) + "jpn" + format + "\x01" + rest;
+}
+std::string Time(uint32_t ms) {
+    return {static_cast<char>(ms >> 24), static_cast<char>(ms >> 16), static_cast<char>(ms >> 8), static_cast<char>(ms)};
+}
+const std::string z(1, '\0'), zz(2, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SyltFields,
+    ::testing::Values(
+        SyltCase{"Latin1", Fields('\0', '\x02', "desc" + z + "one" + z + Time(1000) + "\ntwo" + z + Time(70000)), true,
+                 TagTextEncoding::Latin1, {{1000, "one"}, {70000, "\ntwo"}}},
+        SyltCase{"Utf8", Fields('\x03', '\x02', z + "\xE6\xAD\x8C" + z + Time(5)), true, TagTextEncoding::Utf8,
+                 {{5, "\xE6\xAD\x8C"}}},
+        // The descriptor's mark gives the order of the entries without one; an entry's own
+        // mark its own. 歌 is U+6B4C.
+        SyltCase{"Utf16OrderOfTheDescriptorOrItsOwn",
+                 Fields('\x01', '\x02', "\xFE\xFF" + zz + "\x6B\x4C" + zz + Time(1) + "\xFF\xFE\x4C\x6B" + zz + Time(2)),
+                 true, TagTextEncoding::Utf16, {{1, "\xE6\xAD\x8C"}, {2, "\xE6\xAD\x8C"}}},
+        SyltCase{"Utf16LittleEndianWithoutAnyMark", Fields('\x01', '\x02', zz + "\x4C\x6B" + zz + Time(3)), true,
+                 TagTextEncoding::Utf16, {{3, "\xE6\xAD\x8C"}}},
+        // A terminator is two zeros at an even distance from the text's start.
+        SyltCase{"Utf16BigEndianTerminatorAligned",
+                 Fields('\x02', '\x02', zz + std::string("\x41\x00\x00\x42", 4) + zz + Time(4)), true,
+                 TagTextEncoding::Utf16BigEndian, {{4, "\xE4\x84\x80" "B"}}},
+        SyltCase{"EntriesEndWhereATerminatorIsMissing",
+                 Fields('\0', '\x02', z + "one" + z + Time(1) + std::string(4000, 'A')), true, TagTextEncoding::Latin1,
+                 {{1, "one"}}},
+        SyltCase{"EntriesEndWhereATimeIsCutOff", Fields('\0', '\x02', z + "one" + z + Time(1) + "two" + z + "\x01\x02"),
+                 true, TagTextEncoding::Latin1, {{1, "one"}}},
+        SyltCase{"DescriptorWithoutTerminator", Fields('\0', '\x02', "desc"), true, TagTextEncoding::Latin1, {}},
+        SyltCase{"MpegFramesAreNoTimes", Fields('\0', '\x01', z + "one" + z + Time(1)), false, TagTextEncoding::Latin1,
+                 {}},
+        SyltCase{"UnknownEncoding", Fields('\x04', '\x02', z + "one" + z + Time(1)), false, TagTextEncoding::Latin1, {}},
+        SyltCase{"TooShort", std::string("\0jpn\x02", 5), false, TagTextEncoding::Latin1, {}}),
+    CaseName());
+
 TEST(TagSource, NamesFormatFieldLanguageAndEncoding) {
     EXPECT_EQ("ID3v2 USLT, jpn, UTF-16",
               TagSourceName(Text(TagFormat::Id3v2, "USLT", "jpn", "", TagTextEncoding::Utf16)));
