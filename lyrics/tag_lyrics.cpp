@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "legacy_encoding.h"
@@ -111,17 +112,18 @@ size_t Utf16MarkLength(const unsigned char* data, size_t size, bool* bigEndian) 
     return 2;
 }
 
-// UTF-16 units as UTF-8, in the order of their own mark, else `bigEndian`'s.
-std::string Utf16AsUtf8(const unsigned char* data, size_t size, bool bigEndian) {
+// UTF-16 units as UTF-8 into *utf8, in the order of their own mark, else `bigEndian`'s;
+// *units is room that serves every text of a frame.
+void Utf16AsUtf8(const unsigned char* data, size_t size, bool bigEndian, std::vector<char16_t>* units,
+                 std::vector<char>* utf8) {
     const size_t mark = Utf16MarkLength(data, size, &bigEndian);
     data += mark;
-    std::vector<char16_t> units((size - mark) / 2);
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(bigEndian ? data[2 * i] << 8 | data[2 * i + 1]
-                                                   : data[2 * i + 1] << 8 | data[2 * i]);
-    std::vector<char> utf8;
-    AppendUtf8(units.data(), units.size(), &utf8);
-    return std::string(utf8.begin(), utf8.end());
+    units->resize((size - mark) / 2);
+    for (size_t i = 0; i < units->size(); ++i)
+        (*units)[i] = static_cast<char16_t>(bigEndian ? data[2 * i] << 8 | data[2 * i + 1]
+                                                      : data[2 * i + 1] << 8 | data[2 * i]);
+    utf8->clear();
+    AppendUtf8(units->data(), units->size(), utf8);
 }
 
 uint32_t BigEndianWord(const unsigned char* data) {
@@ -148,14 +150,17 @@ bool ReadSyltFields(const unsigned char* data, size_t size, TagLyricsSource* sou
     if (end == size) return true;
     if (wide) Utf16MarkLength(data + kFixedFields, end - kFixedFields, &descriptorBigEndian);
     size_t at = end + terminatorSize;
+    std::vector<char16_t> units;
+    std::vector<char> utf8;
     while (at < size) {
         end = TerminatorOf(data, size, at, wide);
         if (size - end < terminatorSize + 4) break;
         SyncedLyricsEntry entry;
         entry.timeMs = BigEndianWord(data + end + terminatorSize);
-        if (wide)
-            entry.text = Utf16AsUtf8(data + at, end - at, descriptorBigEndian);
-        else
+        if (wide) {
+            Utf16AsUtf8(data + at, end - at, descriptorBigEndian, &units, &utf8);
+            entry.text.assign(utf8.begin(), utf8.end());
+        } else
             entry.text.assign(reinterpret_cast<const char*>(data + at), end - at);
         source->entries.push_back(std::move(entry));
         at = end + terminatorSize + 4;
@@ -194,29 +199,38 @@ void ReadSyncedLyrics(const TagLyricsSource& source, TagReading reading, LyricsT
         source.entries.begin(), source.entries.end(),
         [](const SyncedLyricsEntry& entry) { return !entry.text.empty() && IsLineEndByte(entry.text[0]); });
     // The lines joined, each ended by a zero, in the frame's encoding.
-    std::string joined;
+    std::vector<char> joined;
     std::vector<int32_t> times;
     std::vector<uint32_t> starts;
+    joined.reserve(SyncedTextSize(source));
+    times.reserve(source.entries.size() + 1);
+    starts.reserve(source.entries.size());
     for (const SyncedLyricsEntry& entry : source.entries) {
         const bool newLine = times.empty() || !breaksStartLines || IsLineEndByte(entry.text[0]);
         if (newLine) {
-            if (!times.empty()) joined += '\0';
+            if (!times.empty()) joined.push_back('\0');
             starts.push_back(static_cast<uint32_t>(joined.size()));
             const uint32_t maxTime = std::numeric_limits<int32_t>::max();
             times.push_back(static_cast<int32_t>(std::min(entry.timeMs, maxTime)));
         }
-        for (char byte : entry.text)
-            if (!IsLineEndByte(byte) && byte != '\0') joined += byte;
+        // The text but its line breaks and zeros, run by run.
+        size_t from = 0;
+        while (from < entry.text.size()) {
+            const size_t cut =
+                std::min(entry.text.find_first_of(std::string_view("\r\n\0", 3), from), entry.text.size());
+            joined.insert(joined.end(), entry.text.begin() + from, entry.text.begin() + cut);
+            from = cut + 1;
+        }
     }
     if (times.empty()) {
         lyrics->times.push_back(kEndMarkerMs);
         return;
     }
-    joined += '\0';
+    joined.push_back('\0');
     // The encoding is judged over the whole frame, zeros aside, as a file's is.
     LegacyEncoding encoding = LegacyEncoding::Utf8;
     if (source.encoding == TagTextEncoding::Latin1) {
-        std::string judged = joined;
+        std::vector<char> judged = joined;
         std::replace(judged.begin(), judged.end(), '\0', '\n');
         encoding = Latin1EncodingOf(judged.data(), judged.size(), reading);
     }
@@ -231,7 +245,7 @@ void ReadSyncedLyrics(const TagLyricsSource& source, TagReading reading, LyricsT
             AppendWesternAsUtf8(joined.data() + begin, end - begin, &lyrics->text);
         }
     } else {
-        lyrics->text.assign(joined.begin(), joined.end());
+        lyrics->text = std::move(joined);
     }
     lyrics->lineStarts = std::move(starts);
     lyrics->times = std::move(times);

@@ -70,11 +70,7 @@ bool IsParsedFrame(const TagLib::ByteVector& id) {
 // What a compressed frame is renamed to: no frame that the plugin reads.
 const char kDeflatedFrameId[] = "ZLIB";
 
-// TagLib's frame factory, but for the frames it parses: any frame but those above
-// (chapters and tables of contents, whose frames nest without a bound and would take
-// the caller's stack with them, covers, and the rest) it keeps as its bytes, unread. A
-// compressed frame, which TagLib inflates without a bound, is kept as its deflated
-// bytes under another name: its flags cleared, so that nothing inflates it.
+// The type of a member function's one argument.
 template <typename Member>
 struct ArgumentOf;
 template <typename Class, typename Argument>
@@ -82,6 +78,11 @@ struct ArgumentOf<bool (Class::*)(Argument) const> {
     using Type = Argument;
 };
 
+// TagLib's frame factory, but for the frames it parses: any frame but those above
+// (chapters and tables of contents, whose frames nest without a bound and would take
+// the caller's stack with them, covers, and the rest) it keeps as its bytes, unread. A
+// compressed frame, which TagLib inflates without a bound, is kept as its deflated
+// bytes under another name: its flags cleared, so that nothing inflates it.
 class ReadFramesFactory : public TagLib::ID3v2::FrameFactory {
     // Frame::Header is Frame's protected class, which only the factory itself may name:
     // its type is taken from the member this class overrides.
