@@ -205,7 +205,7 @@ void CheckWideLines(LyricsKind kind, const std::vector<char>& source, ByteEncodi
     if (kind == LyricsKind::Plain) {
         // Every line, ended at any line end, shown up to its first zero.
         std::vector<std::string> lines = WideLines(source);
-        for (std::string& line : lines) line = line.substr(0, line.find('\0'));
+        for (std::string& line : lines) line = ShownAs(line.substr(0, line.find('\0')));
         Require(wide.kind == kind && wide.times.empty() && HandedOverLines(wide) == lines);
         return;
     }
