@@ -24,6 +24,8 @@ add_executable(plugin_tests
     tests/wine/safe_write_test.cpp
     tests/wine/list_bounds_test.cpp
     tests/wine/tag_lyrics_test.cpp
+    tests/wine/hostile_tags_test.cpp
+    tests/wine/hostile_tag_bytes.cpp
     tests/wine/web_lyrics_test.cpp
     tests/wine/windows_rules.cpp
     tests/wine/shown_state_test.cpp
@@ -61,6 +63,8 @@ foreach(program plugin_tests paint_tests)
     target_link_options(${program} PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
     add_dependencies(${program} pomery_lyrics dde_client)
 endforeach()
+# The hostile tags' zlib stream is made by zlib itself.
+target_link_libraries(plugin_tests PRIVATE z)
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
                      PROPERTIES TIMEOUT 120 RESOURCE_GROUPS wine:1)
 

@@ -117,6 +117,29 @@ void CutStreamLines(LyricsKind kind, LyricsText* lyrics, LyricsVerdicts* verdict
     }
 }
 
+// Plain text read widely: lines end at CR LF, LF or a lone CR (NextWideLine), each line
+// end becoming a zero in place; every line is shown, within the list's bounds.
+void CutWidePlainLines(LyricsText* lyrics, LyricsVerdicts* verdicts) {
+    std::vector<char>& text = lyrics->text;
+    const size_t size = text.size();
+    // The zero that ends a last line without a line end.
+    text.push_back('\0');
+    char* data = text.data();
+    ListBounds bounds;
+    WideLineCursor cursor;
+    size_t start, length;
+    uint32_t shown = 0;
+    while (NextWideLine(data, size, &cursor, &start, &length)) {
+        // The cursor has passed the line end, which may now become the zero.
+        data[start + length] = '\0';
+        if (bounds.Take(length))
+            lyrics->lineStarts.push_back(static_cast<uint32_t>(start));
+        else
+            ++lyrics->cutLines;
+        if (verdicts) NoteShown(static_cast<uint32_t>(start), length, shown++, verdicts);
+    }
+}
+
 // The bytes of the shown line at `start` up to its zero, or `limit` when there are more.
 size_t ShownBytes(const std::vector<char>& text, size_t start, size_t limit) {
     const char* line = text.data() + start;
@@ -253,6 +276,8 @@ void BuildLyricsText(LyricsKind kind, TagReading reading, SourceText source, Lyr
     }
     if (kind == LyricsKind::Timed && reading == TagReading::Wide)
         CutWideLines(lyrics, verdicts);
+    else if (reading == TagReading::Wide)
+        CutWidePlainLines(lyrics, verdicts);
     else if (verdicts)
         CutStreamLines<true>(kind, lyrics, verdicts);
     else

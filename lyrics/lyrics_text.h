@@ -138,7 +138,8 @@ struct LyricsVerdicts {
 // lyrics/wide_tags.h, one shown line per tag, in the order of their times, equal times
 // in file order; a file in which no line is timed shows as Plain, its information-tag
 // lines left out (ReadUntimedWideLines), unless no line left holds text. Timed times
-// are closed by the end marker. Plain: every line is shown as it is. None: nothing is
+// are closed by the end marker. Plain: every line is shown as it is; read widely, a lone
+// CR ends a line too (NextWideLine). None: nothing is
 // shown. A line shows up to its first zero byte. Either way the list's bounds
 // (kMaxListLines, kMaxListUnits) keep the first lines. With `verdicts`, also says what
 // became of each line of the source; without, it costs nothing.

@@ -11,15 +11,17 @@ class IOStream;
 }
 
 // Any thread. The lyrics that the tags of the file open in `stream` hold (ID3v2 SYLT in
-// milliseconds and USLT, APEv2 Lyrics, Vorbis comments LYRICS, UNSYNCEDLYRICS and
-// SYNCEDLYRICS, MP4 ©lyr, ASF WM/Lyrics), in that order, into *sources. Only reads: the
-// tags are never written and the audio properties never read. Tags that cannot be read
-// give what could be read, or nothing.
+// milliseconds, USLT and TXXX of lyrics, APEv2 Lyrics (its first value), Vorbis comments
+// LYRICS, UNSYNCEDLYRICS and SYNCEDLYRICS, MP4 ©lyr, ASF WM/Lyrics), in that order, into
+// *sources. Only reads: the tags are never written and the audio properties never read.
+// Of ID3v2 tags only the frames read are parsed, and no compressed frame is inflated: no
+// tag takes more of the caller's stack, time or memory than its size allows. Tags that
+// cannot be read give what could be read, or nothing.
 void ReadTagLyricsFrom(TagLib::IOStream* stream, std::vector<TagLyricsSource>* sources);
 
-// One text of a track's tags: UTF-8, or, when an ID3v2 frame declares it Latin-1 and it
-// is not plain ASCII, the bytes as the tag holds them, which Japanese taggers write in
-// code page 932 (ansi).
+// One text of a track's tags: UTF-8, or, when an ID3v2 frame declares it Latin-1 and its
+// bytes read as Shift_JIS or GBK (ChooseLegacyEncoding), the bytes as the tag holds
+// them, which Japanese taggers write in code page 932 (ansi).
 struct TagText {
     std::string bytes;
     bool ansi = false;

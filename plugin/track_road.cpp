@@ -75,7 +75,7 @@ void ReadTagLyrics(const wchar_t* realPath, TagReading reading, LyricsText* lyri
     if (!*realPath) return;
     std::vector<TagLyricsSource> sources;
     ReadTrackTagLyrics(realPath, &sources);
-    ChooseTagLyrics(sources, reading, kSystemWideConverter, lyrics);
+    ChooseTagLyrics(sources, reading, lyrics);
 }
 
 // What the lookup found, as one value. Memory that runs out while reading counts as
@@ -94,7 +94,7 @@ void ReadLyrics(const char* trackPath, bool lastLoaded, const StoredSettings& se
         std::vector<char> bytes;
         LookupPaths paths;
         LyricsKind kind = ReadLyricsFile(trackPath, settings, &bytes, &paths);
-        // Of a .txt file the reading changes only the choice of its encoding.
+        // Of a .txt file the reading changes only the choice of its encoding and its line ends.
         const TagReading reading =
             settings.record.WideTimeTags == 1 ? TagReading::Wide : TagReading::Strict;
         if (kind == LyricsKind::Timed && reading == TagReading::Strict) work->count = CopyForHiddenLinesCount(bytes);

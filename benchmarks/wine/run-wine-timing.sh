@@ -38,7 +38,7 @@ if [[ ${1:-} == --tags ]]; then
         "$folder/tags-lrc.mp3"
     /usr/bin/python3 - "$folder" <<'PY'
 import shutil, sys
-from mutagen.id3 import ID3, TIT2, USLT
+from mutagen.id3 import ID3, SYLT, TIT2, USLT
 folder = sys.argv[1]
 # The lines of wine_timing's own timed files: line i at i seconds.
 lines = "".join("[%02d:%02d.00]計測用の歌詞　%d 行目の言葉\r\n" % (i // 60, i % 60, i) for i in range(100))
@@ -51,6 +51,40 @@ tags.save(folder + "/tags-uslt.mp3", v2_version=3)
 tags = ID3()
 tags.add(TIT2(encoding=1, text="計測用の曲"))
 tags.save(folder + "/tags-none.mp3", v2_version=3)
+def synced(count):
+    return [("計測用の歌詞　%d 行目の言葉" % i, i * 50) for i in range(count)]
+def tagged(name, *frames):
+    shutil.copyfile(folder + "/tags-lrc.mp3", folder + "/" + name)
+    tags = ID3()
+    for frame in frames:
+        tags.add(frame)
+    tags.save(folder + "/" + name, v2_version=4)
+tagged("tags-sylt.mp3", SYLT(encoding=1, lang="jpn", format=2, type=1, desc="", text=synced(100)))
+big = synced(100000)
+tagged("tags-sylt-big.mp3", SYLT(encoding=1, lang="jpn", format=2, type=1, desc="", text=big))
+shutil.copyfile(folder + "/tags-lrc.mp3", folder + "/tags-big-lrc.mp3")
+big_lines = "".join("[%02d:%02d.%02d]%s\r\n" % (t // 60000, t // 1000 % 60, t % 1000 // 10, text)
+                    for text, t in big)
+with open(folder + "/tags-big-lrc.lrc", "wb") as lrc:
+    lrc.write(big_lines.encode("cp932"))
+# Its entries without terminators: 350,000 times with no text, as the hostile track had.
+shutil.copyfile(folder + "/tags-lrc.mp3", folder + "/tags-sylt-unterminated.mp3")
+tags = ID3()
+tags.add(USLT(encoding=1, lang="jpn", desc="", text=big_lines))
+tags.save(folder + "/tags-sylt-unterminated.mp3", v2_version=4)
+PY
+    /usr/bin/python3 - "$folder/tags-sylt-unterminated.mp3" <<'PY'
+import sys
+# A SYLT frame of 1.4 MB put first in the ID3v2.4 tag that mutagen wrote, by hand:
+# mutagen writes only well-formed entries.
+path = sys.argv[1]
+data = open(path, "rb").read()
+size = lambda b: (b[0] << 21) | (b[1] << 14) | (b[2] << 7) | b[3]
+safe = lambda n: bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+body = b"\x01jpn\x02\x01\xff\xfe\x00\x00" + b"ABCD" * 350000
+frame = b"SYLT" + safe(len(body)) + b"\x00\x00" + body
+tag_size = size(data[6:10])
+open(path, "wb").write(data[:6] + safe(tag_size + len(frame)) + frame + data[10:])
 PY
 fi
 warm_wineserver

@@ -47,7 +47,10 @@
 //   - TrackOpen of a 10 MB MP3 whose ID3v2 tag holds no lyrics, this plugin against
 //     BASELINE.dll's open followed by one CreateFileW and a 64 KiB read of the track;
 //   - TrackOpen of 100 lines kept in a USLT frame against the same lines in a .lrc
-//     file beside an untagged track; the two alternate, 300 times.
+//     file beside an untagged track; the two alternate, 300 times;
+//   - the same of 100 lines in a SYLT frame (300 times), of 100,000 lines in a SYLT
+//     frame, and of those lines in a USLT frame after a 1.4 MB SYLT frame whose entries
+//     lack their terminators (10 times each).
 // This thread runs on core 1 and both window threads on core 3, so that where the system
 // places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
@@ -789,6 +792,11 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
 // program's folder: the same 100 lines in a UTF-16 USLT frame and in a code page 932
 // .lrc beside an untagged track, and a 10 MB MP3 whose ID3v2 tag holds no lyrics.
 constexpr int kTagLines = 100;
+// And 100,000 lines in a UTF-16 SYLT frame and in a .lrc beside an untagged track, and
+// the same lines in a USLT frame after a SYLT frame of 1.4 MB whose entries lack their
+// terminators: each within twice the time of the same lines from the file.
+constexpr int kBigTagLines = 100000;
+constexpr double kSyltOpenGoal = 2.0;
 
 // What the baseline's open of a track without lyrics is given to match: one open of
 // the track and a read of its first 64 KiB.
@@ -804,12 +812,13 @@ void OpenAndReadTrackStart(const std::wstring& track) {
 }
 
 // Lyrics from the tags against the same lyrics from a .lrc file: the two open in turn.
-bool CompareTagOpen(const Session& session, Comparison* comparison) {
-    const TimingTrack tagged = {kTagLines, ExecutableFolder() + "tags-uslt.mp3", "", {}};
-    const TimingTrack fromFile = {kTagLines, ExecutableFolder() + "tags-lrc.mp3", "", {}};
+bool CompareTagOpen(const Session& session, const char* taggedName, const char* fileName, int lines,
+                    int repetitions, const std::string& what, double goal, Comparison* comparison) {
+    const TimingTrack tagged = {lines, ExecutableFolder() + taggedName, "", {}};
+    const TimingTrack fromFile = {lines, ExecutableFolder() + fileName, "", {}};
     if (!TrackOpenLoadsAllLines(session, tagged) || !TrackOpenLoadsAllLines(session, fromFile)) return false;
     std::vector<double> taggedOpens, fileOpens;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < repetitions; ++i) {
         taggedOpens.push_back(TimeOnce(session.window, [&] {
             HostTrackOpen(session.plugin, kStreamId, tagged.trackPath.c_str());
         }));
@@ -817,7 +826,7 @@ bool CompareTagOpen(const Session& session, Comparison* comparison) {
             HostTrackOpen(session.plugin, kStreamId, fromFile.trackPath.c_str());
         }));
     }
-    *comparison = {"TrackOpen, lyrics in ID3v2 vs .lrc", Median(taggedOpens), Median(fileOpens), kTagOpenGoal};
+    *comparison = {what, Median(taggedOpens), Median(fileOpens), goal};
     return true;
 }
 
@@ -825,7 +834,7 @@ int TimeTags(const std::string& baselineDll) {
     TimingTrack withLrc;
     const TimingTrack withoutLyrics = {0, ExecutableFolder() + "tags-none.mp3", "", {}};
     const std::wstring trackWithoutLyrics = AnsiToWide(withoutLyrics.trackPath);
-    std::vector<Comparison> comparisons(3);
+    std::vector<Comparison> comparisons(6);
     Session session = {};
     bool measured = MakeTrack(100, false, &withLrc) && CreateEmptyFile(AnsiToWide(withLrc.trackPath)) &&
                     CompareWithBaseline(baselineDll, withLrc, 100, [] {}, "TrackOpen, .lrc, vs baseline",
@@ -833,7 +842,15 @@ int TimeTags(const std::string& baselineDll) {
                     CompareWithBaseline(baselineDll, withoutLyrics, 100,
                                         [&] { OpenAndReadTrackStart(trackWithoutLyrics); },
                                         "TrackOpen, no lyrics, 10 MB MP3", kNoLyricsGoal, &comparisons[1]) &&
-                    StartPluginOnly(PluginDll(), &session) && CompareTagOpen(session, &comparisons[2]);
+                    StartPluginOnly(PluginDll(), &session) &&
+                    CompareTagOpen(session, "tags-uslt.mp3", "tags-lrc.mp3", kTagLines, 300,
+                                   "TrackOpen, lyrics in ID3v2 vs .lrc", kTagOpenGoal, &comparisons[2]) &&
+                    CompareTagOpen(session, "tags-sylt.mp3", "tags-lrc.mp3", kTagLines, 300,
+                                   "TrackOpen, 100 lines in SYLT vs .lrc", kSyltOpenGoal, &comparisons[3]) &&
+                    CompareTagOpen(session, "tags-sylt-big.mp3", "tags-big-lrc.mp3", kBigTagLines, 10,
+                                   "TrackOpen, 100,000 lines in SYLT vs .lrc", kSyltOpenGoal, &comparisons[4]) &&
+                    CompareTagOpen(session, "tags-sylt-unterminated.mp3", "tags-big-lrc.mp3", kBigTagLines, 10,
+                                   "TrackOpen, 1.4 MB bad SYLT + USLT vs .lrc", kSyltOpenGoal, &comparisons[5]);
     if (session.window) EndSession(&session);
     if (!measured) {
         fprintf(stderr, "wine_timing: the plugins did not load the lyrics as expected\n");

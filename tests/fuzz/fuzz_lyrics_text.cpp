@@ -191,15 +191,22 @@ void CheckWideTags(const std::vector<char>& source, ByteEncoding encoding, const
     Require(shown == (anyText ? plain : std::vector<std::string>()));
 }
 
-// The wide reading of a timed file: one shown line per tag, never fewer than the strict
+// The wide reading of a plain file: its lines, a lone CR ending one too. Of a timed
+// file: one shown line per tag, never fewer than the strict
 // reading shows, in the order of their times, none below 0, closed by the end marker.
 // Equal times keep the file's order, which is that of the texts' starts (the tags of
 // one line share its text).
 void CheckWideLines(LyricsKind kind, const std::vector<char>& source, ByteEncoding encoding,
                     const LyricsText& strict, const LyricsText& wide) {
-    if (kind != LyricsKind::Timed) {
-        Require(wide.kind == kind);
-        Require(HandedOverLines(wide) == HandedOverLines(strict) && wide.times == strict.times);
+    if (kind == LyricsKind::None) {
+        Require(wide.kind == kind && wide.lineStarts.empty() && wide.times.empty());
+        return;
+    }
+    if (kind == LyricsKind::Plain) {
+        // Every line, ended at any line end, shown up to its first zero.
+        std::vector<std::string> lines = WideLines(source);
+        for (std::string& line : lines) line = ShownAs(line.substr(0, line.find('\0')));
+        Require(wide.kind == kind && wide.times.empty() && HandedOverLines(wide) == lines);
         return;
     }
     CheckWideTags(source, encoding, wide);

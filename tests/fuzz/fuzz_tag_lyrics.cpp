@@ -5,13 +5,16 @@
 // promises: the synchronised frames first, then the timed texts, then the first plain
 // one, Japanese ID3v2 frames ahead of the rest; a synchronised frame's lines and times
 // follow its entries' line breaks. Each byte becomes one unit on the way to UTF-16
-// (tests/support/widening_converter.h), so that the shown lines can be read back.
+// (tests/support/widening_converter.h), so that the shown lines can be read back;
+// declared Latin-1 text that reads as Western is compared as its UTF-8 form. The bytes
+// are also read as a SYLT frame's fields (ReadSyltFields).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "lyrics/legacy_encoding.h"
 #include "lyrics/tag_lyrics.h"
 #include "lyrics/timed_line.h"
 #include "tests/support/fuzz_require.h"
@@ -59,6 +62,20 @@ void CheckSynced(const TagLyricsSource& source, const LyricsText& lyrics) {
             if (!IsBreak(byte) && byte != '\0') lines.back() += byte;
     }
     times.push_back(kEndMarkerMs);
+    // Declared Latin-1, lines that read as Western are shown from code page 1252.
+    if (source.encoding == TagTextEncoding::Latin1) {
+        std::string judged;
+        for (const std::string& line : lines) judged += line + '\n';
+        judged.pop_back();
+        if (ChooseLegacyEncoding(reinterpret_cast<const unsigned char*>(judged.data()), judged.size()) ==
+            LegacyEncoding::Western) {
+            for (std::string& line : lines) {
+                std::vector<char> utf8;
+                AppendWesternAsUtf8(line.data(), line.size(), &utf8);
+                line.assign(utf8.begin(), utf8.end());
+            }
+        }
+    }
     Require(lyrics.kind == LyricsKind::Timed);
     Require(HandedOverLines(lyrics) == lines);
     Require(lyrics.times == times);
@@ -68,7 +85,7 @@ bool HoldsText(const std::string& text) { return text.find_first_not_of(" \t\r\n
 
 void Check(const std::vector<TagLyricsSource>& sources, TagReading reading) {
     LyricsText lyrics;
-    const int chosen = ChooseTagLyrics(sources, reading, kWideningConverter, &lyrics);
+    const int chosen = ChooseTagLyrics(sources, reading, &lyrics);
     Require(chosen >= -1 && chosen < static_cast<int>(sources.size()));
     for (uint32_t start : lyrics.lineStarts) Require(start < lyrics.text.size());
     Require(lyrics.text.empty() || lyrics.text.back() == '\0');
@@ -99,7 +116,7 @@ void Check(const std::vector<TagLyricsSource>& sources, TagReading reading) {
             if (other.synced || !HoldsText(other.text)) continue;
             LyricsText timed;
             std::vector<TagLyricsSource> alone = {other};
-            ChooseTagLyrics(alone, reading, kWideningConverter, &timed);
+            ChooseTagLyrics(alone, reading, &timed);
             Require(timed.kind == LyricsKind::Plain);
         }
     }
@@ -111,7 +128,7 @@ void Check(const std::vector<TagLyricsSource>& sources, TagReading reading) {
         const bool japanese = other.format == TagFormat::Id3v2 && other.language == "jpn";
         std::vector<TagLyricsSource> alone = {other};
         LyricsText read;
-        ChooseTagLyrics(alone, reading, kWideningConverter, &read);
+        ChooseTagLyrics(alone, reading, &read);
         if (read.kind != lyrics.kind) continue;
         Require(!(japanese && !chosenJapanese));
         if (japanese == chosenJapanese) Require(static_cast<int>(index) > chosen);
@@ -120,7 +137,22 @@ void Check(const std::vector<TagLyricsSource>& sources, TagReading reading) {
 
 }  // namespace
 
+// The same bytes as a SYLT frame's fields: read within them, each entry taking at least
+// its terminator and time.
+void CheckSyltFields(const uint8_t* data, size_t size) {
+    TagLyricsSource sylt;
+    const bool read = ReadSyltFields(data, size, &sylt);
+    Require(sylt.synced && sylt.field == "SYLT");
+    if (!read) {
+        Require(sylt.entries.empty());
+        return;
+    }
+    Require(size >= 6 && data[4] == 2);
+    Require(sylt.entries.size() * 5 <= size);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckSyltFields(data, size);
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::vector<TagLyricsSource> sources;
     size_t start = 0;

@@ -92,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"MarkStaysInFrontOfTheFirstLine", "\xEF\xBB\xBFx\n", {"\xEF\xBB\xBFx"}}),
     CaseName());
 
+// The wide reading ends a plain line at a lone CR too; the rest is the strict reading's.
+TEST(PlainLyrics, WideReadingEndsLinesAtEveryLineEnd) {
+    const std::pair<std::string, Lines> cases[] = {
+        {"a\rb\n", {"a", "b"}},     {"a\r", {"a"}},          {"a\r\r\n", {"a", ""}},
+        {"a\r\rb", {"a", "", "b"}}, {"a\r\nb\nc", {"a", "b", "c"}}, {"", {}},
+        {"a"s + '\0' + "b\rc", {"a", "c"}},
+    };
+    for (const auto& [file, lines] : cases) {
+        LyricsText lyrics;
+        LyricsVerdicts verdicts;
+        BuildLyricsText(LyricsKind::Plain, TagReading::Wide, Ansi(file), &lyrics, &verdicts);
+        EXPECT_EQ(lines, ShownLines(lyrics)) << '"' << file << '"';
+        EXPECT_TRUE(lyrics.times.empty());
+        EXPECT_EQ(lines.size(), verdicts.lines.size()) << '"' << file << '"';
+    }
+    LyricsText bounded;
+    BuildLyricsText(LyricsKind::Plain, TagReading::Wide, Ansi(std::string(kMaxListLines, '\r') + "past\ragain"),
+                    &bounded);
+    EXPECT_EQ(kMaxListLines, bounded.lineStarts.size());
+    EXPECT_EQ(2u, bounded.cutLines);
+}
+
 TEST(NoLyrics, ShowsNothingAndHasNoTimes) {
     const LyricsText lyrics = Build(LyricsKind::None, "[00:01.00]a\n");
     EXPECT_EQ(LyricsKind::None, lyrics.kind);

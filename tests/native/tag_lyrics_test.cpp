@@ -48,7 +48,7 @@ struct Chosen {
 
 Chosen Choose(const std::vector<TagLyricsSource>& sources, TagReading reading = TagReading::Strict) {
     LyricsText lyrics;
-    const int index = ChooseTagLyrics(sources, reading, kWideningConverter, &lyrics);
+    const int index = ChooseTagLyrics(sources, reading, &lyrics);
     return {index, lyrics.kind, HandedOverLines(lyrics), lyrics.times};
 }
 
@@ -108,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Strict, 0, LyricsKind::Plain,
                    {"[00:01.500]ms"}},
         ChoiceCase{"WideReadingTimesMillisecondTags",
-                   {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Wide, 0, LyricsKind::Timed, {"ms"}}),
+                   {Uslt("jpn", "[00:01.500]ms\n")}, TagReading::Wide, 0, LyricsKind::Timed, {"ms"}},
+        // A lone CR ends a line of plain text in the wide reading only.
+        ChoiceCase{"LoneCarriageReturnsEndLinesWidely",
+                   {Uslt("eng", "Foo\rbar\r\rend\r\n")}, TagReading::Wide, 0, LyricsKind::Plain,
+                   {"Foo", "bar", "", "end"}},
+        ChoiceCase{"LoneCarriageReturnsStayInTheStrictReading",
+                   {Uslt("eng", "Foo\rbar\r\n")}, TagReading::Strict, 0, LyricsKind::Plain, {"Foo\rbar"}}),
     CaseName());
 
 struct SyncedCase {
@@ -122,7 +128,7 @@ class SyncedLyrics : public ::testing::TestWithParam<SyncedCase> {};
 
 TEST_P(SyncedLyrics, BecomeLinesAtTheirTimes) {
     LyricsText lyrics;
-    ReadSyncedLyrics(Sylt(GetParam().entries), TagReading::Strict, kWideningConverter, &lyrics);
+    ReadSyncedLyrics(Sylt(GetParam().entries), TagReading::Strict, &lyrics);
     EXPECT_EQ(LyricsKind::Timed, lyrics.kind);
     EXPECT_EQ(GetParam().lines, HandedOverLines(lyrics));
     Times times = GetParam().times;
@@ -145,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyncedCase{"NoEntriesNoLines", {}, {}, {}}),
     CaseName());
 
-// Shift_JIS bytes in a frame declared Latin-1 are read as a file's ANSI bytes.
-TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
+// Text declared Latin-1 is read by what its bytes read as.
+TEST(Latin1TagText, ReadByWhatTheirBytesReadAs) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -155,16 +161,21 @@ TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
         std::string shown;
     };
     const Case cases[] = {
-        {"ascii", "plain words", TagReading::Strict, ByteEncoding::Ansi, "plain words"},
-        {"shiftJis", "\x83\x5C\x95\x5C", TagReading::Strict, ByteEncoding::Ansi, "\x83\x5C\x95\x5C"},
+        {"ascii", "plain words", TagReading::Strict, ByteEncoding::Utf8, "plain words"},
+        // 君の: kept as the ANSI bytes of a file.
+        {"shiftJis", "\x8C\x4E\x82\xCC", TagReading::Strict, ByteEncoding::Ansi, "\x8C\x4E\x82\xCC"},
         {"utf8WithoutMark", "\xE6\xAD\x8C", TagReading::Strict, ByteEncoding::Utf8, "\xE6\xAD\x8C"},
         {"utf8MarkDropped", "\xEF\xBB\xBF\xE6\xAD\x8C", TagReading::Strict, ByteEncoding::Utf8, "\xE6\xAD\x8C"},
-        // Not code page 932 by the stand-in's table (FD), but GBK: the wide reading's rule.
+        // Not Shift_JIS (FD), but GBK: the wide reading's rule.
         {"gbkWide", "\xFD\xA1", TagReading::Wide, ByteEncoding::Gbk, "\xFD\xA1"},
         {"gbkStrict", "\xFD\xA1", TagReading::Strict, ByteEncoding::Ansi, "\xFD\xA1"},
+        // Schädel lächelnd, also valid code page 932: Latin-1, as UTF-8.
+        {"latin1German", "Sch\xE4" "del l\xE4" "chelnd", TagReading::Strict, ByteEncoding::Utf8,
+         "Sch\xC3\xA4" "del l\xC3\xA4" "chelnd"},
+        {"cp1252Quote", "don\x92t \x80", TagReading::Wide, ByteEncoding::Utf8, "don\xE2\x80\x99t \xE2\x82\xAC"},
     };
     for (const Case& c : cases) {
-        const SourceText text = ReadLatin1Text(c.bytes, c.reading, kWideningConverter);
+        const SourceText text = ReadLatin1Text(c.bytes, c.reading);
         EXPECT_EQ(c.encoding, text.encoding) << c.name;
         EXPECT_EQ(c.shown, std::string(text.bytes.begin(), text.bytes.end())) << c.name;
     }
@@ -173,10 +184,83 @@ TEST(Latin1TagText, ReadAsTheAnsiBytesOfAFile) {
 TEST(Latin1TagText, ChoosesOneEncodingForAWholeSyncedFrame) {
     LyricsText lyrics;
     ReadSyncedLyrics(Sylt({{1000, "\x83\x5C"}, {2000, "\xFD\xA1"}}, TagTextEncoding::Latin1), TagReading::Wide,
-                     kWideningConverter, &lyrics);
+                     &lyrics);
     EXPECT_EQ(ByteEncoding::Gbk, lyrics.encoding);
     EXPECT_EQ((Lines{"\x83\x5C", "\xFD\xA1"}), HandedOverLines(lyrics));
+    ReadSyncedLyrics(Sylt({{1000, "Sch\xE4" "del"}, {2000, "l\xE4" "cheln"}}, TagTextEncoding::Latin1),
+                     TagReading::Strict, &lyrics);
+    EXPECT_EQ(ByteEncoding::Utf8, lyrics.encoding);
+    EXPECT_EQ((Lines{"Sch\xC3\xA4" "del", "l\xC3\xA4" "cheln"}), HandedOverLines(lyrics));
+    EXPECT_EQ((std::vector<int32_t>{1000, 2000, kEndMarkerMs}), lyrics.times);
 }
+
+struct SyltCase {
+    const char* name;
+    std::string fields;  // after the frame header
+    bool read;
+    TagTextEncoding encoding;
+    std::vector<SyncedLyricsEntry> entries;
+};
+
+class SyltFields : public ::testing::TestWithParam<SyltCase> {};
+
+TEST_P(SyltFields, ReadInOnePass) {
+    const SyltCase& c = GetParam();
+    // An exact-size heap copy, so that reading past the end is caught by the sanitizers.
+    const std::vector<unsigned char> bytes(c.fields.begin(), c.fields.end());
+    TagLyricsSource source;
+    ASSERT_EQ(c.read, ReadSyltFields(bytes.data(), bytes.size(), &source));
+    EXPECT_TRUE(source.synced);
+    if (!c.read) {
+        EXPECT_TRUE(source.entries.empty());
+        return;
+    }
+    EXPECT_EQ(c.encoding, source.encoding);
+    EXPECT_EQ("jpn", source.language);
+    ASSERT_EQ(c.entries.size(), source.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        EXPECT_EQ(c.entries[i].timeMs, source.entries[i].timeMs) << i;
+        EXPECT_EQ(c.entries[i].text, source.entries[i].text) << i;
+    }
+}
+
+std::string Fields(char encoding, char format, const std::string& rest) {
+    return std::string(1, encoding) + "jpn" + format + "\x01" + rest;
+}
+std::string Time(uint32_t ms) {
+    return {static_cast<char>(ms >> 24), static_cast<char>(ms >> 16), static_cast<char>(ms >> 8), static_cast<char>(ms)};
+}
+const std::string z(1, '\0'), zz(2, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SyltFields,
+    ::testing::Values(
+        SyltCase{"Latin1", Fields('\0', '\x02', "desc" + z + "one" + z + Time(1000) + "\ntwo" + z + Time(70000)), true,
+                 TagTextEncoding::Latin1, {{1000, "one"}, {70000, "\ntwo"}}},
+        SyltCase{"Utf8", Fields('\x03', '\x02', z + "\xE6\xAD\x8C" + z + Time(5)), true, TagTextEncoding::Utf8,
+                 {{5, "\xE6\xAD\x8C"}}},
+        // The descriptor's mark gives the order of the entries without one; an entry's own
+        // mark its own. 歌 is U+6B4C.
+        SyltCase{"Utf16OrderOfTheDescriptorOrItsOwn",
+                 Fields('\x01', '\x02', "\xFE\xFF" + zz + "\x6B\x4C" + zz + Time(1) + "\xFF\xFE\x4C\x6B" + zz + Time(2)),
+                 true, TagTextEncoding::Utf16, {{1, "\xE6\xAD\x8C"}, {2, "\xE6\xAD\x8C"}}},
+        SyltCase{"Utf16LittleEndianWithoutAnyMark", Fields('\x01', '\x02', zz + "\x4C\x6B" + zz + Time(3)), true,
+                 TagTextEncoding::Utf16, {{3, "\xE6\xAD\x8C"}}},
+        // A terminator is two zeros at an even distance from the text's start.
+        SyltCase{"Utf16BigEndianTerminatorAligned",
+                 Fields('\x02', '\x02', zz + std::string("\x41\x00\x00\x42", 4) + zz + Time(4)), true,
+                 TagTextEncoding::Utf16BigEndian, {{4, "\xE4\x84\x80" "B"}}},
+        SyltCase{"EntriesEndWhereATerminatorIsMissing",
+                 Fields('\0', '\x02', z + "one" + z + Time(1) + std::string(4000, 'A')), true, TagTextEncoding::Latin1,
+                 {{1, "one"}}},
+        SyltCase{"EntriesEndWhereATimeIsCutOff", Fields('\0', '\x02', z + "one" + z + Time(1) + "two" + z + "\x01\x02"),
+                 true, TagTextEncoding::Latin1, {{1, "one"}}},
+        SyltCase{"DescriptorWithoutTerminator", Fields('\0', '\x02', "desc"), true, TagTextEncoding::Latin1, {}},
+        SyltCase{"MpegFramesAreNoTimes", Fields('\0', '\x01', z + "one" + z + Time(1)), false, TagTextEncoding::Latin1,
+                 {}},
+        SyltCase{"UnknownEncoding", Fields('\x04', '\x02', z + "one" + z + Time(1)), false, TagTextEncoding::Latin1, {}},
+        SyltCase{"TooShort", std::string("\0jpn\x02", 5), false, TagTextEncoding::Latin1, {}}),
+    CaseName());
 
 TEST(TagSource, NamesFormatFieldLanguageAndEncoding) {
     EXPECT_EQ("ID3v2 USLT, jpn, UTF-16",

@@ -128,10 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                  ByteEncoding::Utf8}),
     CaseName());
 
-TEST(WideReading, LeavesPlainFilesAsTheStrictReadingShowsThem) {
+// A plain file's lines end at a lone CR too; their tags and time marks stay as they are.
+TEST(WideReading, EndsPlainLinesAtEveryLineEndAndLeavesTheirTags) {
     const std::string file = "[00:01.00]a\rb\n<00:01.00>c\n";
     const LyricsText lyrics = BuildWide(LyricsKind::Plain, ByteEncoding::Ansi, file);
-    EXPECT_EQ((Lines{"[00:01.00]a\rb", "<00:01.00>c"}), ShownLines(lyrics));
+    EXPECT_EQ((Lines{"[00:01.00]a", "b", "<00:01.00>c"}), ShownLines(lyrics));
     EXPECT_TRUE(lyrics.times.empty());
 }
 

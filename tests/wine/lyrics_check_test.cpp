@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "hostile_tag_bytes.h"
 #include "../../plugin/line_tracker.h"
 #include "../support/named_cases.h"
 
@@ -548,6 +549,33 @@ TEST(LyricsCheckTrackTags, NamesTheTagSourceAndReportsItsLines) {
     const std::vector<ShownLine> shown = ShownLines(report);
     ASSERT_EQ(3u, shown.size()) << report;
     EXPECT_EQ(WideToUtf8(L"\u4E8C\u884C\u76EE"), shown[1].text) << "the entries of a line joined";
+}
+
+// Hostile tags (tests/wine/hostile_tag_bytes.h) end lyrics-check as they end the
+// plugin's read: the frames after them show.
+TEST(LyricsCheckTrackTags, ReadsHostileTagsAsThePluginDoes) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    struct Case {
+        const char* file;
+        std::string (*track)();
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Chapters.mp3", [] { return Mp3(NestedChapters() + Uslt("after chapters")); }, "after chapters"},
+        {"Chapters.wav", [] { return Wav(NestedChapters() + Uslt("after chapters")); }, "after chapters"},
+        {"Tables.mp3", [] { return Mp3(NestedTablesOfContents() + Uslt("after the tables")); }, "after the tables"},
+        {"Sylt.mp3", [] { return Mp3(SyltWithoutTerminators(40000) + Uslt("after the sylt")); }, "after the sylt"},
+        {"Bomb.mp3", [] { return Mp3(ZlibBomb() + Uslt("after the bomb")); }, "after the bomb"},
+    };
+    for (const Case& c : cases) {
+        WriteMusicFile(c.file, c.track());
+        DWORD exitCode;
+        const std::string report = RunLyricsCheck("--utf8 \"" + TrackPath(c.file) + "\"", &exitCode);
+        EXPECT_EQ(0u, exitCode) << c.file << "\n" << report;
+        const std::vector<ShownLine> shown = ShownLines(report);
+        ASSERT_EQ(1u, shown.size()) << c.file << "\n" << report;
+        EXPECT_EQ(c.shown, shown[0].text) << c.file;
+    }
 }
 
 // Names that code page 932 cannot hold, given on the command line as the user types

@@ -24,8 +24,10 @@ audio -c:a pcm_s16le "$work/tiny.wav"
 lrc=$'[00:01.00]一行目の歌詞\n[00:02.00]二行目 ソ表\n[00:03.50]三行目\n'
 plain=$'はじめの行\n\n終わりの行\n'
 
-# ffmpeg stores its "lyrics" key as the MP4 atom ©lyr.
+# ffmpeg stores its "lyrics" key as the MP4 atom ©lyr, and in an MP3 as a TXXX frame
+# named "USLT".
 audio -c:a aac -metadata "lyrics=$lrc" "$out/m4a-lyr.m4a"
+audio -c:a libmp3lame -q:a 9 -metadata "lyrics=$lrc" "$out/mp3-ffmpeg-lyrics.mp3"
 
 # eyeD3: two USLT frames, English first, then Japanese.
 cp "$work/tiny.mp3" "$out/mp3-two-languages.mp3"
@@ -38,7 +40,7 @@ LRC=$lrc PLAIN=$plain /usr/bin/python3 - "$work" "$out" <<'PY'
 import os, shutil, struct, sys
 from mutagen.apev2 import APEv2
 from mutagen.flac import FLAC
-from mutagen.id3 import ID3, SYLT, TALB, TIT2, TPE1, USLT
+from mutagen.id3 import ID3, SYLT, TALB, TIT2, TPE1, TXXX, USLT
 from mutagen.oggvorbis import OggVorbis
 from mutagen.wave import WAVE
 
@@ -78,6 +80,11 @@ id3("mp3-no-lyrics.mp3", 4, TIT2(encoding=3, text="no lyrics here"))
 # UTF-16, an album in UTF-8; no lyrics.
 id3("mp3-names.mp3", 4, TIT2(encoding=0, text="星の歌".encode("cp932").decode("latin-1")),
     TPE1(encoding=1, text="歌う人"), TALB(encoding=3, text="盤"))
+# Lyrics in a TXXX frame, as foobar2000 and Mp3tag name it.
+id3("mp3-txxx-unsyncedlyrics.mp3", 4, TXXX(encoding=3, desc="UNSYNCEDLYRICS", text=plain))
+# Real Latin-1 (the bytes are also valid code page 932), and lines ended by lone CRs.
+id3("mp3-uslt-latin1-german.mp3", 3, USLT(encoding=0, lang="deu", desc="", text="Schädel lächelnd\n"))
+id3("mp3-uslt-lone-cr.mp3", 4, USLT(encoding=3, lang="eng", desc="", text="Foo\rbar\r"))
 wave = WAVE(track("tiny.wav", "wav-id3-chunk.wav"))
 wave.add_tags()
 wave.tags.add(USLT(encoding=1, lang="jpn", desc="", text=lrc))
@@ -94,6 +101,10 @@ ogg.save()
 ape = APEv2()
 ape["Lyrics"] = lrc
 ape.save(track("tiny.mp3", "mp3-apev2.mp3"))
+# An APEv2 item of two values.
+ape = APEv2()
+ape["Lyrics"] = ["first value", "second value"]
+ape.save(track("tiny.mp3", "mp3-apev2-two-values.mp3"))
 
 # By hand: an ID3v2.3 tag with one USLT frame declared Latin-1 (encoding 0) that holds
 # Shift_JIS bytes, as Japanese taggers write it.

@@ -178,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                  L"[ti:\u685C]\r\n[ar:\u6B4C\u624B]\r\n\u4E00\u884C\u76EE\r\n\r\n\u4E8C\u884C\u76EE\r\n",
                  {{}, {}},
                  {{L"\u4E00\u884C\u76EE", L"", L"\u4E8C\u884C\u76EE"}, {}}},
+        FormCase{"Cp932TxtWithLoneCarriageReturns", Form::Cp932, L"Foo\rbar\r\n\u6B4C\r",
+                 {{L"Foo\rbar", L"\u6B4C\r"}, {}}, {{L"Foo", L"bar", L"\u6B4C"}, {}}, "Song.txt"},
         FormCase{"GbkTxtReadAsGbkWide", Form::Gbk, kGbkFirst + L"\r\n\u98CE\u96E8\r\n",
                  {{Decode(932, Encode(kGbkCodePage, kGbkFirst)), Decode(932, Encode(kGbkCodePage, L"\u98CE\u96E8"))},
                   {}},

@@ -269,7 +269,7 @@ class Checker {
         std::vector<TagLyricsSource> sources;
         if (!ReadTrackTags(trackPath, &sources)) return ExitStatusOf(lookup);
         LyricsText lyrics;
-        const int chosen = ChooseTagLyrics(sources, reading, Converter(), &lyrics);
+        const int chosen = ChooseTagLyrics(sources, reading, &lyrics);
         const bool japanese = language_ == ReportLanguage::Japanese;
         if (chosen < 0) {
             *report += japanese ? "曲のタグ: 歌詞はない\n" : "the track's tags: no lyrics\n";
@@ -282,8 +282,8 @@ class Checker {
         CheckedFile file;
         file.displayName = name;
         file.kind = lyrics.kind;
-        file.reading = lyrics.kind == LyricsKind::Timed ? reading : TagReading::Strict;
-        file.source = ReadTagText(source, file.reading, Converter());
+        file.reading = reading;
+        file.source = ReadTagText(source, file.reading);
         file.encoding = file.source.encoding == ByteEncoding::Utf8  ? TextEncoding::Utf8
                         : file.source.encoding == ByteEncoding::Gbk ? TextEncoding::Gbk
                                                                     : TextEncoding::Ansi;
