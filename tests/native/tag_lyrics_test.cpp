@@ -65,17 +65,26 @@ struct ChoiceCase {
 
 class TagLyricsChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
+// A row's text that stands for one past the size limit. The 64 MiB text is made when
+// the row runs: the rows are made at every start of the test program, and each test
+// is a process of its own.
+const std::string kOverLimitMark = "[00:01.00]past the size limit";
+
+std::vector<TagLyricsSource> WithTextsOverTheLimit(std::vector<TagLyricsSource> sources) {
+    for (TagLyricsSource& source : sources)
+        if (source.text == kOverLimitMark) source.text = "[00:01.00]" + std::string(kMaxLyricsFileBytes, 'a');
+    return sources;
+}
+
 TEST_P(TagLyricsChoice, PicksTheSourceAndReadsItAsAFile) {
     const ChoiceCase& c = GetParam();
-    const Chosen chosen = Choose(c.sources, c.reading);
+    const Chosen chosen = Choose(WithTextsOverTheLimit(c.sources), c.reading);
     EXPECT_EQ(c.index, chosen.index);
     EXPECT_EQ(c.kind, chosen.kind);
     EXPECT_EQ(c.lines, chosen.lines);
     if (c.kind == LyricsKind::Plain) EXPECT_TRUE(chosen.times.empty());
     if (c.kind == LyricsKind::Timed) EXPECT_EQ(c.lines.size() + 1, chosen.times.size());
 }
-
-const std::string kOverLimit = "[00:01.00]" + std::string(kMaxLyricsFileBytes, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, TagLyricsChoice,
@@ -97,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"words"}},
         ChoiceCase{"OnlyBlankText", {Uslt("jpn", "\n\n")}, TagReading::Strict, -1, LyricsKind::None, {}},
         ChoiceCase{"TextOverTheSizeLimitPassedOver",
-                   {Uslt("jpn", kOverLimit), Uslt("eng", "small\n")}, TagReading::Strict, 1, LyricsKind::Plain,
+                   {Uslt("jpn", kOverLimitMark), Uslt("eng", "small\n")}, TagReading::Strict, 1, LyricsKind::Plain,
                    {"small"}},
         ChoiceCase{"SyncedVorbisTextBeforeLyrics",
                    {Text(TagFormat::Vorbis, "LYRICS", "", "plain\n"),
