@@ -96,10 +96,10 @@ PY
 files=$work/files/pomery_lyrics-$version
 tests=$work/files/pomery_lyrics-tests-$version
 
-# The static runtime's debugging data would about double the DLL (some 1.76 MB now, TagLib
-# 1.4 MB of it).
+# The static runtime's debugging data would about double the DLL (some 1.01 MB now, TagLib
+# 0.5 MB of it); the standard streams that an unpatched TagLib pulls in would add 0.8 MB.
 size=$(stat -c %s "$files/pomery_lyrics.dll")
-[ "$size" -lt 2000000 ] || fail "expected the DLL under 2000000 bytes, got $size"
+[ "$size" -le 1100000 ] || fail "expected the DLL at most 1100000 bytes, got $size"
 cmake -DDLL="$files/pomery_lyrics.dll" -P "$root/tests/check_dll_interface.cmake" >/dev/null ||
     fail "the DLL's exports or imports"
 i686-w64-mingw32-objdump -h "$files/pomery_lyrics.dll" | grep -q '\.debug' && fail "the DLL has debugging sections"
