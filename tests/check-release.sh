@@ -28,10 +28,11 @@ import struct, sys, time, zipfile
 zip_path, pack_path, target, commit_time, version = sys.argv[1:6]
 top, tests = f"pomery_lyrics-{version}/", f"pomery_lyrics-tests-{version}/"
 tag_fixtures = ["tag-fixtures/" + name for name in
-                ["flac-lyrics.flac", "m4a-lyr.m4a", "mp3-apev2.mp3", "mp3-empty.mp3", "mp3-huge-frame.mp3",
+                sorted(["flac-lyrics.flac", "m4a-lyr.m4a", "mp3-apev2.mp3", "mp3-empty.mp3", "mp3-huge-frame.mp3",
                  "mp3-names.mp3", "mp3-no-lyrics.mp3", "mp3-size-beyond-end.mp3", "mp3-sjis-latin1.mp3", "mp3-sylt-frames.mp3",
                  "mp3-sylt.mp3", "mp3-truncated.mp3", "mp3-two-languages.mp3", "mp3-uslt-lrc.mp3",
-                 "mp3-uslt-ms-tags.mp3", "mp3-uslt-plain.mp3", "ogg-unsyncedlyrics.ogg", "wav-id3-chunk.wav"]]
+                 "mp3-uslt-ms-tags.mp3", "mp3-uslt-plain.mp3", "ogg-unsyncedlyrics.ogg", "wav-id3-chunk.wav",
+                 "m4a-lyr-after-the-audio.m4a", "aiff-id3-chunk.aiff", "wma-lyrics.wma", "mp3-cover-then-uslt.mp3"])]
 samples = ["samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8.lrc",
            "samples/sakura-utf8bom.lrc", "samples/sakura.lrc"]
 expected = {
