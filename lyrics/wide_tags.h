@@ -83,6 +83,9 @@ struct WideTimedLines {
     };
     std::vector<Entry, UnsetAllocator<Entry>> entries;
     int64_t offsetMs = 0;
+    // The bytes of the longest of those texts, up to its zero (or more, where the text
+    // holds a zero byte of its own).
+    size_t longestText = 0;
 };
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with

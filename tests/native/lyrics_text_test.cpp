@@ -288,6 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"StrictPastTheUnitsBound", LyricsKind::Timed, TagReading::Strict,
                   RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 3),
                   kLinesWithinTheUnits, 3, kCutLetters, 1000},
+        // Lines that all fit by the longest one are taken without a look at each.
+        BoundCase{"WideAtTheLineBound", LyricsKind::Timed, TagReading::Wide,
+                  RepeatedLines("[00:01.00]t\n", kMaxListLines), kMaxListLines, 0, "t", 1000},
+        BoundCase{"WidePastTheLineBound", LyricsKind::Timed, TagReading::Wide,
+                  RepeatedLines("[00:01.00]t\n", kMaxListLines) + "[00:02.00]past", kMaxListLines, 1, "t", 1000},
+        BoundCase{"WideAtTheUnitsBound", LyricsKind::Timed, TagReading::Wide,
+                  RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits),
+                  kLinesWithinTheUnits, 0, kCutLetters, 1000},
+        BoundCase{"WideOneLinePastTheUnitsBound", LyricsKind::Timed, TagReading::Wide,
+                  RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 1),
+                  kLinesWithinTheUnits, 1, kCutLetters, 1000},
         // The lines of one file line's tags share its text; the latest times are cut.
         BoundCase{"WidePastTheUnitsBoundKeepsTheFirstInTime", LyricsKind::Timed, TagReading::Wide,
                   RepeatedLines("[00:02.00]", kLinesWithinTheUnits) + std::string(600, 'z') + "\n" +
