@@ -44,6 +44,8 @@
 //     BASELINE.dll's open followed by one CreateFileW and a 64 KiB read of the track;
 //   - TrackOpen of 100 lines kept in a USLT frame against the same lines in a .lrc
 //     file beside an untagged track; the two alternate, 300 times.
+//   - TrackOpen of 100 MB of random bytes named ".mp3", against BASELINE.dll's open
+//     followed by the same read as above.
 // This thread runs on core 1 and both window threads on core 3, so that where the system
 // places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
@@ -75,6 +77,7 @@ constexpr double kResolvingGoal = 1.5;
 constexpr double kMinimisingGoal = 1.2;
 constexpr double kTagOpenGoal = 1.5;
 constexpr double kNoLyricsGoal = 1.3;
+constexpr double kNoTagGoal = 2.0;
 // The lyrics window's style while it runs: the style at creation less the caption.
 constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
@@ -713,7 +716,8 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
 
 // The tracks that benchmarks/wine/run-wine-timing.sh --tags tags with mutagen in this
 // program's folder: the same 100 lines in a UTF-16 USLT frame and in a code page 932
-// .lrc beside an untagged track, and a 10 MB MP3 whose ID3v2 tag holds no lyrics.
+// .lrc beside an untagged track, a 10 MB MP3 whose ID3v2 tag holds no lyrics, and 100 MB
+// of random bytes named ".mp3".
 constexpr int kTagLines = 100;
 
 // What the baseline's open of a track without lyrics is given to match: one open of
@@ -751,7 +755,9 @@ int TimeTags(const std::string& baselineDll) {
     TimingTrack withLrc;
     const TimingTrack withoutLyrics = {0, ExecutableFolder() + "tags-none.mp3", "", {}};
     const std::wstring trackWithoutLyrics = AnsiToWide(withoutLyrics.trackPath);
-    std::vector<Comparison> comparisons(3);
+    const TimingTrack withoutTags = {0, ExecutableFolder() + "tags-random.mp3", "", {}};
+    const std::wstring trackWithoutTags = AnsiToWide(withoutTags.trackPath);
+    std::vector<Comparison> comparisons(4);
     Session session = {};
     bool measured = MakeTrack(100, false, &withLrc) && CreateEmptyFile(AnsiToWide(withLrc.trackPath)) &&
                     CompareWithBaseline(baselineDll, withLrc, 100, [] {}, "TrackOpen, .lrc, vs baseline",
@@ -759,6 +765,8 @@ int TimeTags(const std::string& baselineDll) {
                     CompareWithBaseline(baselineDll, withoutLyrics, 100,
                                         [&] { OpenAndReadTrackStart(trackWithoutLyrics); },
                                         "TrackOpen, no lyrics, 10 MB MP3", kNoLyricsGoal, &comparisons[1]) &&
+                    CompareWithBaseline(baselineDll, withoutTags, 100, [&] { OpenAndReadTrackStart(trackWithoutTags); },
+                                        "TrackOpen, 100 MB of random bytes as .mp3", kNoTagGoal, &comparisons[3]) &&
                     StartPluginOnly(PluginDll(), &session) && CompareTagOpen(session, &comparisons[2]);
     if (session.window) EndSession(&session);
     if (!measured) {
