@@ -78,9 +78,10 @@ template <bool kVerdicts>
 void CutStreamLines(LyricsKind kind, LyricsText* lyrics, LyricsVerdicts* verdicts) {
     std::vector<char>& text = lyrics->text;
     const size_t size = text.size();
-    // Room for every line once, within the list's bound: no array grows while the lines
-    // are read.
-    const size_t lineEnds = CountLineFeeds(text.data(), size);
+    // Room for the lines the text is expected to hold, within the list's bound: a text of
+    // even lines grows no array while its lines are read; one whose later lines are
+    // shorter than its first ones does.
+    const size_t lineEnds = EstimateLineFeeds(text.data(), size);
     lyrics->lineStarts.reserve(std::min(lineEnds + 1, kMaxListLines));
     if (kind == LyricsKind::Timed) lyrics->times.reserve(std::min(lineEnds + 2, kMaxListLines + 1));
     if constexpr (kVerdicts) verdicts->lines.reserve(lineEnds + 1);
