@@ -22,7 +22,8 @@ constexpr int kMaxTagReads = 4096;
 // TagLib asks for a tag's pieces in many small reads and seeks near one another, at the
 // file's start and at its end (an MP4 file: some 40 reads and 190 seeks); each would be a
 // system call. They are answered from two blocks of this size, each filled by one read.
-constexpr DWORD kBlockBytes = 64 * 1024;
+// Larger blocks cost a track without lyrics more than they save (docs/benchmarks.md).
+constexpr DWORD kBlockBytes = 16 * 1024;
 
 long ClampedToLong(long long value) { return value > LONG_MAX ? LONG_MAX : static_cast<long>(value); }
 

@@ -29,7 +29,7 @@ plain=$'はじめの行\n\n終わりの行\n'
 # ffmpeg stores its "lyrics" key as the MP4 atom ©lyr.
 audio -c:a aac -metadata "lyrics=$lrc" "$out/m4a-lyr.m4a"
 # 20 s of noise: the atoms that hold the tag (ffmpeg writes them after the audio) lie
-# past the first 64 KiB, which the track's stream reads apart from the file's end.
+# far past the blocks that the track's stream reads at the file's start.
 ffmpeg -nostdin -loglevel error -y -f lavfi -i anoisesrc=r=22050:a=0.3:seed=1 -t 20 -fflags +bitexact \
     -flags:a +bitexact -c:a aac -b:a 128k -metadata "lyrics=$lrc" "$out/m4a-lyr-after-the-audio.m4a"
 
