@@ -40,8 +40,8 @@ class SharedReadStream : public TagLib::IOStream {
     ~SharedReadStream() override { CloseHandle(file_); }
 
     // Whether the file may hold a tag at all (lyrics/tag_presence.h), from its first and
-    // last bytes: for a file of up to one block one read, else two, which TagLib reads
-    // from again.
+    // last bytes: for a file of up to one block one read, else two into the two blocks,
+    // which TagLib reads from again.
     bool MayHoldTag() {
         const DWORD headSize = static_cast<DWORD>(std::min<long long>(size_, kTagHeadBytes));
         const DWORD tailSize = static_cast<DWORD>(std::min<long long>(size_, kTagTailBytes));
@@ -96,8 +96,8 @@ class SharedReadStream : public TagLib::IOStream {
         return ReadFile(file_, into, length, &read, &at) ? read : 0;
     }
 
-    // The block that holds the `length` bytes at `offset`, read into the block used less
-    // recently when neither does: from `offset`, or the file's last block when `offset`
+    // The block that holds the `length` bytes at `offset`, read into the block filled less
+    // recently when neither does (so two such reads in a row keep both): from `offset`, or the file's last block when `offset`
     // lies in it. Null when the file holds nothing at `offset` any more.
     const Block* BlockHolding(long long offset, DWORD length) {
         for (const Block& block : blocks_)
