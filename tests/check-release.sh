@@ -127,6 +127,10 @@ for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
     grep -q 'apt-get source taglib=1.13-2+deb12u1' "$notice" && grep -q 'MOZILLA PUBLIC LICENSE' "$notice" &&
         grep -q 'Version 1.1' "$notice" || fail "expected $notice to say where TagLib's source is and carry the MPL 1.1"
 done
+# The licence asks that the change made to TagLib's source go with it.
+for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
+    grep -q '^+++ b/taglib/toolkit/tstring.h' "$notice" || fail "expected $notice to carry tools/taglib/no-streams.patch"
+done
 
 source "$root/tools/wine-env.sh"
 status=0
