@@ -54,6 +54,8 @@ add_library(pomery_lyrics SHARED
     window/window_proc.cpp
     window/error_box.cpp
     window/lyrics_list.cpp
+    window/fill_work.cpp
+    window/window_fade.cpp
     window/lookup_paths.cpp
     window/list_model.cpp
     window/settings_dialog.cpp

@@ -25,6 +25,8 @@ add_executable(plugin_tests
     tests/wine/list_bounds_test.cpp
     tests/wine/tag_lyrics_test.cpp
     tests/wine/web_lyrics_test.cpp
+    tests/wine/windows_rules.cpp
+    tests/wine/shown_state_test.cpp
     tests/wine/lrclib_stand_in.cpp
     plugin/line_tracker.cpp
 )
@@ -45,6 +47,7 @@ add_dependencies(plugin_tests lyrics-check)
 add_executable(paint_tests
     tests/wine/test_main.cpp
     tests/wine/host_folder.cpp
+    tests/wine/windows_rules.cpp
     tests/wine/settings_dialog.cpp
     tests/wine/paint_test.cpp
 )

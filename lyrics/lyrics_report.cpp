@@ -134,7 +134,7 @@ const Message kOutcomes[] = {
     {"これを使う", "used"},
     {"ファイルがない", "no such file"},
     {"フォルダで、ファイルではない", "a folder, not a file"},
-    {"64MB（67108864バイト）を超えるので、プラグインは読まない（歌詞なしと同じ）",
+    {"64MiB（67108864バイト）を超えるので、プラグインは読まない（歌詞なしと同じ）",
      "over the plugin's size limit of 64 MiB (67108864 bytes): not read, as if there were no lyrics"},
     {"開けない（他のソフトが開いているか、読む権限がない）",
      "cannot be opened (another program holds it open, or it may not be read)"},

@@ -62,13 +62,22 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
+// The listing without short names, in large fetches, came with Windows 7; Windows
+// Vista refuses both (ERROR_INVALID_PARAMETER) and lists the standard way instead.
+HANDLE OpenListing(const wchar_t* searchPath, WIN32_FIND_DATAW* entry) {
+    HANDLE listing = FindFirstFileExW(searchPath, FindExInfoBasic, entry, FindExSearchNameMatch, nullptr,
+                                      FIND_FIRST_EX_LARGE_FETCH);
+    if (listing == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
+        listing = FindFirstFileExW(searchPath, FindExInfoStandard, entry, FindExSearchNameMatch, nullptr, 0);
+    return listing;
+}
+
 // Counts, up to two, the entries that the search path (a folder and a pattern) finds
 // and the player gives as the component; the first of them goes to `match`.
 int CountEntriesGivingComponent(const wchar_t* searchPath, const char* component, size_t componentLength,
                                 wchar_t (&match)[MAX_PATH]) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileExW(searchPath, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                      FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE listing = OpenListing(searchPath, &entry);
     if (listing == INVALID_HANDLE_VALUE) return 0;
     int matches = 0;
     do {
@@ -149,10 +158,11 @@ FileOutcome ReadLyricsCandidate(const char16_t* candidate, void* bytes) {
 }  // namespace
 
 void LookUpTrackLyrics(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
-                       std::vector<char>* bytes, WideLyricsLookup* lookup) {
+                       std::vector<char>* bytes, WideLyricsLookup* lookup, wchar_t (&realPath)[MAX_PATH]) {
     *lookup = WideLyricsLookup();
     lookup->outcomes[0] = lookup->outcomes[1] = FileOutcome::PathTooLong;
-    wchar_t givenPath[MAX_PATH], realPath[MAX_PATH], folder[MAX_PATH];
+    realPath[0] = L'\0';
+    wchar_t givenPath[MAX_PATH], folder[MAX_PATH];
     if (strnlen(trackPath, MAX_PATH) == MAX_PATH || !WidenAnsiPath(trackPath, givenPath) ||
         !WidenAnsiPath(lyricsPath, folder))
         return;
@@ -161,7 +171,8 @@ void LookUpTrackLyrics(const char* trackPath, const char* lyricsPath, bool lyric
         LookUpLyricsFile(AsUtf16(givenPath), AsUtf16(folder), lyricsPathIsAbsolute, ReadLyricsCandidate, bytes, lookup);
         if (lookup->used == 0) return;
     }
-    const wchar_t* realOrGiven = FindRealTrackPath(trackPath, realPath) ? realPath : givenPath;
+    if (!FindRealTrackPath(trackPath, realPath)) realPath[0] = L'\0';
+    const wchar_t* realOrGiven = realPath[0] ? realPath : givenPath;
     if (!givenFirst || wcscmp(realOrGiven, givenPath) != 0)
         LookUpLyricsFile(AsUtf16(realOrGiven), AsUtf16(folder), lyricsPathIsAbsolute, ReadLyricsCandidate, bytes, lookup);
 }

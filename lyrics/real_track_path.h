@@ -30,6 +30,9 @@ bool FindRealTrackPath(const char* ansiPath, wchar_t (&realPath)[MAX_PATH]);
 // UTF-16 form or real form does not fit 259 characters, has no lyrics file and
 // `trackPathFits` false; so has a lyrics folder setting that does not fit. Each
 // candidate is opened for exclusive reading and read whole into `bytes`; a file too
-// large for any real lyrics is not read.
+// large for any real lyrics is not read. The track's real file, when the lookup had to
+// find it (no ".lrc" by the path as given, or a short-form name), goes to `realPath`,
+// so that what follows for the same track (its tags) need not resolve it again; else,
+// and when it does not fit, `realPath` is empty.
 void LookUpTrackLyrics(const char* trackPath, const char* lyricsPath, bool lyricsPathIsAbsolute,
-                       std::vector<char>* bytes, WideLyricsLookup* lookup);
+                       std::vector<char>* bytes, WideLyricsLookup* lookup, wchar_t (&realPath)[MAX_PATH]);

@@ -9,6 +9,7 @@
 #include "../lyrics/guard.h"
 #include "../lyrics/lyrics_path.h"
 #include "../search/web_lyrics.h"
+#include "../window/fill_work.h"
 #include "../window/settings_store.h"
 #include "../window/window_thread.h"
 #include "callbacks.h"
@@ -23,7 +24,6 @@
 CRITICAL_SECTION stateLock;
 int32_t active = 0;
 char hostDir[MAX_PATH];
-char scratchFilePath[MAX_PATH];
 
 namespace {
 
@@ -74,6 +74,9 @@ HANDLE windowThread = nullptr;
 DWORD windowThreadId = 0;
 HANDLE settingsLoadedEvent = nullptr;
 bool comInitialized = false;
+// Each successful CoInitializeEx is undone on its own thread only; a stop that comes on
+// another host thread leaves the starting thread's COM as it is.
+DWORD comThreadId = 0;
 
 // The room the host's folder must leave for the plugin's file names: the settings
 // file's name and four characters more, room for a temporary name beside it
@@ -140,12 +143,13 @@ int32_t StartPlugin() {
     SetHostPaths();
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comInitialized = com == S_OK || com == S_FALSE;
+    comThreadId = GetCurrentThreadId();
 
     lyricsWindow.store(nullptr, std::memory_order_release);
     DiscardReloadedLineTimes();
     ForgetSettingsFile();
     settingsLoadedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    windowStart = {settingsLoadedEvent, ReloadLyrics, ShowHiddenLinesOf, WriteWaitingScratchText};
+    windowStart = {settingsLoadedEvent, ReloadLyrics};
     windowThread = CreateThread(nullptr, 0, WindowThreadEntry, nullptr, 0, &windowThreadId);
     if (!windowThread) {
         CloseHandle(settingsLoadedEvent);
@@ -162,20 +166,17 @@ void StopPlugin() {
     SaveSettings();
     active = 0;
     if (windowThread) StopWindowThread();
-    FreeKeptLoadBuffers();
-    if (comInitialized) {
-        CoUninitialize();
-        comInitialized = false;
-    }
+    FreeKeptFillBuffers();
+    if (comInitialized && comThreadId == GetCurrentThreadId()) CoUninitialize();
+    comInitialized = false;
 }
 
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
     if (!lockInitialized) {
         InitializeCriticalSection(&stateLock);
         lockInitialized = true;
-        DisableThreadLibraryCalls(instance);
     }
     if (reason == DLL_PROCESS_ATTACH) {
         ++attachCount;

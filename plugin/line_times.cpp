@@ -14,6 +14,9 @@ namespace {
 std::vector<int32_t> LineTimes;
 uint32_t lineTimesGeneration = 0;
 int32_t nextLine = 0;
+bool lineTimesInOrder = false;
+// LineTimes came from a reload and no report has followed them yet.
+bool reloadedUnfollowed = false;
 
 SRWLOCK reloadMailboxLock = SRWLOCK_INIT;
 bool reloadWaiting = false;
@@ -41,7 +44,14 @@ void TakeReloadedLineTimes() {
     if (!IsNewer(taken.listGeneration, lineTimesGeneration)) return;
     LineTimes = std::move(taken.times);
     lineTimesGeneration = taken.listGeneration;
+    lineTimesInOrder = taken.timesInOrder;
     nextLine = 0;
+    reloadedUnfollowed = true;
+}
+
+TrackerRule RuleOfThisReport() {
+    if (reloadedUnfollowed) return TrackerRule::FreshList;
+    return lineTimesInOrder ? TrackerRule::LineOfThePosition : TrackerRule::OneLinePerReport;
 }
 
 }  // namespace
@@ -49,19 +59,24 @@ void TakeReloadedLineTimes() {
 void ForgetLineTimes() {
     LineTimes.clear();
     nextLine = 0;
+    reloadedUnfollowed = false;
 }
 
 void AdoptLineTimes(LoadedTimes loaded) {
     LineTimes = std::move(loaded.times);
     lineTimesGeneration = loaded.listGeneration;
+    lineTimesInOrder = loaded.timesInOrder;
     nextLine = 0;
+    reloadedUnfollowed = false;
     DiscardReloadedLineTimes();
 }
 
 LineToHighlight FollowLineTimes(int64_t lastPosition, int64_t position) {
     TakeReloadedLineTimes();
-    const TrackerStep step = AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position);
+    const TrackerStep step =
+        AdvanceTracker(LineTimes.data(), LineTimes.size(), nextLine, lastPosition, position, RuleOfThisReport());
     nextLine = step.nextLine;
+    reloadedUnfollowed = false;
     return {step.highlightLine, lineTimesGeneration};
 }
 

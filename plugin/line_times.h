@@ -13,6 +13,7 @@
 struct LoadedTimes {
     uint32_t listGeneration;
     std::vector<int32_t> times;
+    bool timesInOrder;  // read widely, so in the order of their times
 };
 
 // Host thread, under stateLock (TrackOpen, before the load): no times and nextLine 0,
@@ -32,7 +33,7 @@ struct LineToHighlight {
 // Host thread, under stateLock (TrackProgress). Takes the reloaded times from the
 // mailbox first when their list is newer than LineTimes' own; then the line tracker's
 // step from the last position to this one over LineTimes (line_tracker.h), which moves
-// nextLine.
+// nextLine: the first step over reloaded times lights the position's line at once.
 LineToHighlight FollowLineTimes(int64_t lastPosition, int64_t position);
 
 // Window thread, after it filled the list itself: leaves the list's times for the

@@ -22,10 +22,20 @@ bool settingsWriteBack = false;
 constexpr size_t kMaxSettingsFileBytes = 1u << 20;
 
 // False when the host's folder gave no room for the plugin's files (SetHostPaths).
-bool SettingsFilePath(char (&path)[MAX_PATH]) {
+bool HostFilePath(const char* name, char (&path)[MAX_PATH]) {
     if (!*hostDir) return false;
-    snprintf(path, sizeof path, "%spomery_lyrics.cfg", hostDir);
+    snprintf(path, sizeof path, "%s%s", hostDir, name);
     return true;
+}
+
+bool SettingsFilePath(char (&path)[MAX_PATH]) { return HostFilePath("pomery_lyrics.cfg", path); }
+
+// A file that could not be read in full is kept beside it, as it was, before the save at
+// the stop writes the settings over it: what the user wrote there is not lost.
+void KeepUnreadFile(const std::vector<char>& text) {
+    char path[MAX_PATH];
+    if (HostFilePath("pomery_lyrics.cfg.bak", path))
+        WriteWholeFile(path, text.data(), static_cast<DWORD>(text.size()));
 }
 
 bool FileExists(const char* path) {
@@ -33,14 +43,14 @@ bool FileExists(const char* path) {
            (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND);
 }
 
-// The file's text over the settings; from here on the window follows TopMost.
+// The file's text over the settings.
 void ReadSettingsText(const std::vector<char>& text, StoredSettings* settings) {
     SettingsRecord& record = settings->record;
-    int entriesRead = ParseSettingsText(text.data(), text.size(), &record);
+    const SettingsTextRead read = ParseSettingsText(text.data(), text.size(), &record);
+    if (!read.whole) KeepUnreadFile(text);
     // A minimised window's rectangle, saved by an older version, is no place to open at.
     if (IsIconicRect({record.x1, record.y1, record.x2, record.y2})) SetDefaultRectangle(&record);
-    if (ReadAbsoluteLyricsPath(record, entriesRead)) settings->lyricsPathIsAbsolute = true;
-    settings->windowTopMost = record.TopMost == 1;
+    if (ReadAbsoluteLyricsPath(record, read)) settings->lyricsPathIsAbsolute = true;
 }
 
 // Reads the file over the settings; true when the save at the stop may write it.
@@ -65,14 +75,14 @@ bool ReadSettingsFile(StoredSettings* settings) {
 
 void ForgetSettingsFile() { settingsWriteBack = false; }
 
-// Without a file read, the system chooses the window's place and size, and the first
-// window is not top-most; the settings keep their values.
+// Without a file read, the system chooses the window's place and size; the settings keep
+// their values. The window follows TopMost, the first one too (PlacementOf), so that the
+// TopMost the stop writes is the one the user saw.
 void LoadSettings() {
     ForgetRestoredRect();
     StoredSettings settings = ReadSettings();
     SetDefaultRectangle(&settings.record);
     settings.record.ExStyle = 0;
-    settings.windowTopMost = false;
     settingsWriteBack = ReadSettingsFile(&settings);
     WriteSettings(settings);
 }

@@ -1,6 +1,6 @@
 // The text of the settings file "pomery_lyrics.cfg": sixteen "key = value" lines in a
-// fixed order, then "WideTimeTags = 1" only when that setting is 1, and the web lyrics
-// settings only when they are not their defaults.
+// fixed order, then the later settings (WideTimeTags, the web lyrics) each only when it
+// is not its default. One table of the entries drives reading and writing.
 // Pure rules: no Win32 here, so they build and are tested natively too.
 #pragma once
 
@@ -16,27 +16,40 @@ void SetWebLyricsDefaults(SettingsRecord* settings);
 // The rectangle that lets the system choose position and size.
 void SetDefaultRectangle(SettingsRecord* settings);
 
-// Reads the file's text over *settings, line by line in the fixed order. The first
-// line without its key, or whose value cannot be read, ends the reading: that setting
-// and all after it keep the values they had. A rectangle not read in full is the
-// default one. Text values are cut at 31 or 259 characters, colour components keep
-// their low 8 bits; a LyricsPath read gets its final backslash as the settings dialog
-// gives it (AppendFolderBackslash). After the sixteen, the lines WideTimeTags,
-// WebLyricsAuto and WebLyricsServer are read by their keys in any order, each by the same
-// rules (the last of a key counts); other lines there are ignored. Without its line
-// WideTimeTags is 0 and the web lyrics settings are their defaults. Returns the number of
-// entries read: 0 to 16, and each later key read adds one (up to 19).
-int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
+// What reading the file's text gave.
+struct SettingsTextRead {
+    int fixedEntries;  // of the sixteen, read in their order: 0 to 16
+    int laterEntries;  // keys after the sixteen that a line of gave a value
+    // All sixteen were read, and every line of a later key: nothing in the file was
+    // lost, so writing the settings back keeps what it said.
+    bool whole;
+};
+
+constexpr int kFixedEntryCount = 16;
+
+// Reads the file's text over *settings. Lines end at CR LF, LF or CR. A line of a key
+// that may follow the sixteen (WideTimeTags, WebLyricsAuto, WebLyricsServer, ...) is
+// read by its key wherever it stands, the last of a key counting; without one the key
+// has its default. The other lines are the sixteen, read in their fixed order: the
+// first without its key, or whose value cannot be read, ends them, and that setting and
+// all after it keep the values they had; other lines after the sixteen are skipped. A
+// rectangle not read in full is the default one. A number beyond 32 bits is taken as the
+// nearest 32 bits hold, and one outside its setting's range (FontSize within
+// kMaxFontPoints, VirKey 0 to 255) as the nearest bound; colour components keep their
+// low 8 bits; text values are cut at 31 or 259 characters, but a WebLyricsServer that
+// does not fit, or whose line cannot be read, is left empty: no server rather than
+// another. A LyricsPath read gets its final backslash as the settings dialog gives it
+// (AppendFolderBackslash).
+SettingsTextRead ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
 
 // The entry count at which LyricsPath has been read, for the rule above.
 constexpr int kEntriesThroughLyricsPath = 14;
 
 // Whether the text read gave a LyricsPath of a folder of its own (IsAbsoluteLyricsPath):
-// only a LyricsPath read from the file counts, with the entries ParseSettingsText read.
-bool ReadAbsoluteLyricsPath(const SettingsRecord& settings, int entriesRead);
+// only a LyricsPath read from the file counts.
+bool ReadAbsoluteLyricsPath(const SettingsRecord& settings, const SettingsTextRead& read);
 
-// The sixteen lines with CR LF line ends, exactly as the file holds them; then
-// WideTimeTags only when it is 1, WebLyricsAuto and WebLyricsServer only when they are
-// not their defaults, so that a user who never turns these on keeps the file the
-// sixteen lines give.
+// The sixteen lines with CR LF line ends, exactly as the file holds them; then each later
+// key (WideTimeTags, WebLyricsAuto, WebLyricsServer, ...) only when it is not its
+// default, so that a user who never turns these on keeps the file the sixteen lines give.
 std::string FormatSettingsText(const SettingsRecord& settings);

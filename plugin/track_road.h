@@ -10,8 +10,9 @@
 // Host thread under stateLock (TrackOpen). Looks up the track's ".lrc" (timed) or ".txt"
 // (plain) file in the lyrics folder, else the lyrics of the track's own tags, and reads
 // them into one value; fills the lyrics window with its lines in one hand-off (an empty
-// list when there are none), then shows the window; without lyrics the fill minimises or
-// fades out the window, and the automatic search and fetch may start. Returns the times
+// list when there are none), which also shows the window, or without lyrics minimises or
+// fades it out, on the window thread once the host is answered (FillLyricsWindow);
+// without lyrics the automatic search and fetch may start. Returns the times
 // of the list it filled, for the caller to make them LineTimes. A null or empty path
 // counts as a track without lyrics.
 LoadedTimes LoadLyrics(const char* trackPath);
@@ -22,19 +23,3 @@ LoadedTimes LoadLyrics(const char* trackPath);
 // a host's load that ran meanwhile wins. The times reach the track callbacks through the
 // mailbox.
 void ReloadLyrics();
-
-// The window thread (windowStart.writeScratchFile: kWriteScratchFileMessage, and the
-// thread's end), or a load that has no window to leave it to. Converts the last UTF-16
-// or UTF-8 text a load left to ANSI and writes the scratch file, out of the host's wait;
-// its buffer is kept for the next load's copy.
-void WriteWaitingScratchText();
-
-// Window thread only (windowStart.showHiddenLines), right after the fill of this load,
-// its host already answered: for a timed file read strictly, counts the lines that only
-// the wide reading would show and gives the window's title the count
-// (ShowHiddenLinesHint); for any other load, or one whose count a later load replaced,
-// the plain title.
-void ShowHiddenLinesOf(HWND window, uint32_t load, uint32_t listGeneration);
-
-// Under stateLock, once the window thread has ended (StopPlugin): frees the buffers kept.
-void FreeKeptLoadBuffers();

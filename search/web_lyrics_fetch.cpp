@@ -352,9 +352,15 @@ DWORD WINAPI FetchThread(void* parameter) {
 
 // Starts the fetch thread for the track loaded last, unless there is none or a fetch
 // runs (or, for an automatic one, the track was asked already); false when its thread
-// could not be started.
+// could not be started. A server line the settings file's load could not read leaves no
+// server (settings_text.h): then nothing is asked, of the public server neither, and a
+// box says why.
 bool StartFetch(bool manual, const LookupPaths& paths) {
     if (!*paths.lastLoadedTrackPath) return true;
+    if (!*ReadSettings().record.WebLyricsServer) {
+        ShowErrorBox(lyricsWindow.load(std::memory_order_acquire), kWebLyricsServerUnreadableText);
+        return true;
+    }
     AcquireSRWLockExclusive(&fetchLock);
     const bool asked = !manual && std::find(askedTracks.begin(), askedTracks.end(),
                                             std::string(paths.lastLoadedTrackPath)) != askedTracks.end();
@@ -408,11 +414,15 @@ HMODULE ReferenceThisModule() {
 
 }  // namespace
 
-// What the track's own tags say of it; nothing when the track cannot be opened.
+// What the track's own tags say of it; nothing when the track cannot be opened. The
+// load that found no lyrics file found the real file too; after one that found a file
+// by the name as given, it is found here.
 TrackTagInfo ReadTagsOfTrack(const LookupPaths& paths) {
     TrackTagInfo tags;
     wchar_t realPath[MAX_PATH];
-    if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
+    if (paths.realTrackPath[0])
+        ReadTrackTagInfo(paths.realTrackPath, &tags);
+    else if (paths.lastLoadedTrackPath[0] && FindRealTrackPath(paths.lastLoadedTrackPath, realPath))
         ReadTrackTagInfo(realPath, &tags);
     return tags;
 }

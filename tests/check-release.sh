@@ -42,11 +42,13 @@ samples = ["samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8
            "samples/sakura-utf8bom.lrc", "samples/sakura.lrc"]
 expected = {
     zip_path: [top + name for name in
-               ["CHANGES.txt", "LICENSE-TagLib.txt", "LICENSE.txt", "README-en.txt", "lyrics-check.exe",
+               ["CHANGES.txt", "LICENSE-RapidJSON.txt", "LICENSE-TagLib.txt", "LICENSE.txt", "README-en.txt",
+                "lyrics-check.exe",
                 "pomery_lyrics.dll"] + samples +
                ["screenshot-lyrics.png", "screenshot-settings.png", "はじめにお読みください.txt"]],
     pack_path: [tests + name for name in
-                ["DDEClientC.exe", "LICENSE-TagLib.txt", "lyrics-check.exe", "paint_tests.exe",
+                ["DDEClientC.exe", "LICENSE-RapidJSON.txt", "LICENSE-TagLib.txt", "LICENSE.txt", "lyrics-check.exe",
+                 "paint_tests.exe",
                  "plugin_tests.exe", "pomery_lyrics.dll", "readme.txt", "run-tests.cmd"] + samples +
                 ["search_script.js"] + tag_fixtures],
 }
@@ -124,12 +126,19 @@ for text in "はじめにお読みください.txt" README-en.txt; do
 done
 head -1 "$files/LICENSE.txt" | grep -q '^MIT License' || fail "expected the MIT licence, got: $(head -1 "$files/LICENSE.txt")"
 for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
-    grep -q 'apt-get source taglib=1.13-2+deb12u1' "$notice" && grep -q 'MOZILLA PUBLIC LICENSE' "$notice" &&
+    grep -q 'https://snapshot.debian.org/package/taglib/1.13-2%2Bdeb12u1/' "$notice" &&
+        grep -q 'MOZILLA PUBLIC LICENSE' "$notice" &&
         grep -q 'Version 1.1' "$notice" || fail "expected $notice to say where TagLib's source is and carry the MPL 1.1"
 done
 # The licence asks that the change made to TagLib's source go with it.
 for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
     grep -q '^+++ b/taglib/toolkit/tstring.h' "$notice" || fail "expected $notice to carry tools/taglib/no-streams.patch"
+done
+cmp -s "$files/LICENSE.txt" "$tests/LICENSE.txt" || fail "expected the test pack's LICENSE.txt to be the release's"
+for notice in "$files/LICENSE-RapidJSON.txt" "$tests/LICENSE-RapidJSON.txt"; do
+    grep -q 'THL A29 Limited, a Tencent company, and Milo Yip' "$notice" &&
+        grep -q 'The above copyright notice and this permission notice shall be included' "$notice" ||
+        fail "expected $notice to carry RapidJSON's copyright and MIT licence"
 done
 
 source "$root/tools/wine-env.sh"
@@ -138,7 +147,7 @@ report=$(cd "$files" && wine lyrics-check.exe --lang en 'samples\sakura.lrc' | i
 [ "$status" = 0 ] || fail "expected lyrics-check.exe to exit 0 on a sample, got $status"
 summary=$(printf '%s\n' "$report" | grep 'summary:' | tr -d '\r')
 [ "$summary" = "  summary: 15 shown, 4 dropped, 0 warnings" ] || fail "expected 15 shown, 4 dropped, got: $summary"
-printf '%s\n' "$report" | grep -q '#1 at 00:02.00: 春の風が' || fail "expected the first shown line, got: $report"
+printf '%s\n' "$report" | grep -q '#1 at 00:02.000: 春の風が' || fail "expected the first shown line, got: $report"
 
 # The test pack as a Windows machine runs it: its own cmd script, in a prefix made for
 # it alone, whose wineserver this script starts and ends. Its programs' tests are

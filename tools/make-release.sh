@@ -48,6 +48,8 @@ taglib_licence() {
       cat tools/taglib/no-streams.patch; } | sed 's/\r*$/\r/'
 }
 taglib_licence > "$release/LICENSE-TagLib.txt"
+# RapidJSON, compiled into the DLL: its MIT notice.
+with_crlf docs/rapidjson-notice.txt > "$release/LICENSE-RapidJSON.txt"
 cp samples/album/* "$release/samples/"
 
 # The test pack: the DLL's test programs with what they load and start beside them,
@@ -60,6 +62,8 @@ cp samples/album/* "$pack/samples/"
 mkdir -p "$pack/tag-fixtures"
 cp "$built"/tag-fixtures/*.* "$pack/tag-fixtures/"
 taglib_licence > "$pack/LICENSE-TagLib.txt"
+with_crlf docs/rapidjson-notice.txt > "$pack/LICENSE-RapidJSON.txt"
+with_crlf LICENSE > "$pack/LICENSE.txt"
 with_crlf tests/pack/run-tests.cmd > "$pack/run-tests.cmd"
 guide tests/pack/readme.txt "$pack/readme.txt"
 

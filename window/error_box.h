@@ -18,6 +18,8 @@ constexpr char kWebLyricsTimedOutText[] = "LRCLIBのサーバーが時間内に�
 constexpr char kWebLyricsNotFoundText[] = "LRCLIBに歌詞が見つかりませんでした";
 constexpr char kWebLyricsInstrumentalText[] = "インストゥルメンタルの曲です";
 constexpr char kWebLyricsNotTheServiceText[] = "LRCLIBのサーバーの答えを読めませんでした";
+constexpr char kWebLyricsServerUnreadableText[] =
+    "pomery_lyrics.cfgのWebLyricsServerの行を読めないので、LRCLIBから取得しません";
 
 // Shows the box modally; a null owner gives an ownerless box.
 void ShowErrorBox(HWND owner, const char* text);

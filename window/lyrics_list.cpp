@@ -73,13 +73,6 @@ uint32_t EmptyListAhead(HWND window) {
     return load;
 }
 
-uint32_t FillLyricsWindow(HWND window, LyricsText& lyrics, uint32_t load) {
-    if (!window) return 0;
-    if (OnWindowThread(window)) return static_cast<uint32_t>(FillList(window, lyrics, load));
-    return static_cast<uint32_t>(
-        SendMessageA(window, kFillListMessage, load, reinterpret_cast<LPARAM>(&lyrics)));
-}
-
 // The emptied list is a content of its own: no highlight of the list before is
 // answered or drawn on it.
 void EmptyListFor(HWND window, uint32_t load) {
@@ -98,11 +91,7 @@ void ShowFirstLine(HWND window) {
 // A shown list box repaints at every change; with its redraw held off there is one
 // repaint at the end, posted, so anything sent meanwhile (a selection) is handled
 // first and drawn with it.
-// Hidden before the fill: the fill turns the list's redraw back on and leaves it to
-// repaint, which a shown window would do inside the minimise. Hiding here, in the fill's
-// message, costs the host one round trip for both.
 LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load) {
-    if (lyrics.kind == LyricsKind::None) HideLyricsWindow(window);
     if (!BeginFillOf(load)) EmptyList(window);
     const size_t lineCount = lyrics.lineStarts.size();
     const size_t units = std::min(lyrics.text.size(), kMaxListUnits);

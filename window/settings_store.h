@@ -17,10 +17,6 @@ struct StoredSettings {
     // LyricsPath names a folder of its own: set by the file's load only for a LyricsPath
     // it read, and by the settings dialog for every one it stores; never by PluginInit.
     bool lyricsPathIsAbsolute;
-    // The window is top-most, as item 101's mark shows. Once the file is read, and after
-    // every toggle, it is TopMost 1; a start that read no file leaves the first window
-    // as the system makes it, while TopMost keeps its value for the save.
-    bool windowTopMost;
 };
 
 // Any thread: a copy of the whole store, taken under the shared lock. A reader takes

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings_rules.h"
+
 namespace {
 
 // One axis: [low, high) ordered, then shifted into [areaLow, areaHigh). Computed in 64
@@ -28,6 +30,18 @@ ScreenRect MoveIntoArea(ScreenRect rect, ScreenRect area) {
 
 int32_t BoundedFontPoints(int32_t points) {
     return std::clamp(points, -kMaxFontPoints, kMaxFontPoints);
+}
+
+bool IsSystemChosenRect(ScreenRect rect) {
+    return rect.left == kDefaultPosition && rect.top == kDefaultPosition && rect.right == 0 &&
+           rect.bottom == 0;
+}
+
+bool OpensAsSaved(ScreenRect saved, ScreenRect virtualScreen, bool meetsMonitor) {
+    const auto length = [](int32_t low, int32_t high) { return int64_t{high} - low; };
+    return meetsMonitor && IsRestoredRect(saved) &&
+           length(saved.left, saved.right) <= length(virtualScreen.left, virtualScreen.right) &&
+           length(saved.top, saved.bottom) <= length(virtualScreen.top, virtualScreen.bottom);
 }
 
 bool IsIconicRect(ScreenRect rect) {

@@ -23,6 +23,15 @@ bool IsRestoredRect(ScreenRect rect);
 ScreenRect RectToSave(bool haveNormal, ScreenRect normal, bool haveLastRestored, ScreenRect lastRestored,
                       ScreenRect readAtStart);
 
+// The rectangle of a first start, which lets the system choose position and size:
+// kDefaultPosition (CW_USEDEFAULT) for x1 and y1, 0 for x2 and y2.
+bool IsSystemChosenRect(ScreenRect rect);
+
+// Whether the window may open at a saved rectangle as it is: a restored one, with no
+// side longer than the screens together (virtualScreen) span, that meets a monitor.
+// Any other (corners swapped, sides past 32 bits, a damaged file) is moved onto one.
+bool OpensAsSaved(ScreenRect saved, ScreenRect virtualScreen, bool meetsMonitor);
+
 // The rectangle with its corners ordered, moved by the least amount that brings it
 // inside the area; a side longer than the area's becomes the area's.
 ScreenRect MoveIntoArea(ScreenRect rect, ScreenRect area);

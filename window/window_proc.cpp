@@ -4,9 +4,11 @@
 #include "../resources/resource.h"
 #include "../search/search.h"
 #include "../search/web_lyrics.h"
+#include "fill_work.h"
 #include "lyrics_list.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
+#include "window_fade.h"
 #include "window_thread.h"
 
 namespace {
@@ -74,10 +76,10 @@ void RunSettingsDialog(HWND window) {
 
 void ToggleTopMost(HWND window) {
     StoredSettings settings = ReadSettings();
-    settings.windowTopMost = !settings.windowTopMost;
-    settings.record.TopMost = settings.windowTopMost ? 1 : 0;
+    const bool topMost = settings.record.TopMost != 1;
+    settings.record.TopMost = topMost ? 1 : 0;
     ChangeSettings(settings);
-    SetWindowPos(window, settings.windowTopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  kShowActivated);
 }
 
@@ -157,18 +159,15 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
         RememberRestoredRect(window);
         return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
-    case kFillListMessage: {
-        const uint32_t load = static_cast<uint32_t>(wParam);
-        const LRESULT generation = FillList(window, *reinterpret_cast<LyricsText*>(lParam), load);
-        // From a host thread (a reload fills directly): its wait ends with the fill, and
-        // the count of hidden lines is not in it.
-        ReplyMessage(generation);
-        windowStart.showHiddenLines(window, load, static_cast<uint32_t>(generation));
-        return generation;
-    }
+    case kFillListMessage: return AnswerFillMessage(window, wParam, lParam);
+    case WM_TIMER:
+        if (wParam == kFadeTimerId) {
+            StepFade(window);
+            return 0;
+        }
+        return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
     case kEmptyListMessage: EmptyListFor(window, static_cast<uint32_t>(wParam)); return 0;
     case kApplyHighlightMessage: ApplyPendingHighlight(window); return 0;
-    case kWriteScratchFileMessage: windowStart.writeScratchFile(); return 0;
     case LB_GETCURSEL:
     case LB_GETTOPINDEX:
     case LB_GETSEL:

@@ -1,15 +1,18 @@
 #include "window_thread.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 
 #include "../resources/resource.h"
 #include "error_box.h"
 #include "lyrics_list.h"
+#include "window_fade.h"
 #include "window_placement.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-WindowThreadStart windowStart = {nullptr, nullptr, nullptr, nullptr};
+WindowThreadStart windowStart = {nullptr, nullptr};
 std::atomic<HWND> lyricsWindow{nullptr};
 WNDPROC listBoxProc = nullptr;
 HMENU popupMenu = nullptr;
@@ -44,15 +47,20 @@ void LoadPopupMenu() {
     popupMenu = GetSubMenu(menuResource, 0);
 }
 
-// A rectangle that meets no monitor (a screen unplugged since it was saved, or a
-// damaged file) is moved onto the nearest monitor's work area, its size clamped to it;
-// any other rectangle, and the system's choice at a first run, is used as it is.
+ScreenRect VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// A rectangle that cannot open as it is (OpensAsSaved: a screen unplugged since it was
+// saved, or a damaged file) is moved onto the nearest monitor's work area, its size
+// clamped to it; the system's choice at a first run is left to the system.
 void PullOntoAMonitor(WindowPlacementSettings* placement) {
-    if (placement->x1 == kDefaultPosition) return;
     const ScreenRect saved = {placement->x1, placement->y1, placement->x2, placement->y2};
+    if (IsSystemChosenRect(saved)) return;
     RECT rect = {std::min(saved.left, saved.right), std::min(saved.top, saved.bottom),
                  std::max(saved.left, saved.right), std::max(saved.top, saved.bottom)};
-    if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
+    if (OpensAsSaved(saved, VirtualScreen(), MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr)) return;
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) return;
@@ -89,7 +97,7 @@ HWND CreateLyricsWindow(const WindowPlacementSettings& placement) {
 WindowPlacementSettings PlacementOf(const StoredSettings& settings) {
     const SettingsRecord& record = settings.record;
     DWORD extendedStyle = 0;
-    if (settings.windowTopMost) extendedStyle |= WS_EX_TOPMOST;
+    if (settings.record.TopMost == 1) extendedStyle |= WS_EX_TOPMOST;
     if (record.TaskBar == 0) extendedStyle |= WS_EX_TOOLWINDOW;
     return {record.x1, record.y1, record.x2, record.y2, extendedStyle};
 }
@@ -129,10 +137,7 @@ DWORD RunMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    const DWORD exitCode = static_cast<DWORD>(message.wParam);
-    // A scratch text a load left before the stop is still written.
-    windowStart.writeScratchFile();
-    return exitCode;
+    return static_cast<DWORD>(message.wParam);
 }
 
 // The thread's window goes with the thread; what it alone used goes here.
@@ -148,6 +153,9 @@ void ReleaseThreadResources() {
 HINSTANCE PluginModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 DWORD WindowThreadMain() {
+    // The folder chooser of the settings dialog needs COM in a single-threaded apartment
+    // on the thread that opens it.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     CreateMessageQueue();
     quitRequested = false;
     SetEvent(windowStart.settingsLoaded);
@@ -171,6 +179,7 @@ DWORD WindowThreadMain() {
     // the list box frees its lines here: else each start and stop would keep them.
     CallWindowProcW(listBoxProc, window, LB_RESETCONTENT, 0, 0);
     ReleaseThreadResources();
+    if (SUCCEEDED(com)) CoUninitialize();
     return exitCode;
 }
 
@@ -186,6 +195,7 @@ void AskWindowThreadToEnd(DWORD windowThreadId) {
 
 void MinimizeWithTaskbarButton() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
+    StopFade(window);
     if (ReadSettings().record.TaskBar == 0) {
         SetTaskbarButton(window, true);
         ShowWindow(window, SW_SHOWNA);
@@ -193,15 +203,8 @@ void MinimizeWithTaskbarButton() {
     CloseWindow(window);
 }
 
-void HideLyricsWindow(HWND window) {
-    if (IsIconic(window)) return;
-    if (ReadSettings().record.TaskBar == 1)
-        MinimizeWithTaskbarButton();
-    else
-        AnimateWindow(window, 100, AW_BLEND | AW_HIDE);
-}
-
 void SetTaskbarButton(HWND window, bool withButton) {
+    StopFade(window);
     StoredSettings settings = ReadSettings();
     settings.record.TaskBar = withButton ? 1 : 0;
     ChangeSettings(settings);
@@ -217,7 +220,7 @@ void DrawMenuMarks(const StoredSettings& settings) {
         UINT command;
         bool checked;
     } marks[] = {
-        {IDM_TOPMOST, settings.windowTopMost},
+        {IDM_TOPMOST, record.TopMost == 1},
         {IDM_TASKBAR, record.TaskBar != 0},
         {IDM_AUTOSEARCH, record.LyricsMasterAutoRun == 1},
         {IDM_WIDETIMETAGS, record.WideTimeTags == 1},

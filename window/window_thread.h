@@ -10,16 +10,12 @@
 
 // What the plugin gives the window thread as it starts it: written by PluginInit before
 // CreateThread, which orders it before everything the thread does, and read-only while
-// the thread runs. The plugin's doors are procedures, so that window/ calls into the
+// the thread runs. The plugin's door is a procedure, so that window/ calls into the
 // road of a track without including it.
 struct WindowThreadStart {
     HANDLE settingsLoaded;  // set once the settings are read and the thread has its queue
     // The road of the track loaded last, again, on the window thread.
     void (*reloadLyrics)();
-    // After each fill, once its sender is answered: the window's title for that list.
-    void (*showHiddenLines)(HWND window, uint32_t load, uint32_t listGeneration);
-    // What loads left for the scratch file (kWriteScratchFileMessage, and the thread's end).
-    void (*writeScratchFile)();
 };
 extern WindowThreadStart windowStart;
 
@@ -49,11 +45,6 @@ constexpr int kHotkeyId = 0;
 // thread shows the box (search.h). Numbered apart from lyrics_list.h's messages.
 constexpr UINT kSearchNotStartedMessage = WM_APP + 16;
 
-// Posted by a load that left a text for the scratch file (windowStart.writeScratchFile);
-// it carries nothing, so a stray one only writes the file early. Numbered apart from
-// lyrics_list.h's messages.
-constexpr UINT kWriteScratchFileMessage = WM_APP + 5;
-
 // Window thread, once the settings are read (LoadSettings). Builds the lyrics window as
 // the settings place it, publishes it in lyricsWindow and runs the thread's message
 // loop; returns the exit code of the WM_QUIT that ended it. At its end it frees the
@@ -67,17 +58,13 @@ DWORD WindowThreadMain();
 void AskWindowThreadToEnd(DWORD windowThreadId);
 
 // Window thread. Minimises the lyrics window after giving it a taskbar button when it
-// has none.
+// has none; a fade under way ends first.
 void MinimizeWithTaskbarButton();
 
-// Window thread, for a fill without lyrics. Unless the window is minimised already:
-// with TaskBar 1 minimises it (MinimizeWithTaskbarButton), else fades it out.
-void HideLyricsWindow(HWND window);
-
 // Window thread. The taskbar-button state: item 102 checked, no WS_EX_TOOLWINDOW and
-// TaskBar 1 go together, and this is the one place that changes them. The window is
-// left hidden with its new extended style (hiding it around the change is what makes
-// the taskbar take it); the caller shows it again.
+// TaskBar 1 go together, and this is the one place that changes them. A fade under way
+// ends first. The window is left hidden with its new extended style (hiding it around
+// the change is what makes the taskbar take it); the caller shows it again.
 void SetTaskbarButton(HWND window, bool withButton);
 
 // Window thread. Draws the popup menu's marks from the settings: items 101 (the window

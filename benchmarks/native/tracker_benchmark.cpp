@@ -33,7 +33,8 @@ void BM_TrackerReportWithoutHighlight(benchmark::State& state) {
         benchmark::DoNotOptimize(nextLine);
         benchmark::DoNotOptimize(lastPosition);
         benchmark::DoNotOptimize(position);
-        TrackerStep step = AdvanceTracker(times.data(), times.size(), nextLine, lastPosition, position);
+        TrackerStep step =
+            AdvanceTracker(times.data(), times.size(), nextLine, lastPosition, position, TrackerRule::OneLinePerReport);
         benchmark::DoNotOptimize(step);
     }
     const size_t allocations = HeapAllocationCount() - allocationsBefore;

@@ -9,6 +9,8 @@
 //   - TrackOpen of a track without lyrics, whose tail minimises the window, against one
 //     bare CloseWindow of the restored window, and of the 100 lines into the minimised window (the tail restores
 //     it), against the same floor as above;
+//   - with TaskBar 0, TrackOpen of a track without lyrics, whose window then fades out,
+//     against the lookup's opens and one bare round trip that empties the bare list box;
 //   - a TrackProgress report that highlights a line and scrolls it, against one bare
 //     cross-thread round trip to the lyrics window; and the lyrics window thread's own
 //     work (its CPU time) per such report, against the CPU time of a bare list box's
@@ -35,7 +37,9 @@
 //     track named in Hangul, passed as "??", less a track of the same folder whose path
 //     exists as given, with lyrics of the same size), against one FindFirstFileW of the
 //     passed name with its "?" marks as wildcards; the three alternate. For this plugin
-//     and for BASELINE.dll, each in a session of its own.
+//     and for BASELINE.dll, each in a session of its own;
+//   - TrackOpen of a track without lyrics named in Hangul in the same folders, against
+//     one such query of its name.
 // With --tags BASELINE.dll (a build from before the tags were read) it times the lyrics
 // in a track's own tags, with the tracks that run-wine-timing.sh --tags makes:
 //   - TrackOpen of a 100-line track with its .lrc file, this plugin against BASELINE.dll,
@@ -74,6 +78,8 @@ constexpr double kWindowWorkGoal = 1.1;
 constexpr double kNoGoal = 0;
 constexpr double kTrackAsGivenGoal = 1.02;
 constexpr double kResolvingGoal = 1.5;
+// A track without lyrics in a folder of 100,000 files: its open within 1.5 wildcard queries.
+constexpr double kMissGoal = 1.5;
 constexpr double kMinimisingGoal = 1.2;
 constexpr double kTagOpenGoal = 1.5;
 constexpr double kNoLyricsGoal = 1.3;
@@ -429,6 +435,57 @@ bool CompareTrackOpenMinimisingAndRestoring(const Session& session, const Timing
     return true;
 }
 
+// Waits, untimed, until a fade on the window thread has ended and the window settled.
+void SettleFade(HWND window) {
+    while (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) Sleep(1);
+    Settle(window);
+}
+
+// Tries to open a file for reading, as the lookup does, and closes what it opened.
+void TryOpen(const std::string& path) {
+    HANDLE file = CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// With TaskBar 0 (popup command 102 switches it), times the open of a track without
+// lyrics, whose window then fades out over 100 ms on the window thread, against its
+// floor: the two lyrics files tried (neither is there), the track's own file opened for
+// its tags, and one bare round trip that empties the bare list box. Each round waits,
+// untimed, for the fade's end, and the track with lyrics fades the window in again.
+bool CompareTrackOpenFadingOut(const Session& session, const TimingTrack& track, int repetitions,
+                               Comparison* fading) {
+    constexpr WPARAM kTaskBarCommand = 102;
+    const std::string base = ExecutableFolder() + "timing-without-lyrics";
+    const std::string missing = base + ".mp3";
+    if (!CreateEmptyFile(AnsiToWide(missing))) return false;
+    SendMessageA(session.window, WM_COMMAND, kTaskBarCommand, 0);
+    if (!(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return false;
+    const ShownText none;
+    std::vector<double> opens, floors, ratios;
+    HWND bare = session.bare.window;
+    bool faded = true;
+    for (int i = 0; i < repetitions && faded; ++i) {
+        opens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, missing.c_str()); }));
+        SettleFade(session.window);
+        faded = !IsWindowVisible(session.window);
+        HostTrackOpen(session.plugin, kStreamId, track.trackPath.c_str());
+        SettleFade(session.window);
+        faded = faded && IsWindowVisible(session.window) && !IsIconic(session.window);
+        floors.push_back(TimeOnce(bare, [&] {
+            TryOpen(base + ".lrc");
+            TryOpen(base + ".txt");
+            TryOpen(missing);
+            SendMessageA(bare, kFillBareList, 0, reinterpret_cast<LPARAM>(&none));
+        }));
+        ratios.push_back(opens.back() / floors.back());
+    }
+    SendMessageA(session.window, WM_COMMAND, kTaskBarCommand, 0);
+    *fading = {"TrackOpen fading out, no lyrics, TaskBar 0", Median(opens), Median(floors), kOpenGoal,
+               Median(ratios)};
+    return faded;
+}
+
 // Each timed report highlights the next line (and scrolls it to the top); after the
 // last line, an untimed report at 0 walks back to the first. The selection must be in
 // place when the report returns. The bare list box gets the same selection and top line
@@ -564,7 +621,7 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
         !MakeTrack(5000, true, &longUtf8Track, true))
         return false;
     Comparison shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
-        restoringOpen, report, windowWork, drawnAfter;
+        restoringOpen, fadingOpen, report, windowWork, drawnAfter;
     // A new install (no settings file, as here) reads widely: the strict reading first.
     FlipWideReading(session);
     bool measured = CompareTrackOpen(session, shortTrack, 200, "", &shortOpen) &&
@@ -577,11 +634,12 @@ bool RunComparisons(const Session& session, std::vector<Comparison>* comparisons
     measured = measured &&
                CompareTrackOpenMinimisingAndRestoring(session, shortTrack, 100, &minimisingOpen,
                                                       &restoringOpen) &&
+               CompareTrackOpenFadingOut(session, shortTrack, 60, &fadingOpen) &&
                CompareHighlightReport(session, shortTrack, 400, &report, &windowWork, &drawnAfter) &&
                MeasureUnchangedReport(session, shortTrack, unchanged);
     unchanged->roundTripUs = report.floorUs;
     *comparisons = {shortOpen, longOpen, longUtf8Open, wideOpen, wideUtf8Open, minimisingOpen,
-                    restoringOpen, report, windowWork, drawnAfter};
+                    restoringOpen, fadingOpen, report, windowWork, drawnAfter};
     return measured;
 }
 
@@ -648,6 +706,7 @@ size_t ListFolder(const std::wstring& folder) {
 }
 
 const std::wstring kResolvedName = L"\uC0AC\uB791 timing", kAsGivenName = L"plain timing";  // "사랑 timing"
+const std::wstring kMissName = L"\uB178\uB798 miss";  // "노래 miss": a track without lyrics
 
 // A folder of `fileCount` files: others named in Hangul ("곡 000000.mp3"), which
 // run-wine-timing.sh makes beforehand (Wine makes a new file in a folder only after
@@ -658,14 +717,17 @@ bool MakeNamesFolder(const std::wstring& folder, int fileCount) {
     for (const std::wstring& name : {kResolvedName, kAsGivenName})
         if (!CreateEmptyFile(folder + name + L".mp3") || !WriteTimedLyricsAs(folder + name + L".lrc", 100))
             return false;
-    return ListFolder(folder) == static_cast<size_t>(fileCount) + 2;
+    return CreateEmptyFile(folder + kMissName + L".mp3") && ListFolder(folder) == static_cast<size_t>(fileCount) + 3;
 }
 
 // The open of a track named in Hangul, which the player passes as "?? timing.mp3", less
 // the open of a track of the same folder whose path exists as given, against one
 // FindFirstFileW of that name with the player's "?" marks as wildcards. The three alternate.
+// Then the open of a track of that folder without lyrics, passed with "?" marks too,
+// against the same query of its name: the two alternate, apart from the opens with
+// lyrics, so that the window stays minimised.
 bool CompareResolving(const Session& session, const std::wstring& folder, int repetitions, double goal,
-                      const std::string& what, std::vector<Comparison>* comparisons) {
+                      double missGoal, const std::string& what, std::vector<Comparison>* comparisons) {
     TimingTrack resolved = {100, PlayerAnsiPath(folder + kResolvedName + L".mp3"), "", {}};
     TimingTrack asGiven = {100, PlayerAnsiPath(folder + kAsGivenName + L".mp3"), "", {}};
     const std::wstring wildcards = AnsiToWide(resolved.trackPath);
@@ -685,6 +747,16 @@ bool CompareResolving(const Session& session, const std::wstring& folder, int re
     const double added = Median(resolvedOpens) - Median(asGivenOpens);
     comparisons->push_back({"TrackOpen, name resolved" + what, Median(resolvedOpens), Median(asGivenOpens), kNoGoal});
     comparisons->push_back({"  what resolving adds", added, Median(queries), goal});
+    const std::string miss = PlayerAnsiPath(folder + kMissName + L".mp3");
+    const std::wstring missWildcards = AnsiToWide(miss);
+    if (CountFound(missWildcards) != 1) return false;
+    std::vector<double> missOpens, missQueries;
+    for (int i = 0; i < repetitions; ++i) {
+        missOpens.push_back(TimeOnce(session.window, [&] { HostTrackOpen(session.plugin, kStreamId, miss.c_str()); }));
+        missQueries.push_back(TimeOnce(session.window, [&] { CountFound(missWildcards); }));
+    }
+    comparisons->push_back({"TrackOpen, no lyrics, name resolved" + what, Median(missOpens), Median(missQueries),
+                            missGoal});
     return true;
 }
 
@@ -695,9 +767,10 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
         int files, repetitions;
         const wchar_t* name;
         const char* what;
+        double missGoal;  // in a small folder, minimising the window outweighs the query
     };
-    const Folder folders[] = {{1000, 200, L"names-1000\\", ", 1,000 files"},
-                              {100000, 20, L"names-100000\\", ", 100,000 files"}};
+    const Folder folders[] = {{1000, 200, L"names-1000\\", ", 1,000 files", kNoGoal},
+                              {100000, 20, L"names-100000\\", ", 100,000 files", kMissGoal}};
     const std::string dlls[2] = {baselineDll, PluginDll()};
     for (const Folder& each : folders) {
         const std::wstring folder = AnsiToWide(ExecutableFolder()) + each.name;
@@ -706,6 +779,7 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
             Session session = {};
             bool measured = StartPluginOnly(dlls[which], &session) &&
                             CompareResolving(session, folder, each.repetitions, which ? kResolvingGoal : kNoGoal,
+                                             which ? each.missGoal : kNoGoal,
                                              each.what + std::string(which ? "" : ", baseline"), comparisons);
             if (session.window) EndSession(&session);
             if (!measured) return false;

@@ -17,14 +17,17 @@ struct ModelState {
     int64_t lastPosition = -1;
 };
 
-// One report, as the rules say it: forward, the line at nextLine lights up once its
-// time is reached (never the end marker); backward, nextLine walks back past every
+// One report, as the rules say it: forward (or over a fresh list, whatever the last
+// position), the line at nextLine lights up once its time is reached (never the end
+// marker), and by the rule of the position's line, each line after it whose time is
+// reached too, the last of them staying lit; backward, nextLine walks back past every
 // line whose time is after the position. Returns the line highlighted, or -1.
-int32_t ReportToModel(const std::vector<int32_t>& times, int64_t position, ModelState* state) {
+int32_t ReportToModel(const std::vector<int32_t>& times, int64_t position, TrackerRule rule, ModelState* state) {
     int32_t highlighted = -1;
-    if (!times.empty() && position > state->lastPosition) {
+    if (!times.empty() && (position > state->lastPosition || rule == TrackerRule::FreshList)) {
         const int32_t endMarker = static_cast<int32_t>(times.size()) - 1;
-        if (state->nextLine < endMarker && times[state->nextLine] <= position)
+        const int32_t most = rule == TrackerRule::OneLinePerReport ? 1 : endMarker;
+        for (int32_t lit = 0; lit < most && state->nextLine < endMarker && times[state->nextLine] <= position; ++lit)
             highlighted = state->nextLine++;
     } else if (!times.empty() && position < state->lastPosition) {
         while (state->nextLine > 0 && times[state->nextLine] > position) --state->nextLine;
@@ -53,11 +56,15 @@ int64_t NextPosition(const uint8_t* bytes, const std::vector<int32_t>& times, in
 }  // namespace
 
 // Byte 0: the number of lines (0 to 31; with bit 5 set, no times at all, as for plain
-// lyrics); then 2 bytes per start time in 10 ms steps; then 3 bytes per report.
+// lyrics; bit 6 the wide reading's rule; bit 7 a reloaded list, whose first report
+// follows the fresh list's rule); then 2 bytes per start time in 10 ms steps; then 3
+// bytes per report.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t lineCount = data[0] & 31;
     const bool untimed = data[0] & 32;
+    const TrackerRule readingRule = data[0] & 64 ? TrackerRule::LineOfThePosition : TrackerRule::OneLinePerReport;
+    TrackerRule rule = data[0] & 128 ? TrackerRule::FreshList : readingRule;
     size_t at = 1;
     std::vector<int32_t> times;
     for (size_t line = 0; line < lineCount && at + 2 <= size; ++line, at += 2)
@@ -71,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (; at + 3 <= size; at += 3) {
         const int64_t position = NextPosition(data + at, times, lastPosition);
         const TrackerStep step =
-            AdvanceTracker(times.data(), times.size(), nextLine, lastPosition, position);
-        Require(step.highlightLine == ReportToModel(times, position, &model));
+            AdvanceTracker(times.data(), times.size(), nextLine, lastPosition, position, rule);
+        Require(step.highlightLine == ReportToModel(times, position, rule, &model));
+        rule = readingRule;
         Require(step.nextLine == model.nextLine);
         Require(times.empty() ? step.nextLine == 0
                               : step.nextLine >= 0 &&

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugin/settings_text.h"
+#include "window/window_placement.h"
 #include "tests/support/fuzz_require.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            strcmp(a.LyricsPath, b.LyricsPath) == 0 &&
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
            a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
-           (a.WideTimeTags == 1) == (b.WideTimeTags == 1) && a.WebLyricsAuto == b.WebLyricsAuto &&
+           a.WideTimeTags == b.WideTimeTags && a.WebLyricsAuto == b.WebLyricsAuto &&
            strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0;
 }
 
@@ -58,24 +59,30 @@ bool HasWebLyricsDefaults(const SettingsRecord& settings) {
 
 // The lines FormatSettingsText writes after the sixteen.
 int LaterLinesWritten(const SettingsRecord& settings) {
-    return (settings.WideTimeTags == 1) + (settings.WebLyricsAuto != 0) +
+    return (settings.WideTimeTags != 0) + (settings.WebLyricsAuto != 0) +
            (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0);
 }
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SettingsRecord start = StartingRecord();
     SettingsRecord first = start;
-    const int entries = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
-    Require(entries >= 0 && entries <= 19);
-    Require(entries > 16 || first.WideTimeTags == 0);
-    Require(entries > 16 || HasWebLyricsDefaults(first));
+    const SettingsTextRead read = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
+    Require(read.fixedEntries >= 0 && read.fixedEntries <= 16);
+    Require(read.laterEntries >= 0 && read.laterEntries <= 3);
+    Require(read.fixedEntries == 16 || !read.whole);
+    Require(read.laterEntries > 0 || first.WideTimeTags == 0);
+    Require(read.laterEntries > 0 || !read.whole || HasWebLyricsDefaults(first));
+    Require(InRange(first.FontSize, -kMaxFontPoints, kMaxFontPoints) && InRange(first.VirKey, 0, 255));
     RequireTerminatedTexts(first);
 
     const std::string text = FormatSettingsText(first);
     SettingsRecord second = start;
-    Require(ParseSettingsText(text.data(), text.size(), &second) == 16 + LaterLinesWritten(first));
+    const SettingsTextRead again = ParseSettingsText(text.data(), text.size(), &second);
+    Require(again.whole && again.fixedEntries == 16 && again.laterEntries == LaterLinesWritten(first));
     RequireTerminatedTexts(second);
     Require(SameRecord(first, second));
     return 0;

@@ -25,6 +25,9 @@ struct ReportSequence {
     int32_t nextLine;
     int64_t lastPosition;
     std::vector<Report> reports;
+    // The rule of the first report; the later ones follow the reading's rule.
+    TrackerRule firstRule = TrackerRule::OneLinePerReport;
+    TrackerRule rule = TrackerRule::OneLinePerReport;
 };
 
 class TrackerReports : public testing::TestWithParam<ReportSequence> {};
@@ -33,9 +36,11 @@ TEST_P(TrackerReports, HighlightAndNextLineAfterEachReport) {
     const ReportSequence& c = GetParam();
     int32_t nextLine = c.nextLine;
     int64_t lastPosition = c.lastPosition;
+    TrackerRule rule = c.firstRule;
     for (const Report& report : c.reports) {
         const TrackerStep step =
-            AdvanceTracker(c.times.data(), c.times.size(), nextLine, lastPosition, report.position);
+            AdvanceTracker(c.times.data(), c.times.size(), nextLine, lastPosition, report.position, rule);
+        rule = c.rule;
         EXPECT_EQ(report.highlight, step.highlightLine) << "at position " << report.position;
         EXPECT_EQ(report.nextLine, step.nextLine) << "at position " << report.position;
         nextLine = step.nextLine;
@@ -77,6 +82,32 @@ INSTANTIATE_TEST_SUITE_P(
         // forward one, and 2^32 + 60 as 60, below the time of line 1.
         ReportSequence{"PositionsCompareAs64Bits", {100, 500, M}, 1, kAbove32Bits + 50,
                        {{550, -1, 1}, {kAbove32Bits + 60, 1, 2}}}),
+    CaseName());
+
+constexpr TrackerRule kOneLine = TrackerRule::OneLinePerReport, kOfThePosition = TrackerRule::LineOfThePosition,
+                      kFresh = TrackerRule::FreshList;
+
+// A reload lights the position's line at the first report, in both readings, whether
+// the position moved on, stood still or went back; the wide reading also lands on it
+// after a seek forward.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TrackerReports,
+    testing::Values(
+        ReportSequence{"ReloadStrictThenOneLinePerReport", {100, 200, 300, 400, M}, 0, 250,
+                       {{260, 1, 2}, {1000, 2, 3}, {1001, 3, 4}}, kFresh, kOneLine},
+        ReportSequence{"ReloadWhilePaused", {100, 200, 300, M}, 0, 250, {{250, 1, 2}, {250, -1, 2}}, kFresh,
+                       kOfThePosition},
+        ReportSequence{"ReloadAfterASeekBack", {100, 200, 300, M}, 0, 5000, {{150, 0, 1}}, kFresh, kOneLine},
+        ReportSequence{"ReloadBeforeTheFirstLine", {100, 200, M}, 0, 50, {{60, -1, 0}, {100, 0, 1}}, kFresh,
+                       kOneLine},
+        ReportSequence{"ReloadPastTheLastLine", {100, 200, M}, 0, 9000000, {{9000000, 1, 2}}, kFresh, kOneLine},
+        ReportSequence{"ReloadStrictStopsAtALineNotYetReached", {100, 900, 300, M}, 0, 400,
+                       {{400, 0, 1}, {500, -1, 1}, {900, 1, 2}, {901, 2, 3}}, kFresh, kOneLine},
+        ReportSequence{"WideSeekForwardLandsOnTheLine", {100, 200, 300, 400, M}, 0, 0,
+                       {{150, 0, 1}, {350, 2, 3}, {360, -1, 3}, {100, -1, 0}, {5000, 3, 4}},
+                       kOfThePosition, kOfThePosition},
+        ReportSequence{"WideEqualTimesLightTheLastOfThem", {100, 100, 100, M}, 0, -1, {{100, 2, 3}},
+                       kOfThePosition, kOfThePosition}),
     CaseName());
 
 }  // namespace

@@ -89,6 +89,9 @@ const std::string kSettingsBeforeLyricsPath =
     "x1 = 1\r\ny1 = 2\r\nx2 = 3\r\ny2 = 4\r\nTopMost = 1\r\nTaskBar = 1\r\nModKey = 2\r\nVirKey = 13\r\n"
     "FontSize = 14\r\nFontColor = 0,0,0\r\nFontFace = MS UI Gothic\r\nBGColor = 255,255,255\r\n"
     "ExStyle = 0\r\n";
+// Sixteen lines without WideTimeTags: an install from before, which reads strictly.
+const std::pair<std::string, std::string> kStrictSettings = {
+    "strict.cfg", kSettingsBeforeLyricsPath + "LyricsPath = .\\\r\nLyricsMasterPath = x\r\nLyricsMasterAutoRun = 0\r\n"};
 // In the case's folder (/tmp/lyrics-check-XXXXXX, 24 characters) the track
 // FOLDER/NAME/song.mp3 is then 258 characters and its ".lrc" candidate, with ".\\", 260.
 const std::string kLongName(224, 'n');
@@ -130,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "  @/.\\both.lrc: used\n"
                     "  @/.\\both.txt: not tried: the .lrc is used\n"
                     "  the plugin uses: @/.\\both.lrc\n"
-                    "@/.\\both.lrc\n" + kAnsi + kTimed + "  summary: 0 shown, 0 dropped, 0 warnings\n",
+                    "@/.\\both.lrc\n" + kAnsi +
+                    "  read as: timed lyrics (.lrc) with the wide reading of time tags (--wide)\n"
+                    "  summary: 0 shown, 0 dropped, 0 warnings\n",
                 1},
         CliCase{"TxtHiddenByTheLrcSaysSo",
                 {{"both.lrc", ""}, {"both.txt", "one\r\n"}},
@@ -195,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                 7},
         // 13, 12 and 12 bytes: Windows takes no text of an odd length for UTF-16.
         CliCase{"TheLinuxNoteOnceAndOnlyWhereWindowsMayDiffer",
-                {{"odd.lrc", "[00:01.00]ab\n"}, {"even1.lrc", "[00:01.00]x\n"}, {"even2.lrc", "[00:01.00]y\n"}},
-                "--lang en odd.lrc even1.lrc even2.lrc",
+                {{"odd.lrc", "[00:01.00]ab\n"}, {"even1.lrc", "[00:01.00]x\n"}, {"even2.lrc", "[00:01.00]y\n"},
+                 kStrictSettings},
+                "--lang en --settings strict.cfg odd.lrc even1.lrc even2.lrc",
                 "odd.lrc\n" + kAnsi + kTimed + "  line 1: shown #1 at 00:01.00: ab\n"
                 "  summary: 1 shown, 0 dropped, 0 warnings\n"
                 "even1.lrc\n" + kAnsi + kLinuxNote + kTimed + "  line 1: shown #1 at 00:01.00: x\n"
@@ -207,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         // "你好中国" and "朋友" in GBK: not valid code page 932, so the strict reading
         // garbles them and the hint names the wide reading, which reads GBK.
         CliCase{"GbkInTheStrictReadingGetsTheHint",
-                {{"gbk.lrc", "[00:01.00]\xC4\xE3\xBA\xC3\xD6\xD0\xB9\xFA\n[00:02.00]\xC5\xF3\xD3\xD1!\n"}},
-                "--lang en gbk.lrc",
+                {{"gbk.lrc", "[00:01.00]\xC4\xE3\xBA\xC3\xD6\xD0\xB9\xFA\n[00:02.00]\xC5\xF3\xD3\xD1!\n"},
+                 kStrictSettings},
+                "--lang en --settings strict.cfg gbk.lrc",
                 "gbk.lrc\n" + kAnsi +
                     "  hint: the file holds bytes that are not valid code page 932 but are valid GBK "
                     "(Chinese): with 時刻タグを広く読む (read time tags widely) checked in the right-click "
@@ -238,6 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "g.txt\n  encoding: GBK (code page 936, Chinese): not valid code page 932\n" + kPlain +
                     "  line 1: shown #1: 你好中国\n  summary: 1 shown, 0 dropped, 0 warnings\n",
                 0},
+        CliCase{"WithoutASettingsFileAsANewInstallReads",
+                {{"n.lrc", "[00:2.5]bc\n"}},
+                "--lang en n.lrc",
+                "n.lrc\n" + kAnsi + kWide + "  line 1: shown #1 at 00:02.500: bc\n"
+                "  summary: 1 shown, 0 dropped, 0 warnings\n",
+                0},
         CliCase{"AnLrcWithoutATimedLineShowsAsPlainText",
                 {{"u.lrc", "[ti:T]\r\n\xEF\xBB\xBF[ar:A]\r\nla [00:01.00]la\n"}},
                 "--lang en --wide --utf8 u.lrc",
@@ -248,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "  summary: 1 shown, 2 dropped, 0 warnings\n",
                 0},
         CliCase{"TheStrictReadingCountsTheNewFormsAsMoreToShow",
-                {{"s.lrc", "[[00:01.00]]a\n[00:2.5]b\n[00:03.00 ]c\n"}},
-                "--lang en --utf8 s.lrc",
+                {{"s.lrc", "[[00:01.00]]a\n[00:2.5]b\n[00:03.00 ]c\n"}, kStrictSettings},
+                "--lang en --utf8 --settings strict.cfg s.lrc",
                 "s.lrc\n" + kAnsi + kTimed +
                     "  line 1: dropped (a letter or other character where a digit belongs): [[00:01.00]]a\n"
                     "  line 2: dropped (one second digit (write two: [01:05.00])): [00:2.5]b\n"
@@ -281,7 +294,7 @@ TEST(LyricsCheckCliTags, ReportsTheLyricsOfATracksOwnTags) {
     EXPECT_NE(std::string::npos,
               output.find("the track's tags: ID3v2 USLT, jpn, UTF-8\n  encoding: UTF-8, shown in Unicode\n"))
         << output;
-    EXPECT_NE(std::string::npos, output.find("  line 1: shown #1 at 00:01.00: one\n  line 2: shown #2 at 00:02.50: two\n"))
+    EXPECT_NE(std::string::npos, output.find("  line 1: shown #1 at 00:01.000: one\n  line 2: shown #2 at 00:02.500: two\n"))
         << output;
     output = RunLyricsCheck(folder, "--lang en untagged.mp3", &status);
     EXPECT_EQ(3, status) << output;

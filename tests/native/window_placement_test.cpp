@@ -34,6 +34,28 @@ TEST(MoveIntoArea, KeepsTheSizeAndMovesTheLeastThatBringsItIn) {
     for (const MoveCase& c : cases) ExpectRect(c.expected, MoveIntoArea(c.saved, c.area), c.name);
 }
 
+// Saved rectangles a window may open at as they are, and those it is moved from.
+TEST(OpensAsSaved, OnlyARestoredRectangleNoLargerThanTheScreensOnAMonitor) {
+    const ScreenRect screens = {0, 0, 2048, 768};
+    const struct {
+        const char* name;
+        ScreenRect saved;
+        bool meetsMonitor, opens;
+    } cases[] = {
+        {"ordinary", {100, 120, 500, 420}, true, true},
+        {"partly off the screen", {-200, 100, 200, 400}, true, true},
+        {"as large as the screens", {0, 0, 2048, 768}, true, true},
+        {"on no monitor", {60000, 120, 60400, 420}, false, false},
+        {"top at the largest number", {100, INT_MAX, 500, 420}, true, false},
+        {"widest sides", {-INT_MAX, -INT_MAX, INT_MAX, INT_MAX}, true, false},
+        {"wider than the screens", {0, 0, 2049, 400}, true, false},
+        {"no height", {100, 120, 500, 120}, true, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.opens, OpensAsSaved(c.saved, screens, c.meetsMonitor)) << c.name;
+    EXPECT_TRUE(IsSystemChosenRect({INT_MIN, INT_MIN, 0, 0}));
+    EXPECT_FALSE(IsSystemChosenRect({INT_MIN, 100, 500, 420}));
+}
+
 TEST(BoundedFontPoints, LimitsBothSignsAndKeepsOrdinarySizes) {
     const int32_t cases[][2] = {{14, 14},     {0, 0},       {-14, -14},  {500, 500},
                                 {501, 500},   {30000, 500}, {-30000, -500},

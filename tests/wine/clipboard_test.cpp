@@ -64,6 +64,7 @@ TEST(ClipboardCapture, TheProposedNameSavesTheTracksTextFileAndShowsItAtOnce) {
     SettleWindow(session.window);
     EXPECT_EQ(text, MusicFile("Song.txt")) << "not the clipboard's bytes";
     EXPECT_EQ((Lines{"[00:01.00]一行目", "", "平文の行ソ"}), ListLines(session.window));
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window) && !IsIconic(session.window));
     StopPlugin(&session);
 }
@@ -125,6 +126,7 @@ TEST(ClipboardCapture, AnotherNameIsWrittenAndTheTrackHasNoLyricsThen) {
     EXPECT_EQ(kTimed, MusicFile("Other.txt"));
     EXPECT_EQ("(missing)", MusicFile("Song.txt"));
     EXPECT_EQ(Lines{}, ListLines(session.window));
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsIconic(session.window)) << "a track without lyrics minimises the window";
     StopPlugin(&session);
 }

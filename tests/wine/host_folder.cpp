@@ -1,4 +1,5 @@
 #include "host_folder.h"
+#include "windows_rules.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -236,6 +237,9 @@ HANDLE StartHelperProcess(const std::string& arguments) {
     std::string dll = PluginDllPath();
     if (!LoadPlugin(dll.c_str(), &session->plugin))
         return ::testing::AssertionFailure() << "cannot load " << dll;
+    TakeWrongThreadCalls();
+    if (!ApplyWindowsThreadRules(session->plugin.module))
+        return ::testing::AssertionFailure() << "no user32 imports to lay Windows' rules over";
     int32_t result = HostInit(session->plugin);
     if (result != 0) return ::testing::AssertionFailure() << "PluginInit returned " << result;
     session->window = WaitForLyricsWindow(20000);
@@ -249,8 +253,14 @@ HANDLE StartHelperProcess(const std::string& arguments) {
 
 void StopPlugin(PluginSession* session) {
     EXPECT_EQ(0, HostQuit(session->plugin));
+    EXPECT_EQ(std::vector<std::string>{}, TakeWrongThreadCalls()) << "calls that Windows refuses or the plugin forbids";
     UnloadPlugin(&session->plugin);
     EXPECT_EQ(0, unbalancedCalls) << "callbacks that did not remove exactly their arguments";
+}
+
+bool WaitForShownState(HWND window) {
+    return WaitForPostedMessages(window) &&
+           WaitFor([window] { return !(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED); }, 10000);
 }
 
 void ExpectReports(const PluginSession& session, uint32_t streamId, const std::vector<Report>& reports) {

@@ -100,8 +100,14 @@ struct PluginSession {
     HWND window = nullptr;
 };
 ::testing::AssertionResult StartPlugin(PluginSession* session);
-// Stops the plugin (expecting 0) and unloads it.
+// Stops the plugin (expecting 0) and unloads it. StartPlugin lays Windows' thread
+// rules over the DLL (windows_rules.h); StopPlugin expects no call to have broken them.
 void StopPlugin(PluginSession* session);
+
+// Returns once the window has reached the shown state that what was sent or posted to
+// it before asks: its thread has handled all of it, and no fade is under way. False
+// after the timeout.
+bool WaitForShownState(HWND window);
 
 // Reports of increasing positions on one stream, each followed by the selection it
 // leaves in the list.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +55,7 @@ void ExpectGoodTrackShown(PluginSession* session) {
     std::string good = TrackPath("Good.mp3");
     EXPECT_EQ(0, HostTrackOpen(session->plugin, kStream, good.c_str()));
     EXPECT_EQ(kGoodLines, ListLines(session->window));
+    EXPECT_TRUE(WaitForShownState(session->window));
     EXPECT_FALSE(IsIconic(session->window));
 }
 
@@ -79,6 +82,7 @@ TEST_P(HostileTrack, CountsAsNoLyricsFileAndThePluginGoesOn) {
     const std::string track = c.track && *c.track ? TrackPath(c.track) : "";
     EXPECT_EQ(0, HostTrackOpen(session.plugin, kStream, c.track ? track.c_str() : nullptr));
     EXPECT_EQ(Lines{}, ListLines(session.window)) << "lyrics were shown";
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsIconic(session.window)) << "not handled as a track without lyrics";
     EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 1500));
     ExpectGoodTrackShown(&session);
@@ -102,8 +106,8 @@ struct FontSizeCase {
 
 class HostileFontSize : public ::testing::TestWithParam<FontSizeCase> {};
 
-// The bound is 500 points; the file keeps its value.
-TEST_P(HostileFontSize, MakesABoundedFontAndKeepsTheSetting) {
+// The bound is 500 points; the setting is taken as the bound, and saved so.
+TEST_P(HostileFontSize, MakesABoundedFontAndSavesTheBound) {
     RUN_IN_FRESH_HOST_FOLDER();
     SettingsText written;
     written.fontSize = GetParam().fontSize;
@@ -112,13 +116,14 @@ TEST_P(HostileFontSize, MakesABoundedFontAndKeepsTheSetting) {
     EXPECT_EQ(-MulDiv(GetParam().boundPoints, ScreenPixelsPerInch(), 72),
               WindowFont(session.window).lfHeight);
     StopPlugin(&session);
-    EXPECT_EQ(GetParam().fontSize, SavedSetting("FontSize"));
+    EXPECT_EQ(Number(GetParam().boundPoints), SavedSetting("FontSize"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, HostileFontSize,
     ::testing::Values(FontSizeCase{"Huge", "30000", 500}, FontSizeCase{"HugeNegative", "-30000", -500},
                       FontSizeCase{"Largest", "2147483647", 500},
+                      FontSizeCase{"PastThirtyTwoBits", "99999999999", 500},
                       FontSizeCase{"AtTheBound", "500", 500}),
     CaseName());
 
@@ -148,8 +153,8 @@ TEST_P(SavedRectangle, OnNoMonitorOpensOnTheWorkAreaWithItsSizeClamped) {
     ASSERT_TRUE(StartPluginWithSettings(written, &session));
     RECT rect, area = WorkArea();
     GetWindowRect(session.window, &rect);
-    const long areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    const long width = std::min<long>(c.x2 - static_cast<long>(c.x1), areaWidth);
+    const int64_t areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    const int64_t width = std::min<int64_t>(std::abs(int64_t{c.x2} - c.x1), areaWidth);
     if (c.pulledOnScreen) {
         EXPECT_TRUE(rect.left >= area.left && rect.right <= area.right && rect.top >= area.top &&
                     rect.bottom <= area.bottom)
@@ -157,7 +162,7 @@ TEST_P(SavedRectangle, OnNoMonitorOpensOnTheWorkAreaWithItsSizeClamped) {
             << rect.bottom << ", work area " << area.right << "x" << area.bottom;
         EXPECT_EQ(width, rect.right - rect.left);
         // The list box shortens itself to whole lines.
-        EXPECT_GT(rect.bottom - rect.top, std::min<long>(c.y2 - static_cast<long>(c.y1), areaHeight) - 40);
+        EXPECT_GT(rect.bottom - rect.top, std::min<int64_t>(std::abs(int64_t{c.y2} - c.y1), areaHeight) - 40);
     } else {
         EXPECT_EQ(c.x1, rect.left);
         EXPECT_EQ(c.y1, rect.top);
@@ -171,8 +176,79 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RectangleCase{"FarRight", 60000, 120, 60400, 420, true},
                       RectangleCase{"FarUpAndLeft", -60000, -60000, -59600, -59700, true},
                       RectangleCase{"OffScreenAndLargerThanIt", 50000, 50000, 60000, 60000, true},
+                      RectangleCase{"TopAtTheLargestNumber", 100, 2147483647, 500, 420, true},
+                      RectangleCase{"WidestSides", -2147483647, -2147483647, 2147483647, 2147483647, true},
                       RectangleCase{"PartlyOnScreenIsKept", -200, 100, 200, 400, false}),
     CaseName());
+
+// --- Lines after the sixteen, where a hand-edit puts them ---------------------------------
+
+SettingsText UsersSixteen() {
+    SettingsText settings;
+    settings.fontSize = "20";
+    settings.lyricsPath = "D:\\Lyrics\\";
+    return settings;
+}
+
+const std::string kPrivateServer = "WebLyricsServer = http://127.0.0.1:9";
+
+struct LaterLinesCase {
+    const char* name;
+    std::string file;
+    const char* savedServer;  // the WebLyricsServer the stop writes
+    const char* savedFontSize;
+    bool keptAsBak;  // the file could not be read in full
+};
+
+class HandEditedSettings : public ::testing::TestWithParam<LaterLinesCase> {};
+
+// What the file said is either taken and written back, or kept beside it as
+// pomery_lyrics.cfg.bak; a server line that cannot be read leaves no server, never
+// the public one.
+TEST_P(HandEditedSettings, AreTakenOrKept) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    const LaterLinesCase& c = GetParam();
+    WriteHostFile(kSettingsFile, c.file);
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    StopPlugin(&session);
+    EXPECT_EQ(c.savedServer, SavedSetting("WebLyricsServer"));
+    EXPECT_EQ(c.savedFontSize, SavedSetting("FontSize"));
+    std::string kept = "(none)";
+    ReadHostFile(std::string(kSettingsFile) + ".bak", &kept);
+    EXPECT_EQ(c.keptAsBak ? c.file : "(none)", kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HandEditedSettings,
+    ::testing::Values(
+        LaterLinesCase{"ServerLineFirst", kPrivateServer + "\r\n" + UsersSixteen().Text() + "WebLyricsAuto = 0\r\n",
+                       "http://127.0.0.1:9", "20", false},
+        LaterLinesCase{"LaterLinesEndingInCrAlone",
+                       UsersSixteen().Text() + "WideTimeTags = 1\rWebLyricsAuto = 0\r" + kPrivateServer + "\r",
+                       "http://127.0.0.1:9", "20", false},
+        LaterLinesCase{"AServerLineWithoutItsEqualsSign",
+                       UsersSixteen().Text() + "WebLyricsServer http://127.0.0.1:9\r\n", "", "20", true},
+        LaterLinesCase{"ALineBeforeTheSixteen", "[settings]\r\n" + UsersSixteen().Text(), "(missing)", "14",
+                       true}),
+    CaseName());
+
+// A fetch with a server line that could not be read asks nobody, and says why.
+TEST(HandEditedSettings, AnUnreadableServerLineStopsTheFetchWithABox) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteHostFile(kSettingsFile, UsersSixteen().Text() + "WebLyricsServer: http://127.0.0.1:9\r\n");
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    const std::string track = TrackPath("Unknown.mp3");
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
+    ASSERT_TRUE(PostMessageA(session.window, WM_COMMAND, 109, 0));
+    HWND box = nullptr;
+    EXPECT_TRUE(ErrorBoxIsShown(session.window,
+                                "pomery_lyrics.cfgのWebLyricsServerの行を読めないので、LRCLIBから取得しません", &box));
+    if (box) CloseBox(box);
+    StopPlugin(&session);
+    EXPECT_FALSE(HostFileExists("music\\Unknown.lrc"));
+}
 
 // --- Stops in the wrong order, and settings that could not be read ----------------------
 

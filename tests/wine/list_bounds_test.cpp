@@ -191,7 +191,8 @@ TEST_P(BusyWindow, ReportsReturnWithoutWaitingForItAndTheSelectionFollows) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteMusicFile("Song.lrc", TimedLyrics(30));
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
+    // The strict reading, whose reports light one line each.
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));
     ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, TrackPath("Song.mp3").c_str()));
     heldEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     releaseEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);

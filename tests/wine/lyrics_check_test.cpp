@@ -344,6 +344,13 @@ TEST(LyricsCheckFiles, ExpandsWildcardsAndNamesAFileHeldOpen) {
     EXPECT_EQ(0u, StopHolding(&holder));
 }
 
+// The option that has lyrics-check read strictly, as with the sixteen lines of an install
+// from before (without a settings file it reads as a new install: widely).
+std::string StrictReading() {
+    WriteHostFile("strict.cfg", SettingsText().Text());
+    return "--settings \"" + HostFolderPath() + "strict.cfg\"";
+}
+
 // A file in a fresh host folder, checked by lyrics-check.exe with the options.
 std::string CheckFile(const std::string& name, const std::string& bytes, const std::string& options) {
     WriteHostFile(name, bytes);
@@ -354,7 +361,7 @@ std::string CheckFile(const std::string& name, const std::string& bytes, const s
 }
 
 // The reports at the shown lines' times, with what the line tracker makes of them.
-std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
+std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown, bool wide) {
     std::vector<int32_t> times;
     for (const ShownLine& line : shown)
         if (line.timeMs >= 0) times.push_back(line.timeMs);
@@ -368,7 +375,9 @@ std::vector<Report> ReportsForTimes(const std::vector<ShownLine>& shown) {
     int32_t nextLine = 0, selection = -1;
     int64_t last = -1;
     for (int64_t position : positions) {
-        const TrackerStep step = AdvanceTracker(times.data(), times.size(), nextLine, last, position);
+        const TrackerStep step =
+            AdvanceTracker(times.data(), times.size(), nextLine, last, position,
+                           wide ? TrackerRule::LineOfThePosition : TrackerRule::OneLinePerReport);
         nextLine = step.nextLine;
         last = position;
         if (step.highlightLine >= 0) selection = step.highlightLine;
@@ -391,7 +400,7 @@ void ExpectWindowAsReported(const std::string& trackPath, bool wide, const std::
     std::vector<std::string> texts;
     for (const ShownLine& line : shown) texts.push_back(line.text);
     EXPECT_EQ(texts, window) << report;
-    ExpectReports(session, kStream, ReportsForTimes(shown));
+    ExpectReports(session, kStream, ReportsForTimes(shown, wide));
     StopPlugin(&session);
 }
 
@@ -420,14 +429,14 @@ TEST(LyricsCheck, PipeOutputIsCodePage932OrUtf8AndTheStrictReadingCountsTheWideL
     RUN_IN_FRESH_HOST_FOLDER();
     const std::wstring hangul = L"\uD55C\uAD6D\uC5B4 \U0001F600";
     const std::string file = WideToUtf8(L"[00:01.00]" + hangul + L" \u685C\n[00:02.500]x\n[1:03.00]y\n");
-    const std::string report = CheckFile("Song.lrc", file, "--lang ja");
+    const std::string report = CheckFile("Song.lrc", file, "--lang ja " + StrictReading());
     EXPECT_NE(std::string::npos, report.find("表示 1番 00:01.00: ??? ? 桜")) << Cp932ToUtf8(report);
     EXPECT_NE(std::string::npos, report.find("表せない文字が 4 文字ある")) << Cp932ToUtf8(report);
     const std::string closing = "  右クリックのメニュー「時刻タグを広く読む」で、あと 2 行表示されます\r\n";
     ASSERT_GE(report.size(), closing.size());
     EXPECT_EQ(closing, report.substr(report.size() - closing.size())) << Cp932ToUtf8(report);
 
-    const std::string utf8 = CheckFile("Song.lrc", file, "--utf8");
+    const std::string utf8 = CheckFile("Song.lrc", file, "--utf8 " + StrictReading());
     EXPECT_NE(std::string::npos, utf8.find("shown #1 at 00:01.00: " + WideToUtf8(hangul + L" \u685C")))
         << utf8;
     EXPECT_EQ(std::string::npos, utf8.find("cannot show")) << utf8;
@@ -610,7 +619,9 @@ TEST(LyricsCheckConsole, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
     CloseHandle(keys);
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.hProcess, 20000));
     EXPECT_EQ(0u, ExitCodeOf(&process));
-    EXPECT_NE(std::string::npos, ReadWritten(output).find("shown #1 at 00:01.00: a"));
+    // Either reading: a settings file beside the tool (the demo's host leaves one) may
+    // choose the strict one.
+    EXPECT_NE(std::string::npos, ReadWritten(output).find("shown #1 at 00:01.00"));
 
     // Still attached to that console, shared now: no wait, whatever it printed.
     ASSERT_TRUE(StartLyricsCheck(file, 0, &process, &output));
@@ -619,6 +630,21 @@ TEST(LyricsCheckConsole, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
     EXPECT_EQ(0u, ExitCodeOf(&process));
     EXPECT_EQ(std::string::npos, ReadWritten(output).find("Press a key")) << "the prompt went to the report";
     FreeConsole();
+}
+
+// What was asked is all there is to read: the help and the version end at once, even in
+// a console of their own.
+TEST(LyricsCheckConsole, HelpAndVersionNeverWait) {
+    for (const wchar_t* option : {L"--version", L"--help"}) {
+        PROCESS_INFORMATION process;
+        HANDLE output;
+        ASSERT_TRUE(StartLyricsCheck(option, CREATE_NO_WINDOW, &process, &output));
+        const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), waited) << WideToUtf8(option) << " waited for a key";
+        if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        EXPECT_EQ(0u, ExitCodeOf(&process)) << WideToUtf8(option);
+        EXPECT_EQ(std::string::npos, ReadWritten(output).find("Press a key")) << WideToUtf8(option);
+    }
 }
 
 
@@ -648,8 +674,8 @@ TEST_P(LyricsCheckAgreement, ShownLinesAreTheListAndItsTimesInBothReadings) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "wide" : "strict");
         DWORD exitCode;
-        const std::string report = RunLyricsCheck(std::string(wide ? "--wide " : "") + "--utf8 \"" + path + "\"",
-                                                  &exitCode);
+        const std::string report =
+            RunLyricsCheck((wide ? "--wide" : StrictReading()) + " --utf8 \"" + path + "\"", &exitCode);
         const std::vector<ShownLine> shown = ShownLines(report);
         size_t labels = 0;
         for (size_t at = 0; (at = report.find("shown #", at)) != std::string::npos; ++at) ++labels;

@@ -55,6 +55,7 @@ TEST(Lyrics, TimedFileInFileOrderHighlightedOneLinePerReport) {
     ASSERT_TRUE(StartPluginWithSettings(SmallWindow(), &session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(kTimedLines, ListLines(session.window));
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window));
 
     struct Report {
@@ -133,6 +134,7 @@ TEST(Lyrics, TimedFileWinsOverPlainEvenWhenEmpty) {
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(Lines{}, ListLines(session.window));
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window));
     EXPECT_FALSE(IsIconic(session.window));
     EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 7000000));
@@ -238,9 +240,9 @@ TEST(Lyrics, UnicodeListShowsEveryCharacterAndAnsiReadersStillGetCodePage932) {
     EXPECT_EQ("表示するソ", AnsiLine(session.window, 2));
     const std::string chinese = AnsiLine(session.window, 1);
     EXPECT_EQ("\x81\x60", chinese.substr(chinese.size() - 2)) << "the fullwidth tilde of code page 932";
-    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2000));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 1000));
     EXPECT_EQ(0, ListSelection(session.window));
-    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2001));
+    EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 2000));
     EXPECT_EQ(1, ListSelection(session.window));
     StopPlugin(&session);
 }
@@ -328,6 +330,7 @@ TEST_P(NoFile, GetsTheWindowOutOfTheWayAndLyricsBringItBack) {
     }
     for (int track = 1; track <= 2; ++track) {
         ASSERT_EQ(0, Open(&session, "Missing.mp3"));
+        EXPECT_TRUE(WaitForShownState(session.window));
         EXPECT_EQ(c.minimised, IsIconic(session.window) != FALSE) << "track " << track;
         EXPECT_EQ(c.visible, IsWindowVisible(session.window) != FALSE) << "track " << track;
         EXPECT_EQ(c.taskbarButton, !(GetWindowLongA(session.window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
@@ -337,6 +340,7 @@ TEST_P(NoFile, GetsTheWindowOutOfTheWayAndLyricsBringItBack) {
 
     WriteMusicFile("Song.txt", "back again\n");
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_FALSE(IsIconic(session.window));
     EXPECT_TRUE(IsWindowVisible(session.window));
     EXPECT_EQ(Lines{"back again"}, ListLines(session.window));
@@ -361,6 +365,7 @@ TEST(Lyrics, FileHeldOpenByAnotherProcessCountsAsMissing) {
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(Lines{}, ListLines(session.window));
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_TRUE(IsIconic(session.window));
     EXPECT_EQ(0u, StopHolding(&holder)) << "the helper could not open the file";
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
@@ -378,6 +383,7 @@ TEST(Lyrics, PathsTooLongForTheirBuffersCountAsMissing) {
     for (const std::string& track : tracks) {
         ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
         EXPECT_EQ(Lines{}, ListLines(session.window)) << track.size();
+        EXPECT_TRUE(WaitForShownState(session.window));
         EXPECT_TRUE(IsIconic(session.window)) << track.size();
     }
     StopPlugin(&session);
@@ -404,7 +410,8 @@ TEST(Tracks, ReportsOfAnotherStreamAreRefusedButStillSetThePosition) {
     RUN_IN_FRESH_HOST_FOLDER();
     WriteMusicFile("Song.lrc", kTwoLines);
     PluginSession session;
-    ASSERT_TRUE(StartPlugin(&session));
+    // The strict reading, whose reports light one line each.
+    ASSERT_TRUE(StartPluginWithSettings(SettingsText(), &session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
     EXPECT_EQ(-1, HostTrackProgress(session.plugin, kStream + 1, 5000));
     // 3000 is behind the other stream's 5000: a move back, which highlights nothing.

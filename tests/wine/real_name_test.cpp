@@ -11,6 +11,7 @@
 
 #include "host_folder.h"
 #include "save_dialog.h"
+#include "windows_rules.h"
 #include "../support/named_cases.h"
 
 namespace {
@@ -92,8 +93,24 @@ TEST_P(RealTrackNames, ShowTheLyricsBesideTheRealTrack) {
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, playerPath.c_str()));
     EXPECT_EQ(c.shown, ListLines(session.window)) << Cp932ToUtf8(playerPath);
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_EQ(c.shown.empty(), IsIconic(session.window) != FALSE);
     if (!c.saved.empty()) ExpectCaptureSaves(session, c.saved);
+    StopPlugin(&session);
+}
+
+// Windows Vista refuses the listing without short names and its large fetches; the
+// real name is found all the same.
+TEST(RealTrackName, IsFoundWithTheListingOfWindowsVista) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    for (const wchar_t* file : {L"사랑.mp3", L"사랑.lrc"}) ASSERT_NO_FATAL_FAILURE(WriteRealFile(file));
+    PluginSession session;
+    ASSERT_TRUE(StartPlugin(&session));
+    ASSERT_TRUE(ApplyVistaFileListing(session.plugin.module));
+    const std::string playerPath = PlayerAnsiPath(WideMusicFolder() + L"사랑.mp3");
+    ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, playerPath.c_str()));
+    EXPECT_EQ(kTimedLines, ListLines(session.window));
+    EXPECT_LT(0, VistaListingRefusals()) << "the listing was never asked for";
     StopPlugin(&session);
 }
 

@@ -30,7 +30,8 @@ TEST(Reload, ReplacesTheLinesAndTheTimesTheReportsFollow) {
     PluginSession session;
     ASSERT_TRUE(StartPlugin(&session));
     ASSERT_EQ(0, Open(&session, "Song.mp3"));
-    ExpectReports(session, kStream, {{0, -1}, {120, 0}, {950, 1}, {960, 2}});
+    // A new install reads widely: a report lights the last line it reached.
+    ExpectReports(session, kStream, {{0, -1}, {120, 0}, {950, 2}, {960, 2}});
 
     WriteMusicFile("Song.lrc", "[00:02.00]new one\r\n[00:03.00]new two\r\n");
     ReloadOnTheWindowThread(session.window);
@@ -38,6 +39,30 @@ TEST(Reload, ReplacesTheLinesAndTheTimesTheReportsFollow) {
     // The new times start from their first line, however far the track has played.
     ExpectReports(session, kStream, {{1000, -1}, {2000, 0}, {2500, 0}, {3000, 1}, {9000, 1}});
     StopPlugin(&session);
+}
+
+// Three minutes into a track, a reload does not start the highlight again at its first
+// line: the next report lights the position's line, in either reading. Read widely, a
+// seek forward lands there at once too.
+TEST(Reload, TheNextReportLightsTheLineOfThePosition) {
+    RUN_IN_FRESH_HOST_FOLDER();
+    WriteMusicFile("Song.lrc", TimedLyrics(300));
+    for (const bool wide : {false, true}) {
+        SettingsText settings;
+        settings.wideTimeTags = wide ? "1" : "0";
+        PluginSession session;
+        ASSERT_TRUE(StartPluginWithSettings(settings, &session));
+        ASSERT_EQ(0, Open(&session, "Song.mp3"));
+        ASSERT_EQ(0, HostTrackProgress(session.plugin, kStream, -1));
+        // Line i starts at i seconds: the strict reading moves one line per report.
+        ExpectReports(session, kStream, {{0, 0}, {180500, wide ? 180 : 1}});
+        ReloadOnTheWindowThread(session.window);
+        ExpectReports(session, kStream, {{180600, 180}, {180700, 180}, {181000, 181}});
+        ReloadOnTheWindowThread(session.window);
+        // A player that stands still reports the same position again.
+        ExpectReports(session, kStream, {{181000, 181}});
+        StopPlugin(&session);
+    }
 }
 
 TEST(Reload, OfAPlainFileLeavesNothingToHighlight) {

@@ -203,7 +203,8 @@ TEST(FirstStart, DefaultPlaceAndFontThenTheDefaultSettingsFile) {
     GetWindowRect(session.window, &rect);
     EXPECT_EQ(expectedRect.right - expectedRect.left, rect.right - rect.left);
     ExpectListHeight(session.window, expectedRect.bottom - expectedRect.top, rect);
-    EXPECT_EQ(0, GetWindowLongA(session.window, GWL_EXSTYLE) & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
+    // The first window follows TopMost 1, which the stop writes.
+    EXPECT_EQ(WS_EX_TOPMOST, GetWindowLongA(session.window, GWL_EXSTYLE) & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
 
     LOGFONTA font = WindowFont(session.window);
     EXPECT_STREQ("MS UI Gothic", font.lfFaceName);

@@ -58,6 +58,7 @@ TEST_P(TagLyrics, ShowAsAFileWouldWithTheirHighlight) {
     ASSERT_EQ(0, HostTrackOpen(session.plugin, kStream, track.c_str()));
     EXPECT_EQ(c.lines, ListLinesW(session.window));
     const bool shown = !c.lines.empty();
+    EXPECT_TRUE(WaitForShownState(session.window));
     EXPECT_EQ(shown, IsWindowVisible(session.window) && !IsIconic(session.window));
     if (c.times.empty()) {
         EXPECT_EQ(0, HostTrackProgress(session.plugin, kStream, 60000));

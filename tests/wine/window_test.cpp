@@ -201,9 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                                &Marks::topMost, WS_EX_TOPMOST, 0},
                     ToggleCase{"TopMostFromOn", 101, &SettingsText::topMost, "TopMost", "1",
                                &Marks::topMost, WS_EX_TOPMOST, 0},
-                    // A new install's window is not top-most, and item 101 says so, while
-                    // TopMost is 1.
-                    ToggleCase{"TopMostOnANewInstall", 101, nullptr, "TopMost", "0", &Marks::topMost,
+                    // A new install's window follows TopMost 1: top-most, and item 101 says so.
+                    ToggleCase{"TopMostOnANewInstall", 101, nullptr, "TopMost", "1", &Marks::topMost,
                                WS_EX_TOPMOST, 0},
                     ToggleCase{"TaskBarFromOn", 102, &SettingsText::taskBar, "TaskBar", "1",
                                &Marks::taskBar, 0, WS_EX_TOOLWINDOW},

@@ -32,9 +32,9 @@ const char kUsage[] =
     "\n"
     "  --lang ja|en      言語 / language\n"
     "  --settings FILE   歌詞フォルダと WideTimeTags を読む設定ファイル（なければ lyrics-check と\n"
-    "                    同じフォルダの pomery_lyrics.cfg、それもなければ最初の値）/ the settings\n"
-    "                    file that gives the lyrics folder and WideTimeTags (else\n"
-    "                    pomery_lyrics.cfg beside lyrics-check, else the defaults)\n"
+    "                    同じフォルダの pomery_lyrics.cfg、それもなければ新しいインストールの値）/\n"
+    "                    the settings file that gives the lyrics folder and WideTimeTags\n"
+    "                    (else pomery_lyrics.cfg beside lyrics-check, else a new install's)\n"
     "  --track PATH      PATH を曲のファイルとして調べる / check PATH as a track\n"
     "  --wide            時刻タグを広く読む設定のとおりに読む / read as with the wide reading of\n"
     "                    time tags\n"
@@ -47,7 +47,7 @@ const char kUsage[] =
     "    0 表示される行がある / a line shows       1 表示される行がない / no line shows\n"
     "    2 コマンドラインの誤り / wrong command line\n"
     "    3 ファイルがない（曲: 歌詞ファイルがない）/ no such file (track: no lyrics file)\n"
-    "    4 フォルダ / a folder       5 64MBを超える / over the 64 MiB limit\n"
+    "    4 フォルダ / a folder       5 64MiBを超える / over the 64 MiB limit\n"
     "    6 開けない（他のソフトが開いている、権限がない）/ cannot be opened (held open, no access)\n"
     "    7 パスが259文字を超える / the path is over 259 characters\n"
     "  複数のときは、最初にうまくいかなかったものの終了コード。\n"
@@ -66,6 +66,8 @@ struct Options {
     ReportLanguage language = DefaultLanguage();
     std::string settingsFile;  // UTF-8; empty: beside the tool, if there is one
     std::vector<Argument> arguments;
+    // --help or --version: written at once, and never kept open for a key.
+    bool onlyAsked = false;
 };
 
 // The lyrics folder and the reading of time tags that the plugin would take from the
@@ -112,10 +114,12 @@ int ParseArguments(const std::vector<std::string>& argv, Options* options) {
         const bool hasValue = i + 1 < argv.size();
         if (IsOption(argument, "--help") || IsOption(argument, "-h") || IsOption(argument, "/?")) {
             WriteOutput(kUsage, options->output);
+            options->onlyAsked = true;
             return kExitLinesShown;
         }
         if (IsOption(argument, "--version")) {
             WriteOutput(kVersion, options->output);
+            options->onlyAsked = true;
             return kExitLinesShown;
         }
         if (IsOption(argument, "--wide")) {
@@ -175,7 +179,9 @@ bool LoadLookupSettings(const Options& options, LookupSettings* settings) {
         WriteError(options, "設定ファイル " + path + " を読めない", "cannot read the settings file " + path);
         return false;
     }
-    int entriesRead = 0;
+    SettingsTextRead entriesRead = {0, 0, false};
+    // Without a file, a new install's: it reads time tags widely.
+    record.WideTimeTags = 1;
     if (read) {
         entriesRead = ParseSettingsText(text.data(), text.size(), &record);
         settings->file = path;
@@ -296,10 +302,11 @@ class Checker {
 int CheckArguments(const std::vector<std::string>& arguments, Options* options) {
     const int parsed = ParseArguments(arguments, options);
     if (parsed >= 0) return parsed;
-    const bool hasTrack = std::any_of(options->arguments.begin(), options->arguments.end(),
-                                      [](const Argument& argument) { return argument.isTrack; });
+    // A lyrics file is read as the settings say too: without a settings file, as a new
+    // install reads it.
     LookupSettings settings;
-    if (hasTrack && !LoadLookupSettings(*options, &settings)) return kExitUsage;
+    if (!LoadLookupSettings(*options, &settings)) return kExitUsage;
+    options->reading = settings.reading;
 
     Checker checker(*options);
     int status = -1;
@@ -321,7 +328,8 @@ int main(int argc, char** argv) {
     Options options;
     options.output = ChooseOutputForm(AsksForUtf8(arguments));
     const int status = CheckArguments(arguments, &options);
-    WaitForKeyInOwnConsole(options.language == ReportLanguage::Japanese ? "\n何かキーを押すと閉じます。"
-                                                                        : "\nPress a key to close.");
+    if (!options.onlyAsked)
+        WaitForKeyInOwnConsole(options.language == ReportLanguage::Japanese ? "\n何かキーを押すと閉じます。"
+                                                                            : "\nPress a key to close.");
     return status;
 }

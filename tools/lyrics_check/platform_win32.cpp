@@ -217,8 +217,9 @@ std::string PlayerTrackPath(const std::string& trackPath) {
 
 void LookUpTrack(const std::string& trackPath, const std::string& lyricsPath, bool lyricsPathIsAbsolute,
                  std::vector<char>* bytes, TrackLookup* lookup) {
+    wchar_t realPath[MAX_PATH];
     LookUpTrackLyrics(PlayerTrackPath(trackPath).c_str(), lyricsPath.c_str(), lyricsPathIsAbsolute, bytes,
-                      lookup);
+                      lookup, realPath);
 }
 
 bool ReadTrackTags(const std::string& trackPath, std::vector<TagLyricsSource>* sources) {
