@@ -28,6 +28,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/search_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/search_slots_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/tag_lyrics_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/tag_presence_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_bytes_test.cpp
@@ -118,6 +119,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_track_reply)
     pomery_add_fuzzer(fuzz_tag_lyrics)
     pomery_add_fuzzer(fuzz_legacy_encoding)
+    pomery_add_fuzzer(fuzz_tag_presence)
     pomery_add_fuzzer(fuzz_web_lyrics_reply)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")

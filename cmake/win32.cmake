@@ -72,6 +72,10 @@ set_target_properties(pomery_lyrics PROPERTIES PREFIX "" OUTPUT_NAME pomery_lyri
 target_compile_options(pomery_lyrics PRIVATE ${POMERY_CHARSET})
 target_compile_definitions(pomery_lyrics PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_link_options(pomery_lyrics PRIVATE ${POMERY_STATIC_LINK} ${POMERY_RELEASE_LINK})
+# Sections that start on page boundaries in the file too, so that the system can map the
+# image from the file: with the default 512 bytes Wine copies the whole image into the
+# process's memory (docs/benchmarks.md).
+target_link_options(pomery_lyrics PRIVATE -Wl,--file-alignment,4096)
 target_link_libraries(pomery_lyrics PRIVATE taglib_static user32 gdi32 comdlg32 shell32 advapi32 ole32 winhttp)
 
 # lyrics-check.exe, with the plugin's own UTF-16 test and conversions.
@@ -112,6 +116,10 @@ target_compile_options(wine_timing PRIVATE ${POMERY_CHARSET})
 target_link_libraries(wine_timing PRIVATE plugin_host psapi)
 target_link_options(wine_timing PRIVATE ${POMERY_STATIC_LINK})
 add_dependencies(wine_timing pomery_lyrics)
+# The memory that loading and starting the plugin adds (docs/benchmarks.md); not a test.
+add_executable(load_memory benchmarks/wine/load_memory.cpp)
+target_link_libraries(load_memory PRIVATE plugin_host psapi)
+target_link_options(load_memory PRIVATE ${POMERY_STATIC_LINK})
 # lyrics-check's floor: reading the file and writing the same report (docs/benchmarks.md).
 add_executable(report_floor benchmarks/wine/report_floor.cpp)
 target_link_options(report_floor PRIVATE ${POMERY_STATIC_LINK})

@@ -26,8 +26,15 @@ struct ListBounds {
 
     // A line of `bytes` bytes gives at most as many units, and at most the limit and the
     // cut mark.
+    static size_t CostOf(size_t bytes) { return std::min(bytes, kMaxShownLineUnits + 1) + 1; }
+
+    // Whether `lines` lines of at most `bytes` bytes each all fit.
+    static bool AllFit(size_t lines, size_t bytes) {
+        return lines <= kMaxListLines && lines <= kMaxListUnits / CostOf(bytes);
+    }
+
     bool Take(size_t bytes) {
-        const size_t cost = std::min(bytes, kMaxShownLineUnits + 1) + 1;
+        const size_t cost = CostOf(bytes);
         full = full || lines == kMaxListLines || units + cost > kMaxListUnits;
         if (full) return false;
         ++lines;
@@ -71,9 +78,10 @@ template <bool kVerdicts>
 void CutStreamLines(LyricsKind kind, LyricsText* lyrics, LyricsVerdicts* verdicts) {
     std::vector<char>& text = lyrics->text;
     const size_t size = text.size();
-    // Room for every line once, within the list's bound: no array grows while the lines
-    // are read.
-    const size_t lineEnds = CountLineFeeds(text.data(), size);
+    // Room for the lines the text is expected to hold, within the list's bound: a text of
+    // even lines grows no array while its lines are read; one whose later lines are
+    // shorter than its first ones does.
+    const size_t lineEnds = EstimateLineFeeds(text.data(), size);
     lyrics->lineStarts.reserve(std::min(lineEnds + 1, kMaxListLines));
     if (kind == LyricsKind::Timed) lyrics->times.reserve(std::min(lineEnds + 2, kMaxListLines + 1));
     if constexpr (kVerdicts) verdicts->lines.reserve(lineEnds + 1);
@@ -209,8 +217,13 @@ void CutWideLines(LyricsText* lyrics, LyricsVerdicts* verdicts) {
     lyrics->words = std::move(timed.words);
     lyrics->groupsEqualTimes = true;
     if (verdicts) NoteWidePlaces(timed, verdicts);
-    const size_t count = CountWithinBounds(lyrics->text, timed.entries.size(),
-                                           [&timed](size_t index) { return timed.entries[index].textStart; });
+    // Where the longest text shows that every entry fits, no line needs a look of its own
+    // (each a search for its zero, in the order of the times, all over the text).
+    const size_t count =
+        ListBounds::AllFit(timed.entries.size(), timed.longestText)
+            ? timed.entries.size()
+            : CountWithinBounds(lyrics->text, timed.entries.size(),
+                                [&timed](size_t index) { return timed.entries[index].textStart; });
     lyrics->cutLines = timed.entries.size() - count;
     lyrics->lineStarts.resize(count);
     // Room for the end marker.

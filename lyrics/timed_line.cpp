@@ -155,3 +155,10 @@ size_t CountLineFeeds(const char* data, size_t size) {
     for (; at < size; ++at) total += data[at] == '\n';
     return total;
 }
+
+size_t EstimateLineFeeds(const char* data, size_t size) {
+    if (size <= kLineFeedSampleBytes) return CountLineFeeds(data, size);
+    const uint64_t scaled =
+        static_cast<uint64_t>(CountLineFeeds(data, kLineFeedSampleBytes)) * size / kLineFeedSampleBytes;
+    return static_cast<size_t>(scaled + scaled / 8);
+}

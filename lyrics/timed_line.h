@@ -65,8 +65,15 @@ inline bool ParseTimedLine(const char* line, size_t length, int32_t* timeMs,
     return ParseUncommonTimedLine(line, length, timeMs, text, textLength);
 }
 
-// The count of line feeds in the text, for reserving room for its lines.
+// The count of line feeds in the text.
 size_t CountLineFeeds(const char* data, size_t size);
+
+// About the count of line feeds in the text, for reserving room for its lines without
+// reading it all once more for the count alone: exact for a text of up to
+// kLineFeedSampleBytes, else the count in its first kLineFeedSampleBytes scaled to its
+// size and an eighth more, so that a text of even lines fits.
+constexpr size_t kLineFeedSampleBytes = 64 << 10;
+size_t EstimateLineFeeds(const char* data, size_t size);
 
 // Reads the next line of text starting at *offset, the way a text-mode stream does:
 // a line ends at LF, a CR directly before that LF is dropped, a last line without

@@ -343,6 +343,7 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
     Entry* const first = entries.data();
     Entry* next = first;
     int32_t lastTime = INT32_MIN;
+    size_t longest = 0;
     bool hasOffset = false;
     for (size_t at = 0; at < size;) {
         // Most lines begin with a tag, "[" and a digit: no blank, no offset. The zero
@@ -381,6 +382,7 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
         if constexpr (kVerdicts) NoteLine(at, end, LineFate::Shown, static_cast<size_t>(next - lineEntries), verdicts);
         at = NextLineStart(data, size, end);
         data[textEnd] = '\0';
+        longest = std::max(longest, textEnd - textStart);
         // Where an entry is earlier than the one before it, a new ordered run begins;
         // the offset moves every time alike and keeps each run in order.
         for (Entry* entry = lineEntries; entry != next; ++entry) {
@@ -391,6 +393,7 @@ void ReadWideLines(ByteEncoding encoding, std::vector<char>* bytes, WideTimedLin
     }
     const size_t count = static_cast<size_t>(next - first);
     entries.resize(count);
+    timed->longestText = longest;
     if (hasOffset)
         for (Entry& entry : entries) entry.time = ShiftedTime(entry.time, timed->offsetMs);
     SortByTime(std::move(runStarts), &entries);

@@ -98,6 +98,9 @@ struct WideTimedLines {
     // The word stamps of the timed lines (RemoveTimeMarks), in file order; each line's
     // relative to its first tag, so the line's copies at its other tags shift with them.
     std::vector<WordStamp> words;
+    // The bytes of the longest of those texts, up to its zero (or more, where the text
+    // holds a zero byte of its own).
+    size_t longestText = 0;
 };
 
 // Reads the bytes by the rules above: a line is timed when it begins, after blanks, with

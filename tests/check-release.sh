@@ -39,7 +39,8 @@ tag_fixtures = ["tag-fixtures/" + name for name in sorted(
                  "mp3-sylt-syllables.mp3", "mp3-sylt.mp3", "mp3-truncated.mp3", "mp3-two-languages.mp3", "mp3-uslt-lrc.mp3",
                  "mp3-uslt-ms-tags.mp3", "mp3-uslt-plain.mp3", "ogg-unsyncedlyrics.ogg", "wav-id3-chunk.wav",
                  "mp3-ffmpeg-lyrics.mp3", "mp3-txxx-unsyncedlyrics.mp3", "mp3-apev2-two-values.mp3",
-                 "mp3-uslt-latin1-german.mp3", "mp3-uslt-lone-cr.mp3"])]
+                 "mp3-uslt-latin1-german.mp3", "mp3-uslt-lone-cr.mp3",
+                 "m4a-lyr-after-the-audio.m4a", "aiff-id3-chunk.aiff", "wma-lyrics.wma", "mp3-cover-then-uslt.mp3"])]
 samples = ["samples/hoshi.txt", "samples/sakura-utf16.lrc", "samples/sakura-utf8.lrc",
            "samples/sakura-utf8bom.lrc", "samples/sakura.lrc"]
 expected = {
@@ -106,10 +107,10 @@ PY
 files=$work/files/pomery_lyrics-$version
 tests=$work/files/pomery_lyrics-tests-$version
 
-# The static runtime's debugging data would about double the DLL (some 1.76 MB now, TagLib
-# 1.4 MB of it).
+# The static runtime's debugging data would about double the DLL (some 1.01 MB now, TagLib
+# 0.5 MB of it); the standard streams that an unpatched TagLib pulls in would add 0.8 MB.
 size=$(stat -c %s "$files/pomery_lyrics.dll")
-[ "$size" -lt 2000000 ] || fail "expected the DLL under 2000000 bytes, got $size"
+[ "$size" -le 1100000 ] || fail "expected the DLL at most 1100000 bytes, got $size"
 cmake -DDLL="$files/pomery_lyrics.dll" -P "$root/tests/check_dll_interface.cmake" >/dev/null ||
     fail "the DLL's exports or imports"
 i686-w64-mingw32-objdump -h "$files/pomery_lyrics.dll" | grep -q '\.debug' && fail "the DLL has debugging sections"
@@ -131,6 +132,10 @@ for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
     grep -q 'https://snapshot.debian.org/package/taglib/1.13-2%2Bdeb12u1/' "$notice" &&
         grep -q 'MOZILLA PUBLIC LICENSE' "$notice" &&
         grep -q 'Version 1.1' "$notice" || fail "expected $notice to say where TagLib's source is and carry the MPL 1.1"
+done
+# The licence asks that the change made to TagLib's source go with it.
+for notice in "$files/LICENSE-TagLib.txt" "$tests/LICENSE-TagLib.txt"; do
+    grep -q '^+++ b/taglib/toolkit/tstring.h' "$notice" || fail "expected $notice to carry tools/taglib/no-streams.patch"
 done
 cmp -s "$files/LICENSE.txt" "$tests/LICENSE.txt" || fail "expected the test pack's LICENSE.txt to be the release's"
 for notice in "$files/LICENSE-RapidJSON.txt" "$tests/LICENSE-RapidJSON.txt"; do

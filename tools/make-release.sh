@@ -40,10 +40,12 @@ guide docs/user-guide/ja.txt "$release/はじめにお読みください.txt"
 guide docs/user-guide/en.txt "$release/README-en.txt"
 guide CHANGES.txt "$release/CHANGES.txt"
 with_crlf LICENSE > "$release/LICENSE.txt"
-# TagLib, linked into the DLL and lyrics-check.exe: where its source comes from, and
-# its licence (tools/setup.sh keeps a copy beside the build).
+# TagLib, linked into the DLL and lyrics-check.exe: where its source comes from, its
+# licence (tools/setup.sh keeps a copy beside the build) and the change made to it.
 taglib_licence() {
-    { cat docs/taglib-notice.txt; cat "${POMERY_BUILD:-$root/build}/taglib-i686/COPYING.MPL"; } | sed 's/\r*$/\r/'
+    { cat docs/taglib-notice.txt; cat "${POMERY_BUILD:-$root/build}/taglib-i686/COPYING.MPL"
+      printf '\n\nThe change pomery lyrics makes to TagLib (tools/taglib/no-streams.patch)\n\n'
+      cat tools/taglib/no-streams.patch; } | sed 's/\r*$/\r/'
 }
 taglib_licence > "$release/LICENSE-TagLib.txt"
 # RapidJSON, compiled into the DLL: its MIT notice.

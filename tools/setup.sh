@@ -21,10 +21,12 @@ need_packages() {
     command -v Xvfb >/dev/null || missing+=(xvfb)
     [ -d /usr/share/fonts/opentype/ipafont-gothic ] || missing+=(fonts-ipafont-gothic)
     # TagLib's cross build: zlib for compressed ID3v2 frames, utf8cpp for its Debian
-    # patch, dpkg-source to unpack its source.
+    # patch, dpkg-source to unpack its source, patch for
+    # tools/taglib/no-streams.patch.
     [ -f /usr/i686-w64-mingw32/lib/libz.a ] || missing+=(libz-mingw-w64-dev)
     [ -f /usr/include/utf8cpp/utf8/checked.h ] || missing+=(libutfcpp-dev)
     command -v dpkg-source >/dev/null || missing+=(dpkg-dev)
+    command -v patch >/dev/null || missing+=(patch)
     # lyrics-check for Linux reads the tags with Debian's TagLib of the same version.
     [ -f /usr/include/taglib/fileref.h ] || missing+=(libtag1-dev)
     # The taggers that make the tag fixtures (Debian's own python3 for mutagen).
@@ -69,6 +71,10 @@ taglib_version=1.13
 taglib=$build/taglib-i686
 # Built for size: at -O2 TagLib alone would take the DLL past 2 MB.
 taglib_ready=$taglib/.pomery-ready-$taglib_version-MinSizeRel
+# Without the standard streams (tools/taglib/no-streams.patch says why); a build folder
+# made before the patch builds TagLib again.
+taglib_patch=$root/tools/taglib/no-streams.patch
+taglib_ready=$taglib_ready-no-streams
 
 # The Debian revision of the pinned version that the archives serve, or nothing.
 taglib_source_version() {
@@ -98,6 +104,8 @@ if [ ! -f "$taglib_ready" ]; then
     mkdir -p "$build/taglib-source"
     (cd "$build/taglib-source" && apt-get source -qq "taglib=$taglib_debian_version" >/dev/null 2>&1) ||
         { echo "setup: apt-get source taglib=$taglib_debian_version failed" >&2; exit 1; }
+    patch -s -p1 -d "$build/taglib-source/taglib-$taglib_version" < "$taglib_patch" ||
+        { echo "setup: $taglib_patch does not apply to taglib=$taglib_debian_version" >&2; exit 1; }
     cmake -S "$build/taglib-source/taglib-$taglib_version" -B "$build/taglib-build" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF \

@@ -9,7 +9,7 @@
 # of runs, interleaved. Against the floor, which times 9 runs a process, the builder
 # times 9 too; against the peers, the builder and every peer time three runs after one
 # untimed run. The first lines, each program's best of 9 in one process, are for
-# information.
+# information. The last line takes the same ratios of the rounds' medians.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 main=$(git -C "$root" worktree list --porcelain | awk '/^worktree /{print $2; exit}')
@@ -49,7 +49,15 @@ for round in $(seq "$rounds"); do
     printf 'builder wide\t%s\n' "$($pin "$parse" --wide "$work/peer.lrc" 3 | awk '{print $4}')"
     (cd "$peers" && $pin node bench.mjs "$work/peer.lrc" 3 best) | awk -F'\t' '{split($2, t, " "); print $1 "\t" t[1]}'
 done | awk -F'\t' -v bytes="$(stat -c %s "$work/peer.lrc")" -v rounds="$rounds" '
-    { if (!($1 in best) || $2 + 0 < best[$1]) best[$1] = $2 + 0; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+    { if (!($1 in best) || $2 + 0 < best[$1]) best[$1] = $2 + 0; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }
+      times[$1, ++count[$1]] = $2 + 0 }
+    # The median of the rounds of one program.
+    function median(name,   i, j, t, v, c) {
+        c = count[name]
+        for (i = 1; i <= c; ++i) v[i] = times[name, i]
+        for (i = 1; i <= c; ++i) for (j = i + 1; j <= c; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+        return c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
+    }
     END {
         printf "best of %d interleaved rounds:\n", rounds
         for (i = 1; i <= n; ++i) printf "  %-22s %9.2f ms %9.1f MB/s\n", order[i], best[order[i]], bytes / 1e3 / best[order[i]]
@@ -59,4 +67,7 @@ done | awk -F'\t' -v bytes="$(stat -c %s "$work/peer.lrc")" -v rounds="$rounds" 
         for (i = 1; i <= n; ++i) if (order[i] !~ /^(builder|floor)/ && (fastest == "" || best[order[i]] < best[fastest])) fastest = order[i]
         printf "builder strict / fastest peer (%s): %.0fx; wide: %.0fx\n", fastest,
                best[fastest] / best["builder strict"], best[fastest] / best["builder wide"]
+        printf "medians of the rounds: builder strict / floor %.2f, wide %.2f; strict / %s %.0fx, wide %.0fx\n",
+               median("floor") / median("builder strict, 9 runs"), median("floor") / median("builder wide, 9 runs"),
+               fastest, median(fastest) / median("builder strict"), median(fastest) / median("builder wide")
     }'

@@ -36,6 +36,7 @@ if [[ ${1:-} == --tags ]]; then
         "$folder/tags-none.mp3"
     ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a libmp3lame -q:a 9 \
         "$folder/tags-lrc.mp3"
+    head -c 100M /dev/urandom > "$folder/tags-random.mp3"
     /usr/bin/python3 - "$folder" <<'PY'
 import shutil, sys
 from mutagen.id3 import ID3, SYLT, TIT2, USLT

@@ -51,6 +51,8 @@
 //   - the same of 100 lines in a SYLT frame (300 times), of 100,000 lines in a SYLT
 //     frame, and of those lines in a USLT frame after a 1.4 MB SYLT frame whose entries
 //     lack their terminators (10 times each).
+//   - TrackOpen of 100 MB of random bytes named ".mp3", against BASELINE.dll's open
+//     followed by the same read as above.
 // This thread runs on core 1 and both window threads on core 3, so that where the system
 // places them does not move one side against the other.
 // The plugin takes this program's folder as the host's folder: run it from a copy in
@@ -84,6 +86,7 @@ constexpr double kMissGoal = 1.5;
 constexpr double kMinimisingGoal = 1.2;
 constexpr double kTagOpenGoal = 1.5;
 constexpr double kNoLyricsGoal = 1.3;
+constexpr double kNoTagGoal = 2.0;
 // The lyrics window's style while it runs: the style at creation less the caption.
 constexpr DWORD kListStyle = 0x00A40003 & ~WS_CAPTION;
 
@@ -790,7 +793,8 @@ bool CompareResolvingInFolders(const std::string& baselineDll, std::vector<Compa
 
 // The tracks that benchmarks/wine/run-wine-timing.sh --tags tags with mutagen in this
 // program's folder: the same 100 lines in a UTF-16 USLT frame and in a code page 932
-// .lrc beside an untagged track, and a 10 MB MP3 whose ID3v2 tag holds no lyrics.
+// .lrc beside an untagged track, a 10 MB MP3 whose ID3v2 tag holds no lyrics, and 100 MB
+// of random bytes named ".mp3".
 constexpr int kTagLines = 100;
 // And 100,000 lines in a UTF-16 SYLT frame and in a .lrc beside an untagged track, and
 // the same lines in a USLT frame after a SYLT frame of 1.4 MB whose entries lack their
@@ -834,7 +838,9 @@ int TimeTags(const std::string& baselineDll) {
     TimingTrack withLrc;
     const TimingTrack withoutLyrics = {0, ExecutableFolder() + "tags-none.mp3", "", {}};
     const std::wstring trackWithoutLyrics = AnsiToWide(withoutLyrics.trackPath);
-    std::vector<Comparison> comparisons(6);
+    const TimingTrack withoutTags = {0, ExecutableFolder() + "tags-random.mp3", "", {}};
+    const std::wstring trackWithoutTags = AnsiToWide(withoutTags.trackPath);
+    std::vector<Comparison> comparisons(7);
     Session session = {};
     bool measured = MakeTrack(100, false, &withLrc) && CreateEmptyFile(AnsiToWide(withLrc.trackPath)) &&
                     CompareWithBaseline(baselineDll, withLrc, 100, [] {}, "TrackOpen, .lrc, vs baseline",
@@ -842,6 +848,8 @@ int TimeTags(const std::string& baselineDll) {
                     CompareWithBaseline(baselineDll, withoutLyrics, 100,
                                         [&] { OpenAndReadTrackStart(trackWithoutLyrics); },
                                         "TrackOpen, no lyrics, 10 MB MP3", kNoLyricsGoal, &comparisons[1]) &&
+                    CompareWithBaseline(baselineDll, withoutTags, 100, [&] { OpenAndReadTrackStart(trackWithoutTags); },
+                                        "TrackOpen, 100 MB of random bytes as .mp3", kNoTagGoal, &comparisons[6]) &&
                     StartPluginOnly(PluginDll(), &session) &&
                     CompareTagOpen(session, "tags-uslt.mp3", "tags-lrc.mp3", kTagLines, 300,
                                    "TrackOpen, lyrics in ID3v2 vs .lrc", kTagOpenGoal, &comparisons[2]) &&

@@ -56,6 +56,21 @@ TEST(TimedLyrics, WithoutAcceptedLinesHoldsTheEndMarkerAlone) {
     }
 }
 
+// The room for the lines is judged from the text's first 64 KiB: short lines after long
+// ones outgrow it, and every one of them is still kept with its time.
+TEST(TimedLyrics, KeepsEveryLineWhenLaterLinesAreShorterThanTheFirstOnes) {
+    std::string file;
+    while (file.size() < kLineFeedSampleBytes) file += "[00:01.00]" + std::string(200, 'a') + "\n";
+    const size_t longLines = std::count(file.begin(), file.end(), '\n');
+    for (int line = 0; line < 100000; ++line) file += "[00:02.00]b\n";
+    const LyricsText lyrics = Build(LyricsKind::Timed, file);
+    ASSERT_EQ(longLines + 100000, lyrics.lineStarts.size());
+    ASSERT_EQ(longLines + 100001, lyrics.times.size());
+    EXPECT_EQ(1000, lyrics.times[longLines - 1]);
+    EXPECT_EQ(2000, lyrics.times[longLines + 99999]);
+    EXPECT_EQ("b", ShownLines(lyrics).back());
+}
+
 TEST(TimedLyrics, ShowsTheTextAfterTheTagByteForByte) {
     const LyricsText lyrics =
         Build(LyricsKind::Timed, "[00:10.00][00:20.00]La\n[00:11]\n[00:12.00]  \x95\x5C\r\n");
@@ -310,6 +325,18 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"StrictPastTheUnitsBound", LyricsKind::Timed, TagReading::Strict,
                   [] { return RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 3); },
                   kLinesWithinTheUnits, 3, kCutLetters, 1000},
+        // Lines that all fit by the longest one are taken without a look at each.
+        BoundCase{"WideAtTheLineBound", LyricsKind::Timed, TagReading::Wide,
+                  [] { return RepeatedLines("[00:01.00]t\n", kMaxListLines); }, kMaxListLines, 0, "t", 1000},
+        BoundCase{"WidePastTheLineBound", LyricsKind::Timed, TagReading::Wide,
+                  [] { return RepeatedLines("[00:01.00]t\n", kMaxListLines) + "[00:02.00]past"; }, kMaxListLines, 1,
+                  "t", 1000},
+        BoundCase{"WideAtTheUnitsBound", LyricsKind::Timed, TagReading::Wide,
+                  [] { return RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits); },
+                  kLinesWithinTheUnits, 0, kCutLetters, 1000},
+        BoundCase{"WideOneLinePastTheUnitsBound", LyricsKind::Timed, TagReading::Wide,
+                  [] { return RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 1); },
+                  kLinesWithinTheUnits, 1, kCutLetters, 1000},
         // The lines of one file line's tags share its text; the latest times are cut.
         BoundCase{"WidePastTheUnitsBoundKeepsTheFirstInTime", LyricsKind::Timed, TagReading::Wide,
                   [] {

@@ -154,4 +154,17 @@ TEST(FindByteByWords, FindsTheFirstOccurrenceAtEveryPlace) {
     }
 }
 
+// Exact up to the sample; past it, enough for a text of even lines and not far more.
+TEST(LineFeeds, EstimateIsExactUpToTheSampleAndCoversEvenLinesPastIt) {
+    EXPECT_EQ(0u, EstimateLineFeeds("", 0));
+    const std::string small = "[00:01.00]a\n\nb\r\nc";
+    EXPECT_EQ(3u, EstimateLineFeeds(small.data(), small.size()));
+    std::string even;
+    while (even.size() < 10 * kLineFeedSampleBytes) even += "[00:01.00]line of lyrics\n";
+    const size_t lines = CountLineFeeds(even.data(), even.size());
+    const size_t estimate = EstimateLineFeeds(even.data(), even.size());
+    EXPECT_GE(estimate, lines);
+    EXPECT_LE(estimate, lines + lines / 5);
+}
+
 }  // namespace

@@ -20,6 +20,8 @@ audio -c:a libmp3lame -q:a 9 "$work/tiny.mp3"
 audio -c:a flac "$work/tiny.flac"
 audio -c:a libvorbis "$work/tiny.ogg"
 audio -c:a pcm_s16le "$work/tiny.wav"
+audio -c:a pcm_s16be "$work/tiny.aiff"
+audio -c:a wmav2 "$work/tiny.wma"
 
 lrc=$'[00:01.00]一行目の歌詞\n[00:02.00]二行目 ソ表\n[00:03.50]三行目\n'
 plain=$'はじめの行\n\n終わりの行\n'
@@ -28,6 +30,10 @@ plain=$'はじめの行\n\n終わりの行\n'
 # named "USLT".
 audio -c:a aac -metadata "lyrics=$lrc" "$out/m4a-lyr.m4a"
 audio -c:a libmp3lame -q:a 9 -metadata "lyrics=$lrc" "$out/mp3-ffmpeg-lyrics.mp3"
+# 20 s of noise: the atoms that hold the tag (ffmpeg writes them after the audio) lie
+# far past the blocks that the track's stream reads at the file's start.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i anoisesrc=r=22050:a=0.3:seed=1 -t 20 -fflags +bitexact \
+    -flags:a +bitexact -c:a aac -b:a 128k -metadata "lyrics=$lrc" "$out/m4a-lyr-after-the-audio.m4a"
 
 # eyeD3: two USLT frames, English first, then Japanese.
 cp "$work/tiny.mp3" "$out/mp3-two-languages.mp3"
@@ -38,9 +44,11 @@ eyeD3 --quiet --to-v2.4 --add-lyrics "$work/english.txt::eng" --add-lyrics "$wor
 
 LRC=$lrc PLAIN=$plain /usr/bin/python3 - "$work" "$out" <<'PY'
 import os, shutil, struct, sys
+from mutagen.aiff import AIFF
 from mutagen.apev2 import APEv2
+from mutagen.asf import ASF
 from mutagen.flac import FLAC
-from mutagen.id3 import ID3, SYLT, TALB, TIT2, TPE1, TXXX, USLT
+from mutagen.id3 import APIC, ID3, SYLT, TALB, TIT2, TPE1, TXXX, USLT
 from mutagen.oggvorbis import OggVorbis
 from mutagen.wave import WAVE
 
@@ -89,6 +97,18 @@ wave = WAVE(track("tiny.wav", "wav-id3-chunk.wav"))
 wave.add_tags()
 wave.tags.add(USLT(encoding=1, lang="jpn", desc="", text=lrc))
 wave.save()
+aiff = AIFF(track("tiny.aiff", "aiff-id3-chunk.aiff"))
+aiff.add_tags()
+aiff.tags.add(USLT(encoding=1, lang="jpn", desc="", text=lrc))
+aiff.save()
+wma = ASF(track("tiny.wma", "wma-lyrics.wma"))
+wma["WM/Lyrics"] = lrc
+wma.save()
+# A cover of 100 KiB before the lyrics: the tag is larger than the blocks the track's
+# stream reads ahead.
+id3("mp3-cover-then-uslt.mp3", 3, APIC(encoding=0, mime="image/jpeg", type=3, desc="",
+                                       data=bytes(range(256)) * 400),
+    USLT(encoding=1, lang="jpn", desc="", text=lrc))
 # Over the size limit of a lyrics file: passed over.
 id3("mp3-huge-frame.mp3", 3, USLT(encoding=0, lang="jpn", desc="", text="[00:01.00]" + "a" * (64 << 20)))
 
