@@ -165,14 +165,14 @@ TEST(LaterLines, AreWrittenOnlyWhenNotTheirDefaultsAndInOneOrder) {
 
 TEST(LaterLines, TheWordWipeIsOnByDefaultAndWrittenOnlyWhenOff) {
     SettingsRecord settings = StartingRecord();
-    ASSERT_EQ(16, ParseSettingsText(kSixteenLines.data(), kSixteenLines.size(), &settings));
+    ASSERT_EQ(16, ParseSettingsText(kSixteenLines.data(), kSixteenLines.size(), &settings).fixedEntries);
     EXPECT_EQ(1, settings.WordWipe);
     EXPECT_EQ(kSixteenLines, FormatSettingsText(settings));
     settings.WordWipe = 0;
     const std::string off = FormatSettingsText(settings);
     EXPECT_EQ(kSixteenLines + "WordWipe = 0\r\n", off);
     SettingsRecord read = StartingRecord();
-    EXPECT_EQ(17, ParseSettingsText(off.data(), off.size(), &read));
+    EXPECT_EQ(1, ParseSettingsText(off.data(), off.size(), &read).laterEntries);
     EXPECT_EQ(0, read.WordWipe);
 }
 

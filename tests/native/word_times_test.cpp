@@ -114,7 +114,7 @@ TEST(WordStamps, ASyllableFrameGivesEachSyllableOnItsLineAWordTime) {
     source.entries = {{1000, "\nStrang"}, {1500, "ers"}, {2000, " in"}, {2500, " the"}, {3000, " night"},
                       {5000, "\nEx"}, {5600, "chang"}};
     LyricsText lyrics;
-    ReadSyncedLyrics(source, TagReading::Strict, kWideningConverter, &lyrics);
+    ReadSyncedLyrics(source, TagReading::Strict, &lyrics);
     const std::vector<LineWords> expected = {
         {"Strangers in the night", 1000, {{6, 1500}, {9, 2000}, {12, 2500}, {16, 3000}}},
         {"Exchang", 5000, {{2, 5600}}}};

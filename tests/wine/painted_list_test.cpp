@@ -172,7 +172,9 @@ void ExpectShares(const std::vector<double>& expected, const std::vector<double>
     ASSERT_EQ(expected.size(), shares.size());
     for (size_t i = 0; i < shares.size(); ++i) {
         EXPECT_NEAR(expected[i], shares[i], 0.07) << "report " << i;
-        if (i > 0) EXPECT_GE(shares[i], shares[i - 1]) << "report " << i;
+        if (i > 0) {
+            EXPECT_GE(shares[i], shares[i - 1]) << "report " << i;
+        }
     }
 }
 
