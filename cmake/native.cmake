@@ -29,6 +29,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/tag_lyrics_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/ui_texts_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_bytes_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/list_generation_test.cpp
 )

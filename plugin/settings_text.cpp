@@ -130,9 +130,12 @@ const SettingsEntry kWebLyricsEntries[] = {
     TEXT_ENTRY("WebLyricsServer", WebLyricsServer),
 };
 
+// After those, only when it is there (reading) or not empty (writing).
+const SettingsEntry kLanguageEntry = TEXT_ENTRY("Language", Language);
+
 // Every key the lines after the sixteen are read by.
 const SettingsEntry* const kLaterEntries[] = {&kWideTimeTagsEntry, &kWebLyricsEntries[0],
-                                              &kWebLyricsEntries[1]};
+                                              &kWebLyricsEntries[1], &kLanguageEntry};
 constexpr int kLaterEntryCount = sizeof kLaterEntries / sizeof kLaterEntries[0];
 
 constexpr int kRectangleEntries = 4;
@@ -255,6 +258,7 @@ int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings) {
         AppendFolderBackslash(settings->LyricsPath, sizeof settings->LyricsPath);
     settings->WideTimeTags = 0;
     SetWebLyricsDefaults(settings);
+    settings->Language[0] = '\0';
     constexpr int kFixedEntries = sizeof kEntries / sizeof kEntries[0];
     if (entriesRead == kFixedEntries) entriesRead += ReadLaterEntries(&cursor, settings);
     return entriesRead;
@@ -270,5 +274,6 @@ std::string FormatSettingsText(const SettingsRecord& settings) {
     if (settings.WideTimeTags == 1) AppendEntry(&text, settings, kWideTimeTagsEntry);
     for (const SettingsEntry& entry : kWebLyricsEntries)
         if (!IsDefaultWebLyricsEntry(settings, entry)) AppendEntry(&text, settings, entry);
+    if (settings.Language[0]) AppendEntry(&text, settings, kLanguageEntry);
     return text;
 }

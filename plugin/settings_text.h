@@ -1,6 +1,6 @@
 // The text of the settings file "pomery_lyrics.cfg": sixteen "key = value" lines in a
-// fixed order, then "WideTimeTags = 1" only when that setting is 1, and the web lyrics
-// settings only when they are not their defaults.
+// fixed order, then "WideTimeTags = 1" only when that setting is 1, the web lyrics
+// settings only when they are not their defaults, and Language only when it is set.
 // Pure rules: no Win32 here, so they build and are tested natively too.
 #pragma once
 
@@ -22,10 +22,11 @@ void SetDefaultRectangle(SettingsRecord* settings);
 // default one. Text values are cut at 31 or 259 characters, colour components keep
 // their low 8 bits; a LyricsPath read gets its final backslash as the settings dialog
 // gives it (AppendFolderBackslash). After the sixteen, the lines WideTimeTags,
-// WebLyricsAuto and WebLyricsServer are read by their keys in any order, each by the same
-// rules (the last of a key counts); other lines there are ignored. Without its line
-// WideTimeTags is 0 and the web lyrics settings are their defaults. Returns the number of
-// entries read: 0 to 16, and each later key read adds one (up to 19).
+// WebLyricsAuto, WebLyricsServer and Language are read by their keys in any order, each by
+// the same rules (the last of a key counts); other lines there are ignored. Without its
+// line WideTimeTags is 0, the web lyrics settings are their defaults and Language is
+// empty. Returns the number of entries read: 0 to 16, and each later key read adds one
+// (up to 20).
 int ParseSettingsText(const char* text, size_t size, SettingsRecord* settings);
 
 // The entry count at which LyricsPath has been read, for the rule above.
@@ -37,6 +38,6 @@ bool ReadAbsoluteLyricsPath(const SettingsRecord& settings, int entriesRead);
 
 // The sixteen lines with CR LF line ends, exactly as the file holds them; then
 // WideTimeTags only when it is 1, WebLyricsAuto and WebLyricsServer only when they are
-// not their defaults, so that a user who never turns these on keeps the file the
-// sixteen lines give.
+// not their defaults, Language only when it is not empty, so that a user who never turns
+// these on keeps the file the sixteen lines give.
 std::string FormatSettingsText(const SettingsRecord& settings);

@@ -381,18 +381,15 @@ bool StartFetch(bool manual, const LookupPaths& paths) {
 
 void ShowFetchFailure(HWND window, const FinishedFetch& done) {
     switch (done.result) {
-    case FetchResult::Instrumental: ShowErrorBox(window, kWebLyricsInstrumentalText); break;
-    case FetchResult::NotFound: ShowErrorBox(window, kWebLyricsNotFoundText); break;
-    case FetchResult::Unreachable: ShowErrorBox(window, kWebLyricsUnreachableText); break;
-    case FetchResult::TimedOut: ShowErrorBox(window, kWebLyricsTimedOutText); break;
-    case FetchResult::NotTheService: ShowErrorBox(window, kWebLyricsNotTheServiceText); break;
+    case FetchResult::Instrumental: ShowErrorBox(window, UiText::WebLyricsInstrumental); break;
+    case FetchResult::NotFound: ShowErrorBox(window, UiText::WebLyricsNotFound); break;
+    case FetchResult::Unreachable: ShowErrorBox(window, UiText::WebLyricsUnreachable); break;
+    case FetchResult::TimedOut: ShowErrorBox(window, UiText::WebLyricsTimedOut); break;
+    case FetchResult::NotTheService: ShowErrorBox(window, UiText::WebLyricsNotTheService); break;
     case FetchResult::FolderNotMade:
     case FetchResult::NotSaved: {
-        const char* text = done.result == FetchResult::FolderNotMade ? kLyricsFolderNotMadeText : kLyricsNotSavedText;
-        std::vector<wchar_t> message(strlen(text) + wcslen(done.path) + 1);
-        WidenAnsi(text, strlen(text), message.data(), message.size());
-        wcscat(message.data(), done.path);
-        ShowErrorBox(window, message.data());
+        ShowErrorBox(window, done.result == FetchResult::FolderNotMade ? UiText::LyricsFolderNotMade : UiText::LyricsNotSaved,
+                     done.path);
         break;
     }
     default: break;
@@ -450,7 +447,7 @@ WebLyricsQuery BuildWebLyricsQuery(const LookupPaths& paths) {
 
 void StartWebLyricsFetch() {
     if (!StartFetch(true, ReadLookupPaths()))
-        ShowErrorBox(lyricsWindow.load(std::memory_order_acquire), kThreadNotStartedText);
+        ShowErrorBox(lyricsWindow.load(std::memory_order_acquire), UiText::ThreadNotStarted);
 }
 
 void StartAutomaticWebLyricsFetch() {

@@ -27,6 +27,7 @@ bool IsAbsoluteLyricsPath(const char* lyricsPath);
 constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
 constexpr size_t kFontFaceSize = 32;             // at most 31 characters
 constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
+constexpr size_t kLanguageSettingSize = 8;       // at most 7 characters
 constexpr char kDefaultLyricsPath[] = ".\\";       // the track's own folder
 constexpr char kDefaultWebLyricsServer[] = "https://lrclib.net";
 
@@ -48,4 +49,5 @@ struct SettingsRecord {
     int32_t WideTimeTags;  // 1: the wide reading of time tags (lyrics/wide_tags.h)
     int32_t WebLyricsAuto;  // 1: a track without lyrics has them fetched from the web
     char WebLyricsServer[kSettingsPathSize];  // the LRCLIB server's address
+    char Language[kLanguageSettingSize];  // "ja" or "en" chooses the interface's; empty: the system's
 };
