@@ -12,7 +12,9 @@
 
 // The bytes a reading cuts: ANSI (code page 932, the system's), GBK (code page 936)
 // or UTF-8.
-enum class ByteEncoding { Ansi, Gbk, Utf8 };
+// Ansi: the system's code page (932 on a Japanese system); ShiftJis: code page 932 on
+// a system whose code page is another.
+enum class ByteEncoding { Ansi, Gbk, Utf8, ShiftJis };
 
 inline bool IsAsciiDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -42,7 +44,8 @@ inline size_t BlankLength(const char* text, size_t length, ByteEncoding encoding
     if (IsAsciiBlank(text[0])) return 1;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     switch (encoding) {
-    case ByteEncoding::Ansi: return length >= 2 && bytes[0] == 0x81 && bytes[1] == 0x40 ? 2 : 0;
+    case ByteEncoding::Ansi:
+    case ByteEncoding::ShiftJis: return length >= 2 && bytes[0] == 0x81 && bytes[1] == 0x40 ? 2 : 0;
     case ByteEncoding::Gbk: return length >= 2 && bytes[0] == 0xA1 && bytes[1] == 0xA1 ? 2 : 0;
     case ByteEncoding::Utf8:
         return length >= 3 && bytes[0] == 0xE3 && bytes[1] == 0x80 && bytes[2] == 0x80 ? 3 : 0;

@@ -57,7 +57,8 @@ bool ReadTagTime(const char* text, size_t length, size_t* at, int32_t* timeMs) {
 // Where a byte of code page 932 or GBK text begins a character of two bytes.
 bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
     switch (encoding) {
-    case ByteEncoding::Ansi: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case ByteEncoding::Ansi:
+    case ByteEncoding::ShiftJis: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case ByteEncoding::Gbk: return byte >= 0x81 && byte <= 0xFE;
     case ByteEncoding::Utf8: return false;
     }
