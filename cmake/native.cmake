@@ -155,7 +155,8 @@ target_link_libraries(parse_file PRIVATE pomery_rules)
 add_test(NAME include_direction COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
          -P ${CMAKE_SOURCE_DIR}/tests/check_include_direction.cmake)
 add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
-set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release)
+# The longest test: ctest starts it first (the highest cost), beside the lanes.
+set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release COST 1000)
 
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")

@@ -58,7 +58,7 @@ foreach(program plugin_tests paint_tests)
     add_dependencies(${program} pomery_lyrics dde_client)
 endforeach()
 gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-                     PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_desktop)
+                     PROPERTIES TIMEOUT 120 RESOURCE_GROUPS wine:1)
 
 # Under Wine's x11 driver on a private Xvfb display, with a prefix of its own next to
 # the main one; only where Xvfb is installed (tools/setup.sh installs it).
@@ -78,7 +78,7 @@ add_test(NAME dll_exports_and_imports
 # A short stress run: four host threads and a user for 10 s, then 200 starts and stops
 # and 50 loads of the module (the long run is in docs/stress.md).
 add_test(NAME stress_short COMMAND stress_host --seconds 10)
-set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_desktop LABELS stress)
+set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_GROUPS wine:1 LABELS stress)
 
 add_test(NAME dll_without_demangler
          COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:pomery_lyrics>

@@ -3,15 +3,20 @@
 # times, exactly the files a user gets in one folder, dated at the release commit, the
 # DLL's size and imports, the version resources read back from the files, the guides'
 # marks and line ends, the UTF-8 flag of the Japanese name, lyrics-check.exe under
-# Wine, and the test pack run by Wine's cmd in a prefix of its own made afresh.
+# Wine, and the test pack run by Wine's cmd in prefixes of its own made afresh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-bash "$root/tools/make-release.sh" "$work/first" >/dev/null
-bash "$root/tools/make-release.sh" "$work/second" >/dev/null
+# The two builds are independent, and so is the test pack's fresh prefix (below): all
+# three side by side.
+bash "$root/tools/make-release.sh" "$work/first" >/dev/null & first=$!
+bash "$root/tools/make-release.sh" "$work/second" >/dev/null & second=$!
+(source "$root/tools/wine-env.sh" && WINEPREFIX=$work/prefix && make_headless_prefix) & prefix=$!
+wait "$first" || fail "the first release build failed"
+wait "$second" || fail "the second release build failed"
 version=$(sed -n 's/^set(POMERY_VERSION \([0-9.]*\))$/\1/p' "$root/CMakeLists.txt")
 for name in "pomery_lyrics-$version.zip" "pomery_lyrics-tests-$version.zip"; do
     [ -f "$work/first/$name" ] || fail "expected $name, got: $(ls "$work/first")"
@@ -130,18 +135,52 @@ summary=$(printf '%s\n' "$report" | grep 'summary:' | tr -d '\r')
 [ "$summary" = "  summary: 15 shown, 4 dropped, 0 warnings" ] || fail "expected 15 shown, 4 dropped, got: $summary"
 printf '%s\n' "$report" | grep -q '#1 at 00:02.00: 春の風が' || fail "expected the first shown line, got: $report"
 
-# The test pack as a Windows machine runs it: its own cmd script in a prefix made for
-# it alone, whose wineserver this script starts and ends.
+# The test pack as a Windows machine runs it: its own cmd script, in a prefix made for
+# it alone, whose wineserver this script starts and ends. Its programs' tests are
+# shared out among copies of the pack, each in a copy of that prefix, by GoogleTest's
+# own sharding (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX); every test runs in exactly one
+# of them, as a machine runs the whole pack in one.
+wait "$prefix" || fail "the test pack's prefix could not be made"
 export WINEPREFIX=$work/prefix
-make_headless_prefix
+shards=$(( $(nproc) / 2 ))
+shards=$(( shards < 1 ? 1 : shards > 8 ? 8 : shards ))
+stop_pack_servers() {
+    local prefix
+    for prefix in "$work"/prefix*; do WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; done
+}
+trap 'stop_pack_servers; rm -rf "$work"' EXIT
+pids=()
+for shard in $(seq 0 $((shards - 1))); do
+    cp -a "$work/prefix" "$work/prefix-$shard"
+    cp -a "$tests" "$work/pack-$shard"
+    (
+        export WINEPREFIX=$work/prefix-$shard GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard
+        wineserver -p >/dev/null 2>&1
+        cd "$work/pack-$shard" && wine cmd /c run-tests.cmd
+    ) > "$work/pack-$shard.log" 2>&1 &
+    pids+=($!)
+done
 wineserver -p >/dev/null 2>&1
-trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-status=0
-(cd "$tests" && wine cmd /c run-tests.cmd) > "$work/pack.log" 2>&1 || status=$?
-summary=$(tr -d '\r' < "$work/pack.log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' || true)
-grep -E '^\[  FAILED  \]' "$work/pack.log" | sort -u >&2 || true
-[[ "$summary" =~ ^([0-9]+)\ passed,\ 0\ failed$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] && [ "$status" = 0 ] ||
-    fail "expected the test pack to pass under Wine's cmd, got status $status and: ${summary:-no summary line}"
+passed=0
+for shard in $(seq 0 $((shards - 1))); do
+    status=0
+    wait "${pids[$shard]}" || status=$?
+    summary=$(tr -d '\r' < "$work/pack-$shard.log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' || true)
+    grep -E '^\[  FAILED  \]' "$work/pack-$shard.log" | sort -u >&2 || true
+    [[ "$summary" =~ ^([0-9]+)\ passed,\ 0\ failed$ ]] && [ "$status" = 0 ] ||
+        fail "expected part $shard of $shards of the test pack to pass under Wine's cmd, got status $status and: ${summary:-no summary line}"
+    passed=$((passed + BASH_REMATCH[1]))
+done
+# Every test of the pack passed in one of the parts, but those that skip themselves.
+listed=0
+for program in plugin_tests.exe paint_tests.exe; do
+    count=$(cd "$tests" && wine "$program" --gtest_list_tests | tr -d '\r' | grep -c '^  ')
+    listed=$((listed + count))
+done
+skipped=$(cat "$work"/pack-*.log | tr -d '\r' | grep -cE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' || true)
+[ "$passed" -gt 0 ] && [ "$passed" = "$((listed - skipped))" ] ||
+    fail "expected the parts of the test pack to pass its $listed tests but $skipped skipped, got $passed passed"
+summary="$passed passed, 0 failed"
 # Failures name the sources as the repository does, not where the pack was built.
 grep -aq "$root" "$tests/plugin_tests.exe" && fail "the test pack holds the build machine's path $root"
 

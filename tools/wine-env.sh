@@ -15,12 +15,55 @@ make_headless_prefix() {
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 }
 
-# A persistent, warmed-up wineserver: without it every Wine process pays the start-up
-# and ctest waits on the pipes that Wine's helper processes inherit.
+# A persistent, warmed-up wineserver for $WINEPREFIX (or the prefix given), and its
+# desktop process. Without them every Wine process pays the start-up, and ctest waits
+# on the pipes that Wine's helper processes inherit: the desktop (explorer.exe) that
+# the first window of a test starts holds the test's output open for a second after
+# the test has ended. Started here, with nothing of ours open, it stays for them all.
 warm_wineserver() {
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -p >/dev/null 2>&1
-    wine cmd /c exit >/dev/null 2>&1
+    local prefix=${1:-$WINEPREFIX}
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix wineserver -p >/dev/null 2>&1
+    WINEPREFIX=$prefix wine cmd /c exit >/dev/null 2>&1
+    (WINEPREFIX=$prefix wine explorer /desktop </dev/null >/dev/null 2>&1 &)
+}
+
+# The Wine tests run side by side in lanes: copies of the project's prefix, each with
+# its own wineserver, and so its own desktop, windows, hotkeys, clipboard and DDE
+# names. ctest hands each test one lane through the resource "wine" of the spec file.
+lanes=$build/wine-lanes
+lane_spec=$build/wine-lanes.json
+
+# One lane a core, and at least 1 GiB of available memory a lane (a lane's wineserver
+# and test processes take about 150 MB; the margin is for the builds beside them).
+wine_lane_count() {
+    local cores memory_kib by_memory
+    cores=$(nproc)
+    memory_kib=$(sed -n 's/^MemAvailable: *\([0-9]*\) kB$/\1/p' /proc/meminfo)
+    by_memory=$(( ${memory_kib:-1048576} / 1048576 ))
+    local count=$(( cores < by_memory ? cores : by_memory ))
+    echo $(( count < 1 ? 1 : count ))
+}
+
+# Makes the lanes (a copy of the ready prefix takes under a second, and one made before
+# the prefix was is made again), warms each one's wineserver and writes the spec file.
+prepare_wine_lanes() {
+    local count lane slots=()
+    count=$(wine_lane_count)
+    mkdir -p "$lanes"
+    for lane in $(seq "$count"); do
+        if [ ! -f "$lanes/$lane/.pomery-ready" ] || [ "$WINEPREFIX/.pomery-ready" -nt "$lanes/$lane/.pomery-ready" ]; then
+            WINEPREFIX=$lanes/$lane wineserver -k >/dev/null 2>&1 || true
+            rm -rf "${lanes:?}/$lane"
+            cp -a "$WINEPREFIX" "$lanes/$lane"
+            touch "$lanes/$lane/.pomery-ready"
+        fi
+        warm_wineserver "$lanes/$lane" &
+        slots+=("{\"id\": \"$lane\", \"slots\": 1}")
+    done
+    wait
+    local IFS=,
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": [%s]}]}\n' "${slots[*]}" > "$lane_spec"
 }
 
 # Builds the cross tree: the named targets, or everything.

@@ -247,7 +247,7 @@ struct BoundCase {
     const char* name;
     LyricsKind kind;
     TagReading reading;
-    std::string file;
+    std::string (*file)();  // made by the test that needs it, not by every test program's start
     size_t shown, cut;
     std::string lastShown;
     int32_t firstTime;  // timed lyrics: the first shown line's
@@ -258,7 +258,7 @@ class ListBounds : public ::testing::TestWithParam<BoundCase> {};
 TEST_P(ListBounds, KeepTheFirstLinesAndCountTheRest) {
     const BoundCase& c = GetParam();
     LyricsText lyrics;
-    BuildLyricsText(c.kind, c.reading, Ansi(c.file), &lyrics);
+    BuildLyricsText(c.kind, c.reading, Ansi(c.file()), &lyrics);
     EXPECT_EQ(c.shown, lyrics.lineStarts.size());
     EXPECT_EQ(c.cut, lyrics.cutLines);
     if (c.kind == LyricsKind::Timed) {
@@ -279,19 +279,21 @@ INSTANTIATE_TEST_SUITE_P(
     Lyrics, ListBounds,
     ::testing::Values(
         BoundCase{"PlainAtTheLineBound", LyricsKind::Plain, TagReading::Strict,
-                  RepeatedLines("x\n", kMaxListLines), kMaxListLines, 0, "x", 0},
+                  [] { return RepeatedLines("x\n", kMaxListLines); }, kMaxListLines, 0, "x", 0},
         BoundCase{"PlainPastTheLineBound", LyricsKind::Plain, TagReading::Strict,
-                  RepeatedLines("x\n", kMaxListLines) + "past\nagain", kMaxListLines, 2, "x", 0},
+                  [] { return RepeatedLines("x\n", kMaxListLines) + "past\nagain"; }, kMaxListLines, 2, "x", 0},
         BoundCase{"TimedPastTheLineBoundCountsOnlyTimedLines", LyricsKind::Timed, TagReading::Strict,
-                  RepeatedLines("[00:01.00]t\n", kMaxListLines) + "untimed\n[00:02.00]past", kMaxListLines, 1,
-                  "t", 1000},
+                  [] { return RepeatedLines("[00:01.00]t\n", kMaxListLines) + "untimed\n[00:02.00]past"; },
+                  kMaxListLines, 1, "t", 1000},
         BoundCase{"StrictPastTheUnitsBound", LyricsKind::Timed, TagReading::Strict,
-                  RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 3),
+                  [] { return RepeatedLines("[00:01.00]" + std::string(600, 'z') + "\n", kLinesWithinTheUnits + 3); },
                   kLinesWithinTheUnits, 3, kCutLetters, 1000},
         // The lines of one file line's tags share its text; the latest times are cut.
         BoundCase{"WidePastTheUnitsBoundKeepsTheFirstInTime", LyricsKind::Timed, TagReading::Wide,
-                  RepeatedLines("[00:02.00]", kLinesWithinTheUnits) + std::string(600, 'z') + "\n" +
-                      "[00:03.00][00:01.00]" + std::string(600, 'z'),
+                  [] {
+                      return RepeatedLines("[00:02.00]", kLinesWithinTheUnits) + std::string(600, 'z') + "\n" +
+                             "[00:03.00][00:01.00]" + std::string(600, 'z');
+                  },
                   kLinesWithinTheUnits, 2, kCutLetters, 1000}),
     CaseName());
 

@@ -11,6 +11,8 @@ namespace {
 
 constexpr char kChildVariable[] = "POMERY_TEST_CHILD";
 constexpr char kDllVariable[] = "POMERY_TEST_DLL";
+constexpr char kTotalShardsVariable[] = "GTEST_TOTAL_SHARDS";
+constexpr char kShardIndexVariable[] = "GTEST_SHARD_INDEX";
 constexpr DWORD kChildTimeoutMs = 90000;
 constexpr char kDialogClass[] = "#32770";
 
@@ -145,9 +147,16 @@ void RunCurrentTestInFreshHostFolder(size_t folderLength) {
     std::string dll = ExecutableFolder() + "pomery_lyrics.dll";
     SetEnvironmentVariableA(kChildVariable, "1");
     SetEnvironmentVariableA(kDllVariable, dll.c_str());
+    // The child runs exactly this test: a sharded run's share must not filter it out.
+    const std::string totalShards = Environment(kTotalShardsVariable);
+    const std::string shardIndex = Environment(kShardIndexVariable);
+    SetEnvironmentVariableA(kTotalShardsVariable, nullptr);
+    SetEnvironmentVariableA(kShardIndexVariable, nullptr);
     DWORD exitCode =
         RunProcess("\"" + host + "\" --gtest_filter=" + CurrentTestName(), kChildTimeoutMs);
     SetEnvironmentVariableA(kChildVariable, nullptr);
+    if (!totalShards.empty()) SetEnvironmentVariableA(kTotalShardsVariable, totalShards.c_str());
+    if (!shardIndex.empty()) SetEnvironmentVariableA(kShardIndexVariable, shardIndex.c_str());
     const std::string finished = folder + kChildFinishedFile;
     if (GetFileAttributesW(std::wstring(finished.begin(), finished.end()).c_str()) == INVALID_FILE_ATTRIBUTES)
         ADD_FAILURE() << "the test's process ended before its tests did (a crash)";
