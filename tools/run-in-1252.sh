@@ -6,6 +6,5 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 use_1252_prefix
 [ -f "$WINEPREFIX/.pomery-ready" ] || { echo "no prefix in $WINEPREFIX: run tools/setup.sh" >&2; exit 2; }
-wineserver -p >/dev/null 2>&1 || true
-wine cmd /c exit >/dev/null 2>&1 || true
-wine "$@"
+warm_wineserver
+exec wine "$@"
