@@ -387,11 +387,11 @@ void ShowFetchFailure(HWND window, const FinishedFetch& done) {
     case FetchResult::TimedOut: ShowErrorBox(window, UiText::WebLyricsTimedOut); break;
     case FetchResult::NotTheService: ShowErrorBox(window, UiText::WebLyricsNotTheService); break;
     case FetchResult::FolderNotMade:
-    case FetchResult::NotSaved: {
-        ShowErrorBox(window, done.result == FetchResult::FolderNotMade ? UiText::LyricsFolderNotMade : UiText::LyricsNotSaved,
+    case FetchResult::NotSaved:
+        ShowErrorBox(window,
+                     done.result == FetchResult::FolderNotMade ? UiText::LyricsFolderNotMade : UiText::LyricsNotSaved,
                      done.path);
         break;
-    }
     default: break;
     }
 }
