@@ -41,6 +41,7 @@ UINT CodePageOf(ByteEncoding encoding) {
     case ByteEncoding::Utf8: return CP_UTF8;
     case ByteEncoding::Gbk: return kGbkCodePage;
     case ByteEncoding::ShiftJis: return kShiftJisCodePage;
+    case ByteEncoding::Western:
     case ByteEncoding::Ansi: break;
     }
     return CP_ACP;

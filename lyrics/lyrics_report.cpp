@@ -46,6 +46,8 @@ const Message kEncodingAnsi = {"文字コード: シフトJIS（コードペー�
 // Where the system's code page is another than 932.
 const Message kEncodingSystem = {"文字コード: システムのコードページ %zu またはASCII、そのまま読む",
                                  "encoding: the system's code page %zu or ASCII, read as it is"};
+const Message kEncodingWestern = {"文字コード: システムのコードページ %zu（2バイトの文字なし）",
+                                  "encoding: the system's code page %zu, without characters of two bytes"};
 const Message kEncodingShiftJis = {"文字コード: シフトJIS（コードページ 932、日本語）",
                                    "encoding: Shift_JIS (code page 932, Japanese)"};
 const Message kEncodingGbk = {"文字コード: GBK（コードページ 936、中国語）。コードページ 932 では読めない",
@@ -283,6 +285,7 @@ std::string EncodingLine(const CheckedFile& file, ReportLanguage language, uint3
             return ansiCodePage == kJapaneseCodePage ? In(language, kEncodingAnsi)
                                                      : Format(language, kEncodingSystem, {size_t{ansiCodePage}});
         case TextEncoding::ShiftJis: return In(language, kEncodingShiftJis);
+        case TextEncoding::Western: return Format(language, kEncodingWestern, {size_t{ansiCodePage}});
         case TextEncoding::Gbk: return In(language, kEncodingGbk);
         case TextEncoding::Utf16: return In(language, kEncodingUtf16);
         case TextEncoding::Utf16BigEndian: return In(language, kEncodingUtf16BigEndian);

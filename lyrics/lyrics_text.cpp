@@ -342,8 +342,10 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     case TextEncoding::Ansi:
     case TextEncoding::Gbk:
     case TextEncoding::ShiftJis:
+    case TextEncoding::Western:
         source.encoding = encoding == TextEncoding::Gbk        ? ByteEncoding::Gbk
                           : encoding == TextEncoding::ShiftJis ? ByteEncoding::ShiftJis
+                          : encoding == TextEncoding::Western  ? ByteEncoding::Western
                                                                : ByteEncoding::Ansi;
         source.bytes = std::move(bytes);
         break;
@@ -380,8 +382,8 @@ TextEncoding WideByteEncoding(const unsigned char* data, size_t size, const Wide
     switch (ChooseLegacyEncoding(data, size)) {
     case LegacyEncoding::ShiftJis: return TextEncoding::ShiftJis;
     case LegacyEncoding::Gbk: return converter.ansiCodePage == kGbkCodePage ? TextEncoding::Ansi : TextEncoding::Gbk;
-    case LegacyEncoding::Utf8:
-    case LegacyEncoding::Western: break;
+    case LegacyEncoding::Western: return TextEncoding::Western;
+    case LegacyEncoding::Utf8: break;  // ASCII alone
     }
     return TextEncoding::Ansi;
 }
@@ -399,7 +401,8 @@ TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isT
 
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters) {
-    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk || encoding == TextEncoding::ShiftJis)
+    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk || encoding == TextEncoding::ShiftJis ||
+        encoding == TextEncoding::Western)
         return bytes;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::vector<char> ansi;

@@ -73,6 +73,7 @@ SourceText ReadLatin1Text(std::string bytes, TagReading reading, const WideConve
     if (chosen == TextEncoding::Utf8) return DecodeLyricsBytes(std::move(text.bytes), chosen);
     if (chosen == TextEncoding::Gbk) text.encoding = ByteEncoding::Gbk;
     if (chosen == TextEncoding::ShiftJis) text.encoding = ByteEncoding::ShiftJis;
+    if (chosen == TextEncoding::Western) text.encoding = ByteEncoding::Western;
     return text;
 }
 

@@ -13,8 +13,9 @@
 // The bytes a reading cuts: ANSI (code page 932, the system's), GBK (code page 936)
 // or UTF-8.
 // Ansi: the system's code page (932 on a Japanese system); ShiftJis: code page 932 on
-// a system whose code page is another.
-enum class ByteEncoding { Ansi, Gbk, Utf8, ShiftJis };
+// a system whose code page is another; Western: the system's code page, on such a
+// system, for text that has no characters of two bytes (code page 1252 and the like).
+enum class ByteEncoding { Ansi, Gbk, Utf8, ShiftJis, Western };
 
 inline bool IsAsciiDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -49,6 +50,7 @@ inline size_t BlankLength(const char* text, size_t length, ByteEncoding encoding
     case ByteEncoding::Gbk: return length >= 2 && bytes[0] == 0xA1 && bytes[1] == 0xA1 ? 2 : 0;
     case ByteEncoding::Utf8:
         return length >= 3 && bytes[0] == 0xE3 && bytes[1] == 0x80 && bytes[2] == 0x80 ? 3 : 0;
+    case ByteEncoding::Western: break;
     }
     return 0;
 }

@@ -60,7 +60,8 @@ bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
     case ByteEncoding::Ansi:
     case ByteEncoding::ShiftJis: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case ByteEncoding::Gbk: return byte >= 0x81 && byte <= 0xFE;
-    case ByteEncoding::Utf8: return false;
+    case ByteEncoding::Utf8:
+    case ByteEncoding::Western: return false;
     }
     return false;
 }

@@ -84,7 +84,7 @@ void SeedFontChooser(HWND dialog, const SettingsRecord& settings) {
               LF_FACESIZE);
     pendingFont.lfHeight = FontHeightForPoints(SampleControl(dialog), settings.FontSize);
 
-    // The font dialog is not initialised from the LOGFONTA (no CF_INITTOLOGFONTSTRUCT).
+    // The font dialog is not initialised from the LOGFONTW (no CF_INITTOLOGFONTSTRUCT).
     fontChooser.lStructSize = sizeof fontChooser;
     fontChooser.lpLogFont = &pendingFont;
     fontChooser.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;

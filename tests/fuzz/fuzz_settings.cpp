@@ -42,7 +42,7 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
            a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
            (a.WideTimeTags == 1) == (b.WideTimeTags == 1) && a.WebLyricsAuto == b.WebLyricsAuto &&
-           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0;
+           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0 && strcmp(a.Language, b.Language) == 0;
 }
 
 void RequireTerminatedTexts(const SettingsRecord& settings) {
@@ -50,6 +50,7 @@ void RequireTerminatedTexts(const SettingsRecord& settings) {
     Require(IsTerminated(settings.LyricsPath, kSettingsPathSize));
     Require(IsTerminated(settings.LyricsMasterPath, kSettingsPathSize));
     Require(IsTerminated(settings.WebLyricsServer, kSettingsPathSize));
+    Require(IsTerminated(settings.Language, kLanguageSettingSize));
 }
 
 bool HasWebLyricsDefaults(const SettingsRecord& settings) {
@@ -59,7 +60,7 @@ bool HasWebLyricsDefaults(const SettingsRecord& settings) {
 // The lines FormatSettingsText writes after the sixteen.
 int LaterLinesWritten(const SettingsRecord& settings) {
     return (settings.WideTimeTags == 1) + (settings.WebLyricsAuto != 0) +
-           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0);
+           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0) + (settings.Language[0] != '\0');
 }
 
 }  // namespace
@@ -68,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SettingsRecord start = StartingRecord();
     SettingsRecord first = start;
     const int entries = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
-    Require(entries >= 0 && entries <= 19);
+    Require(entries >= 0 && entries <= 20);
     Require(entries > 16 || first.WideTimeTags == 0);
     Require(entries > 16 || HasWebLyricsDefaults(first));
+    Require(entries > 16 || first.Language[0] == '\0');
     RequireTerminatedTexts(first);
 
     const std::string text = FormatSettingsText(first);

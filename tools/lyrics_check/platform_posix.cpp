@@ -24,7 +24,8 @@ const char* IconvName(ByteEncoding encoding) {
     case ByteEncoding::Utf8: return "UTF-8";
     case ByteEncoding::Gbk: return "GBK";
     case ByteEncoding::Ansi:
-    case ByteEncoding::ShiftJis: break;
+    case ByteEncoding::ShiftJis:
+    case ByteEncoding::Western: break;
     }
     return "CP932";
 }
