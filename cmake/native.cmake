@@ -18,6 +18,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/lyrics_path_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/path_components_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_kind_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/legacy_encoding_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/code_page_table_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/line_tracker_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_rules_test.cpp
@@ -29,6 +30,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/tag_lyrics_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/ui_texts_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_bytes_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/list_generation_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/word_times_test.cpp
@@ -116,6 +118,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     pomery_add_fuzzer(fuzz_search_command)
     pomery_add_fuzzer(fuzz_track_reply)
     pomery_add_fuzzer(fuzz_tag_lyrics)
+    pomery_add_fuzzer(fuzz_legacy_encoding)
     pomery_add_fuzzer(fuzz_web_lyrics_reply)
 else()
     message(STATUS "Fuzz targets need clang; skipped for ${CMAKE_CXX_COMPILER_ID}")

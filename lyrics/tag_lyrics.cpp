@@ -72,6 +72,8 @@ SourceText ReadLatin1Text(std::string bytes, TagReading reading, const WideConve
     // A tag's text has no byte-order mark of a file: only the byte encodings apply.
     if (chosen == TextEncoding::Utf8) return DecodeLyricsBytes(std::move(text.bytes), chosen);
     if (chosen == TextEncoding::Gbk) text.encoding = ByteEncoding::Gbk;
+    if (chosen == TextEncoding::ShiftJis) text.encoding = ByteEncoding::ShiftJis;
+    if (chosen == TextEncoding::Western) text.encoding = ByteEncoding::Western;
     return text;
 }
 
