@@ -31,6 +31,7 @@ set(POMERY_NATIVE_TESTS
     ${CMAKE_SOURCE_DIR}/tests/native/tag_presence_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/web_lyrics_rules_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/settings_text_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/native/ui_texts_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/text_bytes_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/list_generation_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/native/word_times_test.cpp

@@ -53,6 +53,7 @@ add_library(pomery_lyrics SHARED
     window/window_thread.cpp
     window/window_proc.cpp
     window/error_box.cpp
+    window/ui_language.cpp
     window/lyrics_list.cpp
     window/fill_work.cpp
     window/window_fade.cpp

@@ -31,6 +31,7 @@ add_executable(plugin_tests
     tests/wine/shown_state_test.cpp
     tests/wine/painted_list_test.cpp
     tests/wine/lrclib_stand_in.cpp
+    tests/wine/language_test.cpp
     plugin/line_tracker.cpp
     lyrics/line_groups.cpp
 )
@@ -91,3 +92,10 @@ set_tests_properties(stress_short PROPERTIES TIMEOUT 240 RESOURCE_GROUPS wine:1 
 add_test(NAME dll_without_demangler
          COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:pomery_lyrics>
                  -P ${CMAKE_SOURCE_DIR}/tests/check_dll_runtime.cmake)
+
+# The interface's language and what stays ANSI, again on a system that is not Japanese:
+# English and code page 1252, in a prefix of its own with its own wineserver.
+add_test(NAME language_under_1252
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run-in-1252.sh $<TARGET_FILE:plugin_tests>
+                 --gtest_filter=Settings/Interface.*:PlayersSide.*:SettingsFileText.*:Files/BomlessLyrics.*)
+set_tests_properties(language_under_1252 PROPERTIES TIMEOUT 300)

@@ -34,11 +34,14 @@ bool Utf8ToAnsi(const char* bytes, size_t size, std::vector<char>* ansi) {
 }
 
 constexpr UINT kGbkCodePage = 936;
+constexpr UINT kShiftJisCodePage = 932;
 
 UINT CodePageOf(ByteEncoding encoding) {
     switch (encoding) {
     case ByteEncoding::Utf8: return CP_UTF8;
     case ByteEncoding::Gbk: return kGbkCodePage;
+    case ByteEncoding::ShiftJis: return kShiftJisCodePage;
+    case ByteEncoding::Western:
     case ByteEncoding::Ansi: break;
     }
     return CP_ACP;
@@ -82,6 +85,10 @@ const CodePageTable& TableOf(ByteEncoding encoding) {
         static const CodePageTable gbk = AskTheSystem(kGbkCodePage);
         return gbk;
     }
+    if (encoding == ByteEncoding::ShiftJis) {
+        static const CodePageTable shiftJis = AskTheSystem(kShiftJisCodePage);
+        return shiftJis;
+    }
     static const CodePageTable ansi = AskTheSystem(CP_ACP);
     return ansi;
 }
@@ -101,7 +108,7 @@ bool IsValid(ByteEncoding encoding, const char* bytes, size_t size) {
 }  // namespace
 
 const AnsiConverters kSystemAnsiConverters = {Utf16ToAnsi, Utf8ToAnsi};
-const WideConverter kSystemWideConverter = {ToUtf16, IsValid};
+const WideConverter kSystemWideConverter = {ToUtf16, IsValid, GetACP()};
 
 bool SystemSaysUtf16(const std::vector<char>& bytes) {
     return IsTextUnicode(bytes.data(), static_cast<int>(bytes.size()), nullptr) != FALSE;

@@ -17,6 +17,27 @@ bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]) {
     return WidenAnsi(path, strlen(path), wide, MAX_PATH);
 }
 
+// With UTF-8 as the ANSI code page (a Windows option) the call takes neither the
+// best-fit flag nor the default-character report, and only an unpaired surrogate is lost.
+int AnsiWithoutLoss(const wchar_t* units, int count, char* ansi, int ansiSize) {
+    if (count == 0) return 0;
+    const bool utf8 = GetACP() == CP_UTF8;
+    BOOL lost = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, units, count,
+                                         ansi, ansiSize, nullptr, utf8 ? nullptr : &lost);
+    return size > 0 && !lost ? size : -1;
+}
+
+bool NarrowWithoutLoss(const wchar_t* text, char* ansi, size_t ansiSize) {
+    const int units = static_cast<int>(wcslen(text));
+    std::vector<char> narrow(static_cast<size_t>(units) * 4 + 1);
+    const int size = AnsiWithoutLoss(text, units, narrow.data(), static_cast<int>(narrow.size()));
+    if (size < 0 || static_cast<size_t>(size) >= ansiSize) return false;
+    memcpy(ansi, narrow.data(), size);
+    ansi[size] = '\0';
+    return true;
+}
+
 namespace {
 
 // Why a file did not open: what the system said, told apart the way a user needs.

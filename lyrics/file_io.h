@@ -21,6 +21,15 @@ bool WidenAnsi(const char* text, size_t length, wchar_t* wide, size_t wideSize);
 // A zero-terminated ANSI path of at most 259 characters in UTF-16.
 bool WidenAnsiPath(const char* path, wchar_t (&wide)[MAX_PATH]);
 
+// The ANSI form of `count` UTF-16 units when the ANSI code page holds every one of them
+// (no default character "?" and no look-alike stands in for one): its size in bytes,
+// written to `ansi` unless ansiSize is 0. -1 when the code page lacks a character or
+// the form does not fit in ansiSize bytes.
+int AnsiWithoutLoss(const wchar_t* units, int count, char* ansi, int ansiSize);
+// A zero-terminated text into a buffer of `ansiSize` bytes, zero-terminated; false,
+// leaving the buffer alone, when the code page lacks a character or it does not fit.
+bool NarrowWithoutLoss(const wchar_t* text, char* ansi, size_t ansiSize);
+
 // Opens an existing file for reading with the given share mode and reads it whole,
 // with room for one more byte. Returns false when it cannot be opened or read, or is
 // larger than maxSize (then nothing is read); *outcome, when given, says which.

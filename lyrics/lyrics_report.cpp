@@ -43,6 +43,13 @@ static_assert(sizeof kDropReasons / sizeof kDropReasons[0] ==
 
 const Message kEncodingAnsi = {"文字コード: シフトJIS（コードページ 932）またはASCII、そのまま読む",
                                "encoding: code page 932 (Shift_JIS) or ASCII, read as it is"};
+// Where the system's code page is another than 932.
+const Message kEncodingSystem = {"文字コード: システムのコードページ %zu またはASCII、そのまま読む",
+                                 "encoding: the system's code page %zu or ASCII, read as it is"};
+const Message kEncodingWestern = {"文字コード: システムのコードページ %zu（2バイトの文字なし）",
+                                  "encoding: the system's code page %zu, without characters of two bytes"};
+const Message kEncodingShiftJis = {"文字コード: シフトJIS（コードページ 932、日本語）",
+                                   "encoding: Shift_JIS (code page 932, Japanese)"};
 const Message kEncodingGbk = {"文字コード: GBK（コードページ 936、中国語）。コードページ 932 では読めない",
                               "encoding: GBK (code page 936, Chinese): not valid code page 932"};
 const Message kEncodingUtf16 = {"文字コード: UTF-16 LE、Unicodeのまま表示",
@@ -273,9 +280,14 @@ bool EndsWithCaseless(const std::string& name, const char* suffix) {
     return SameAsciiCaseless(name.data() + name.size() - length, suffix, length);
 }
 
-std::string EncodingLine(const CheckedFile& file, ReportLanguage language) {
+std::string EncodingLine(const CheckedFile& file, ReportLanguage language, uint32_t ansiCodePage) {
+    constexpr uint32_t kJapaneseCodePage = 932;
     switch (file.encoding) {
-        case TextEncoding::Ansi: return In(language, kEncodingAnsi);
+        case TextEncoding::Ansi:
+            return ansiCodePage == kJapaneseCodePage ? In(language, kEncodingAnsi)
+                                                     : Format(language, kEncodingSystem, {size_t{ansiCodePage}});
+        case TextEncoding::ShiftJis: return In(language, kEncodingShiftJis);
+        case TextEncoding::Western: return Format(language, kEncodingWestern, {size_t{ansiCodePage}});
         case TextEncoding::Gbk: return In(language, kEncodingGbk);
         case TextEncoding::Utf16: return In(language, kEncodingUtf16);
         case TextEncoding::Utf16BigEndian: return In(language, kEncodingUtf16BigEndian);
@@ -599,7 +611,7 @@ ReportCounts ReportLyricsFile(const CheckedFile& file, ReportLanguage language,
                               std::string* out) {
     Reporter report{language, converter, file.source.encoding, lostInOutput, out, {}};
     *out += file.displayName + "\n";
-    report.Put(EncodingLine(file, language));
+    report.Put(EncodingLine(file, language, converter.ansiCodePage));
     if (file.encoding != TextEncoding::Gbk && file.wideEncoding == TextEncoding::Gbk)
         report.Put(In(language, kGbkInWide));
     if (file.utf16TestIsStandIn) report.Put(In(language, kStandInNote));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "legacy_encoding.h"
 #include "text_kind.h"
 #include "timed_line.h"
 #include "wide_tags.h"
@@ -410,7 +411,12 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Ansi:
     case TextEncoding::Gbk:
-        source.encoding = encoding == TextEncoding::Gbk ? ByteEncoding::Gbk : ByteEncoding::Ansi;
+    case TextEncoding::ShiftJis:
+    case TextEncoding::Western:
+        source.encoding = encoding == TextEncoding::Gbk        ? ByteEncoding::Gbk
+                          : encoding == TextEncoding::ShiftJis ? ByteEncoding::ShiftJis
+                          : encoding == TextEncoding::Western  ? ByteEncoding::Western
+                                                               : ByteEncoding::Ansi;
         source.bytes = std::move(bytes);
         break;
     case TextEncoding::Utf16:
@@ -432,21 +438,42 @@ SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding) {
     return source;
 }
 
+namespace {
+
+constexpr uint32_t kJapaneseCodePage = 932;
+constexpr uint32_t kGbkCodePage = 936;
+
+TextEncoding WideByteEncoding(const unsigned char* data, size_t size, const WideConverter& converter) {
+    const char* bytes = reinterpret_cast<const char*>(data);
+    if (converter.ansiCodePage == kJapaneseCodePage)
+        return !converter.isValid(ByteEncoding::Ansi, bytes, size) && converter.isValid(ByteEncoding::Gbk, bytes, size)
+                   ? TextEncoding::Gbk
+                   : TextEncoding::Ansi;
+    switch (ChooseLegacyEncoding(data, size)) {
+    case LegacyEncoding::ShiftJis: return TextEncoding::ShiftJis;
+    case LegacyEncoding::Gbk: return converter.ansiCodePage == kGbkCodePage ? TextEncoding::Ansi : TextEncoding::Gbk;
+    case LegacyEncoding::Western: return TextEncoding::Western;
+    case LegacyEncoding::Utf8: break;  // ASCII alone
+    }
+    return TextEncoding::Ansi;
+}
+
+}  // namespace
+
 TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
                                 TagReading reading, const WideConverter& converter) {
     if (size >= kUtf16MarkSize && data[0] == 0xFE && data[1] == 0xFF) return TextEncoding::Utf16BigEndian;
     if (isTextUnicode) return TextEncoding::Utf16;
     if (IsUtf8Text(data, size)) return TextEncoding::Utf8;
-    const char* bytes = reinterpret_cast<const char*>(data);
-    if (reading == TagReading::Wide && !converter.isValid(ByteEncoding::Ansi, bytes, size) &&
-        converter.isValid(ByteEncoding::Gbk, bytes, size))
-        return TextEncoding::Gbk;
+    if (reading == TagReading::Wide) return WideByteEncoding(data, size, converter);
     return TextEncoding::Ansi;
 }
 
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters) {
-    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk) return bytes;
+    if (encoding == TextEncoding::Ansi || encoding == TextEncoding::Gbk || encoding == TextEncoding::ShiftJis ||
+        encoding == TextEncoding::Western)
+        return bytes;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::vector<char> ansi;
     bool converted;

@@ -61,6 +61,8 @@ struct WideConverter {
     size_t (*toUtf16)(ByteEncoding encoding, const char* bytes, size_t size, char16_t* units);
     // True when every byte belongs to a character of the encoding.
     bool (*isValid)(ByteEncoding encoding, const char* bytes, size_t size);
+    // The code page that ByteEncoding::Ansi stands for (932 on a Japanese system).
+    uint32_t ansiCodePage;
 };
 
 // A word's time in a timed line (the wide reading's word stamps, a syllable frame's
@@ -182,18 +184,21 @@ size_t ShownLineWords(const LyricsText& lyrics, size_t index, std::vector<WordMa
                       size_t* wordHint = nullptr);
 
 // How the bytes of a lyrics file are taken.
-enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk };
+enum class TextEncoding { Ansi, Utf16, Utf16BigEndian, Utf8, Gbk, ShiftJis, Western };
 
 // UTF-16 big-endian when the file begins with its mark FE FF; UTF-16 (little-endian)
 // when the system's statistical test (IsTextUnicode) said so; else UTF-8 when the
-// bytes are UTF-8 text (see IsUtf8Text); else ANSI. The wide reading takes ANSI bytes
-// that are not valid code page 932 but are valid GBK as GBK, in a plain file too.
+// bytes are UTF-8 text (see IsUtf8Text); else ANSI. The wide reading, in a plain file
+// too, reads the rest by the system's code page: where that is 932, it takes ANSI
+// bytes that are not valid code page 932 but are valid GBK as GBK; elsewhere the bytes
+// say what they are (ChooseLegacyEncoding): Shift_JIS, GBK, or else Western, the
+// system's own code page (1252 and the like) without characters of two bytes.
 TextEncoding ChooseTextEncoding(const unsigned char* data, size_t size, bool isTextUnicode,
                                 TagReading reading, const WideConverter& converter);
 
 // The bytes the builder cuts: UTF-16 (a leading mark FF FE or FE FF and an odd last
 // byte dropped) as UTF-8, each unpaired surrogate as U+FFFD; UTF-8 without its mark;
-// ANSI and GBK as they are.
+// ANSI, GBK, Shift_JIS and Western as they are.
 SourceText DecodeLyricsBytes(std::vector<char> bytes, TextEncoding encoding);
 
 // The one reading of a lyrics file's bytes, for the list and for lyrics-check alike:
@@ -219,7 +224,7 @@ struct AnsiConverters {
 };
 
 // The ANSI form of a UTF-16 or UTF-8 file, for the scratch file: its text without a
-// leading byte-order mark and an odd last byte, big-endian units in their order; ANSI
-// and GBK bytes as they are. A conversion that fails gives an empty text.
+// leading byte-order mark and an odd last byte, big-endian units in their order; ANSI,
+// GBK, Shift_JIS and Western bytes as they are. A conversion that fails gives an empty text.
 std::vector<char> ConvertToAnsiText(const std::vector<char>& bytes, TextEncoding encoding,
                                     const AnsiConverters& converters);

@@ -12,7 +12,10 @@
 
 // The bytes a reading cuts: ANSI (code page 932, the system's), GBK (code page 936)
 // or UTF-8.
-enum class ByteEncoding { Ansi, Gbk, Utf8 };
+// Ansi: the system's code page (932 on a Japanese system); ShiftJis: code page 932 on
+// a system whose code page is another; Western: the system's code page, on such a
+// system, for text that has no characters of two bytes (code page 1252 and the like).
+enum class ByteEncoding { Ansi, Gbk, Utf8, ShiftJis, Western };
 
 inline bool IsAsciiDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -42,10 +45,12 @@ inline size_t BlankLength(const char* text, size_t length, ByteEncoding encoding
     if (IsAsciiBlank(text[0])) return 1;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     switch (encoding) {
-    case ByteEncoding::Ansi: return length >= 2 && bytes[0] == 0x81 && bytes[1] == 0x40 ? 2 : 0;
+    case ByteEncoding::Ansi:
+    case ByteEncoding::ShiftJis: return length >= 2 && bytes[0] == 0x81 && bytes[1] == 0x40 ? 2 : 0;
     case ByteEncoding::Gbk: return length >= 2 && bytes[0] == 0xA1 && bytes[1] == 0xA1 ? 2 : 0;
     case ByteEncoding::Utf8:
         return length >= 3 && bytes[0] == 0xE3 && bytes[1] == 0x80 && bytes[2] == 0x80 ? 3 : 0;
+    case ByteEncoding::Western: break;
     }
     return 0;
 }
@@ -68,9 +73,11 @@ inline bool IsLineEndByte(char byte) { return byte == '\r' || byte == '\n'; }
 // Where a byte of code page 932 or GBK text begins a character of two bytes.
 inline bool IsLeadByte(unsigned char byte, ByteEncoding encoding) {
     switch (encoding) {
-    case ByteEncoding::Ansi: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case ByteEncoding::Ansi:
+    case ByteEncoding::ShiftJis: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case ByteEncoding::Gbk: return byte >= 0x81 && byte <= 0xFE;
-    case ByteEncoding::Utf8: return false;
+    case ByteEncoding::Utf8:
+    case ByteEncoding::Western: return false;
     }
     return false;
 }

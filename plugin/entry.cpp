@@ -49,11 +49,17 @@ static_assert(offsetof(PluginInfo, pluginName) == 4 && offsetof(PluginInfo, webP
                   offsetof(PluginInfo, onInit) == 20 && offsetof(PluginInfo, onAbout) == 40,
               "the host reads the fields at fixed offsets");
 
+// The player shows the description in its ANSI code page: the Japanese one where that is
+// code page 932, the English one, in ASCII, elsewhere.
+constexpr char kJapaneseDescription[] = "歌詞表示プラグイン";
+constexpr char kEnglishDescription[] = "Lyrics display plugin";
+constexpr UINT kJapaneseCodePage = 932;
+
 const PluginInfo kPluginInfo = {
     0x1000,
     "pomery lyrics",
     "pomery lyrics team",
-    "歌詞表示プラグイン",
+    kJapaneseDescription,
     POMERY_WEB_PAGE,
     PluginInit,
     PluginQuit,
@@ -191,7 +197,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
 }
 
 extern "C" int32_t __stdcall VISGetPluginInfo(void* hostBuffer) {
-    memcpy(hostBuffer, &kPluginInfo, sizeof kPluginInfo);
+    PluginInfo info = kPluginInfo;
+    if (GetACP() != kJapaneseCodePage) info.description = kEnglishDescription;
+    memcpy(hostBuffer, &info, sizeof info);
     return 0;
 }
 
@@ -210,7 +218,7 @@ int32_t __stdcall PluginQuit() {
 }
 
 int32_t __stdcall PluginAbout(HWND owner) {
-    MessageBoxA(owner, "pomery lyrics v" POMERY_VERSION, "pomery lyrics", MB_OK);
+    MessageBoxW(owner, L"pomery lyrics v" POMERY_VERSION, L"pomery lyrics", MB_OK);
     return 0;
 }
 

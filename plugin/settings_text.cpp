@@ -132,6 +132,8 @@ struct SettingsEntry {
     {key, EntryKind::Text, EntryPlace::Fixed, offsetof(SettingsRecord, field), sizeof(SettingsRecord::field), 0, 0, 0, nullptr}
 #define LATER_NUMBER_ENTRY(key, field, byDefault) \
     {key, EntryKind::Number, EntryPlace::Later, offsetof(SettingsRecord, field), 0, INT32_MIN, INT32_MAX, byDefault, nullptr}
+#define LATER_TEXT_ENTRY(key, field, byDefault) \
+    {key, EntryKind::Text, EntryPlace::Later, offsetof(SettingsRecord, field), sizeof(SettingsRecord::field), 0, 0, 0, byDefault}
 #define LATER_ADDRESS_ENTRY(key, field, byDefault) \
     {key, EntryKind::Address, EntryPlace::Later, offsetof(SettingsRecord, field), sizeof(SettingsRecord::field), 0, 0, 0, byDefault}
 
@@ -160,6 +162,7 @@ constexpr SettingsEntry kEntries[] = {
     LATER_NUMBER_ENTRY("WebLyricsAuto", WebLyricsAuto, 0),
     LATER_ADDRESS_ENTRY("WebLyricsServer", WebLyricsServer, kDefaultWebLyricsServer),
     LATER_NUMBER_ENTRY("WordWipe", WordWipe, 1),
+    LATER_TEXT_ENTRY("Language", Language, ""),
 };
 constexpr int kEntryCount = sizeof kEntries / sizeof kEntries[0];
 
@@ -169,6 +172,7 @@ constexpr bool SixteenFixedFirst() {
     return true;
 }
 static_assert(SixteenFixedFirst(), "the sixteen lines come first, then only later ones");
+
 constexpr int kRectangleEntries = 4;
 
 char* FieldOf(SettingsRecord* settings, const SettingsEntry& entry) {

@@ -62,7 +62,7 @@ TextEncoding ChooseEncoding(const std::vector<char>& bytes, TagReading reading, 
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const TextEncoding encoding = ChooseTextEncoding(data, bytes.size(), SystemSaysUtf16(bytes), reading,
                                                      kSystemWideConverter);
-    if (encoding != TextEncoding::Ansi && encoding != TextEncoding::Gbk) {
+    if (encoding == TextEncoding::Utf16 || encoding == TextEncoding::Utf16BigEndian || encoding == TextEncoding::Utf8) {
         work->scratch = CopyForScratchFile(bytes);
         work->scratch->encoding = encoding;
     }

@@ -36,10 +36,7 @@ bool CopyClipboardFormat(UINT format, std::vector<Unit>* text) {
 }
 
 bool ConvertsToAnsiWithoutLoss(const std::vector<wchar_t>& text) {
-    BOOL lost = FALSE;
-    const int units = static_cast<int>(text.size());
-    return units == 0 || (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), units,
-                                              nullptr, 0, nullptr, &lost) > 0 && !lost);
+    return AnsiWithoutLoss(text.data(), static_cast<int>(text.size()), nullptr, 0) >= 0;
 }
 
 // The bytes the lyrics file gets: the clipboard's ANSI text when its Unicode text
@@ -106,15 +103,6 @@ bool ChooseLyricsFile(HWND owner, const wchar_t* folder, const wchar_t* baseName
     return GetSaveFileNameW(&dialog) != FALSE;
 }
 
-// An error box whose text names the file or folder concerned.
-void ShowPathError(HWND owner, const char* text, const wchar_t* path) {
-    const size_t textLength = strlen(text);
-    std::vector<wchar_t> message(textLength + wcslen(path) + 1);
-    WidenAnsi(text, textLength, message.data(), message.size());
-    wcscat(message.data(), path);
-    ShowErrorBox(owner, message.data());
-}
-
 }  // namespace
 
 // Window thread. The lyrics are loaded again after a confirmed save, whether or not the
@@ -123,18 +111,18 @@ void SaveClipboardLyrics() {
     HWND window = lyricsWindow.load(std::memory_order_acquire);
     std::string text;
     if (!CopyClipboardText(window, &text)) {
-        ShowErrorBox(window, kClipboardEmptyText);
+        ShowErrorBox(window, UiText::ClipboardEmpty);
         return;
     }
     LookupPaths paths = ReadLookupPaths();
     wchar_t folder[MAX_PATH] = L"";
     if (*paths.lyricsFolder && !MakeLyricsFolder(paths.lyricsFolder, folder)) {
-        ShowPathError(window, kLyricsFolderNotMadeText, *folder ? folder : paths.lyricsFolder);
+        ShowErrorBox(window, UiText::LyricsFolderNotMade, *folder ? folder : paths.lyricsFolder);
         return;
     }
     wchar_t fileName[MAX_PATH];
     if (!ChooseLyricsFile(window, folder, paths.trackBaseName, fileName)) return;
     if (!WriteWholeFile(fileName, text.data(), static_cast<DWORD>(text.size())))
-        ShowPathError(window, kLyricsNotSavedText, fileName);
+        ShowErrorBox(window, UiText::LyricsNotSaved, fileName);
     windowStart.reloadLyrics();
 }

@@ -49,7 +49,7 @@ void ReleaseSlot(int slot) {
     ReleaseSRWLockExclusive(&searchSlotsLock);
 }
 
-void ShowSearchError(const char* text) {
+void ShowSearchError(UiText text) {
     if (searchErrorBoxOpen.exchange(true)) return;
     ShowErrorBox(MessageOwner(), text);
     searchErrorBoxOpen = false;
@@ -96,11 +96,11 @@ void Search(int slot) {
     std::string artist, title;
     int result = QueryTrackInfo(&artist, &title);
     if (result == kTrackInfoNoReply) {
-        ShowSearchError(kNoReplyFromClientText);
+        ShowSearchError(UiText::NoReplyFromClient);
         return;
     }
     if (result == kTrackInfoClientFailed) {
-        ShowSearchError(kClientNotStartedText);
+        ShowSearchError(UiText::ClientNotStarted);
         return;
     }
     const SettingsRecord settings = ReadSettings().record;
@@ -111,7 +111,7 @@ void Search(int slot) {
         !BuildSearchCommandLine(scriptPath, title.c_str(), artist.c_str(), IsAnsiLeadByte,
                                 commandLine) ||
         !RunScript(commandLine, slot))
-        ShowSearchError(kScriptNotStartedText);
+        ShowSearchError(UiText::ScriptNotStarted);
 }
 
 // The thread holds a reference to this module, taken before it started, and gives it
@@ -154,4 +154,4 @@ void StartLyricsSearch() { StartSearch(false); }
 
 void StartAutomaticLyricsSearch() { StartSearch(true); }
 
-void ShowSearchNotStarted() { ShowSearchError(kThreadNotStartedText); }
+void ShowSearchNotStarted() { ShowSearchError(UiText::ThreadNotStarted); }

@@ -632,25 +632,17 @@ StartOutcome StartFetch(bool manual, const LookupPaths& paths) {
     return StartOutcome::Started;
 }
 
-// A box of the text followed by the path or name.
-void ShowBoxNaming(HWND window, const char* text, const wchar_t* path) {
-    std::vector<wchar_t> message(strlen(text) + wcslen(path) + 1);
-    WidenAnsi(text, strlen(text), message.data(), message.size());
-    wcscat(message.data(), path);
-    ShowErrorBox(window, message.data());
-}
-
 void ShowFetchFailure(HWND window, const FinishedFetch& done) {
     switch (done.result) {
-    case FetchResult::Instrumental: ShowErrorBox(window, kWebLyricsInstrumentalText); break;
-    case FetchResult::NotFound: ShowErrorBox(window, kWebLyricsNotFoundText); break;
-    case FetchResult::Unreachable: ShowErrorBox(window, kWebLyricsUnreachableText); break;
-    case FetchResult::TimedOut: ShowErrorBox(window, kWebLyricsTimedOutText); break;
-    case FetchResult::BrokenReply: ShowErrorBox(window, kWebLyricsBrokenReplyText); break;
-    case FetchResult::Busy: ShowErrorBox(window, kWebLyricsBusyText); break;
-    case FetchResult::NotTheService: ShowErrorBox(window, kWebLyricsNotTheServiceText); break;
-    case FetchResult::FolderNotMade: ShowBoxNaming(window, kLyricsFolderNotMadeText, done.path); break;
-    case FetchResult::NotSaved: ShowBoxNaming(window, kLyricsNotSavedText, done.path); break;
+    case FetchResult::Instrumental: ShowErrorBox(window, UiText::WebLyricsInstrumental); break;
+    case FetchResult::NotFound: ShowErrorBox(window, UiText::WebLyricsNotFound); break;
+    case FetchResult::Unreachable: ShowErrorBox(window, UiText::WebLyricsUnreachable); break;
+    case FetchResult::TimedOut: ShowErrorBox(window, UiText::WebLyricsTimedOut); break;
+    case FetchResult::BrokenReply: ShowErrorBox(window, UiText::WebLyricsBrokenReply); break;
+    case FetchResult::Busy: ShowErrorBox(window, UiText::WebLyricsBusy); break;
+    case FetchResult::NotTheService: ShowErrorBox(window, UiText::WebLyricsNotTheService); break;
+    case FetchResult::FolderNotMade: ShowErrorBox(window, UiText::LyricsFolderNotMade, done.path); break;
+    case FetchResult::NotSaved: ShowErrorBox(window, UiText::LyricsNotSaved, done.path); break;
     default: break;
     }
 }
@@ -658,18 +650,27 @@ void ShowFetchFailure(HWND window, const FinishedFetch& done) {
 // Window thread: the box of command 109 for a fetch that did not start.
 void ShowNotStarted(HWND window, StartOutcome outcome, const LookupPaths& paths) {
     switch (outcome) {
-    case StartOutcome::WorkerLeftBehind: ShowErrorBox(window, kWebLyricsWorkerLeftText); break;
-    case StartOutcome::NoTrack: ShowErrorBox(window, kWebLyricsNoTrackText); break;
-    case StartOutcome::ServerUnreadable: ShowErrorBox(window, kWebLyricsServerUnreadableText); break;
-    case StartOutcome::PathTooLong: ShowErrorBox(window, kWebLyricsPathTooLongText); break;
-    case StartOutcome::ReservedName: ShowBoxNaming(window, kWebLyricsReservedNameText, paths.trackBaseName); break;
-    case StartOutcome::NotStarted: ShowErrorBox(window, kThreadNotStartedText); break;
+    case StartOutcome::WorkerLeftBehind: ShowErrorBox(window, UiText::WebLyricsWorkerLeft); break;
+    case StartOutcome::NoTrack: ShowErrorBox(window, UiText::WebLyricsNoTrack); break;
+    case StartOutcome::ServerUnreadable: ShowErrorBox(window, UiText::WebLyricsServerUnreadable); break;
+    case StartOutcome::PathTooLong: ShowErrorBox(window, UiText::WebLyricsPathTooLong); break;
+    case StartOutcome::ReservedName: ShowErrorBox(window, UiText::WebLyricsReservedName, paths.trackBaseName); break;
+    case StartOutcome::NotStarted: ShowErrorBox(window, UiText::ThreadNotStarted); break;
     default: break;
     }
 }
 
 // Window thread only: the title that the fetch's replaced.
 wchar_t titleBeforeFetch[160] = L"";
+
+// Whether the title is the fetch's, in either language: the setting may change while a
+// fetch runs.
+bool IsFetchingTitle(const wchar_t* shown) {
+    for (UiLanguage language : {UiLanguage::Japanese, UiLanguage::English})
+        if (wcscmp(shown, reinterpret_cast<const wchar_t*>(UiTextOf(UiText::WebLyricsFetchingTitle, language))) == 0)
+            return true;
+    return false;
+}
 
 // Window thread. While a fetch runs the title says so; as it ends the title it replaced
 // comes back, unless the window got another one meanwhile (a fill's).
@@ -678,9 +679,9 @@ void ShowFetchInTitle(HWND window, bool running) {
     wchar_t shown[160] = L"";
     GetWindowTextW(window, shown, sizeof shown / sizeof shown[0]);
     if (running) {
-        if (wcscmp(shown, kWebLyricsFetchingTitle) != 0) wcscpy(titleBeforeFetch, shown);
-        SetWindowTextW(window, kWebLyricsFetchingTitle);
-    } else if (wcscmp(shown, kWebLyricsFetchingTitle) == 0) {
+        if (!IsFetchingTitle(shown)) wcscpy(titleBeforeFetch, shown);
+        SetWindowTextW(window, UiString(UiText::WebLyricsFetchingTitle));
+    } else if (IsFetchingTitle(shown)) {
         SetWindowTextW(window, titleBeforeFetch);
     }
 }

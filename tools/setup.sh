@@ -63,6 +63,10 @@ if [ ! -f "$WINEPREFIX/.pomery-ready" ]; then
     make_headless_prefix
     touch "$WINEPREFIX/.pomery-ready"
 fi
+if [ ! -f "$prefix_1252/.pomery-ready" ]; then
+    echo "setup: creating the code page 1252 Wine prefix in $prefix_1252"
+    (use_1252_prefix && make_headless_prefix && touch "$WINEPREFIX/.pomery-ready")
+fi
 
 # TagLib, the tag reader the DLL links statically: Debian's source of the pinned
 # version, cross-built for i686-w64-mingw32 into the build folder. Debian ships no

@@ -83,3 +83,11 @@ build_win32() {
         -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build/win32" -j "$(nproc)" --target "${@:-all}" -- --no-print-directory >/dev/null
 }
+
+# A second prefix beside the main one, for the tests of a system that is not Japanese:
+# without a locale Wine runs in English with the ANSI code page 1252.
+prefix_1252=$build/wineprefix-1252
+use_1252_prefix() {
+    export WINEPREFIX=$prefix_1252
+    unset LANG LC_ALL LANGUAGE
+}

@@ -1,33 +1,12 @@
-// The errors the user sees: each a plain box (MB_OK, no icon) with the caption "エラー".
+// The errors the user sees: each a plain box (MB_OK, no icon) with the caption "エラー"
+// ("Error" in English), in the language of the interface.
 #pragma once
 
 #include <windows.h>
 
-constexpr char kHotkeyInUseText[] = "ホットキーがかぶってます！";
-constexpr char kThreadNotStartedText[] = "スレッド起動失敗";
-constexpr char kNoReplyFromClientText[] = "DDEClientC.exeとのプロセス間通信に失敗しました";
-constexpr char kClientNotStartedText[] = "DDEClientC.exeの実行に失敗しました";
-constexpr char kScriptNotStartedText[] = "LyricsMasterの実行に失敗しました";
-constexpr char kClipboardEmptyText[] = "クリップボードが空っぽです。";
-// Followed by the path concerned.
-constexpr char kLyricsFolderNotMadeText[] = "歌詞フォルダを作れませんでした:\r\n";
-constexpr char kLyricsNotSavedText[] = "歌詞を保存できませんでした:\r\n";
-// Lyrics from the LRCLIB server (command 109).
-constexpr char kWebLyricsUnreachableText[] = "LRCLIBのサーバーに接続できませんでした";
-constexpr char kWebLyricsTimedOutText[] = "LRCLIBのサーバーが時間内に答えませんでした";
-constexpr char kWebLyricsNotFoundText[] = "LRCLIBに歌詞が見つかりませんでした";
-constexpr char kWebLyricsInstrumentalText[] = "インストゥルメンタルの曲です";
-constexpr char kWebLyricsNotTheServiceText[] = "LRCLIBのサーバーの答えを読めませんでした";
-constexpr char kWebLyricsServerUnreadableText[] =
-    "pomery_lyrics.cfgのWebLyricsServerの行を読めないので、LRCLIBから取得しません";
-constexpr char kWebLyricsBrokenReplyText[] = "LRCLIBのサーバーの答えが途中で切れました";
-constexpr char kWebLyricsBusyText[] = "LRCLIBのサーバーが混んでいます。しばらくしてからもう一度どうぞ";
-constexpr char kWebLyricsWorkerLeftText[] = "前の取得がまだ終わっていません。しばらくしてからもう一度どうぞ";
-constexpr char kWebLyricsNoTrackText[] = "曲が開かれていません";
-constexpr char kWebLyricsPathTooLongText[] = "曲のパスが長すぎて、歌詞ファイルを作れません";
-// Followed by the track's name.
-constexpr char kWebLyricsReservedNameText[] = "Windowsが予約している名前なので、歌詞ファイルを作れません:\r\n";
+#include "ui_language.h"
 
-// Shows the box modally; a null owner gives an ownerless box.
-void ShowErrorBox(HWND owner, const char* text);
-void ShowErrorBox(HWND owner, const wchar_t* text);
+// Shows the box modally; a null owner gives an ownerless box. With a path, the text is
+// followed by it.
+void ShowErrorBox(HWND owner, UiText text);
+void ShowErrorBox(HWND owner, UiText text, const wchar_t* path);

@@ -7,13 +7,12 @@
 
 #include "../lyrics/ansi_conversion.h"
 #include "painted_list.h"
+#include "ui_language.h"
 #include "window_thread.h"
 
 namespace {
 
 constexpr wchar_t kFirstLine[] = L"Pomery lyrics";
-// The last line of a list that its bounds cut (lyrics/lyrics_text.h); it has no time.
-constexpr wchar_t kCutListLine[] = L"…（歌詞が長すぎるため、ここから先は表示しません）";
 
 // The fill is the last reader of the lyrics' text, and a long file should not stay
 // resident whole while the list box takes its lines: each whole page of the text goes
@@ -106,8 +105,9 @@ LRESULT FillList(HWND window, LyricsText& lyrics, uint32_t load) {
     TakeListTimes(lyrics);
     ListFill fill = StartListFill(window, lyrics);
     HandOverLines(lyrics, kSystemWideConverter, InsertLine, &fill);
+    // The last line of a list that its bounds cut (lyrics/lyrics_text.h); it has no time.
     if (lyrics.cutLines > 0)
-        CallListBox(window, LB_INSERTSTRING, lineCount, reinterpret_cast<LPARAM>(kCutListLine));
+        CallListBox(window, LB_INSERTSTRING, lineCount, reinterpret_cast<LPARAM>(UiString(UiText::CutListLine)));
     PostMessageA(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWipeTimer(window);
@@ -121,7 +121,7 @@ void ShowHiddenLinesHint(HWND window, size_t hiddenLines, uint32_t generation) {
         wcscpy(title, kLyricsWindowTitle);
     else
         swprintf(title, sizeof title / sizeof title[0],
-                 L"%ls - 右クリックのメニュー「時刻タグを広く読む」で、あと %u 行表示されます", kLyricsWindowTitle,
+                 UiString(hiddenLines == 1 ? UiText::HiddenLineHint : UiText::HiddenLinesHint), kLyricsWindowTitle,
                  static_cast<unsigned>(hiddenLines));
     wchar_t shown[160] = L"";
     GetWindowTextW(window, shown, sizeof shown / sizeof shown[0]);

@@ -46,8 +46,8 @@ constexpr UINT kEmptyListMessage = WM_APP + 6;  // posted; wParam: the load
 // more lines the wide reading of time tags would show, so that neither the list's
 // lines nor their times change for it.
 constexpr wchar_t kLyricsWindowTitle[] = L"pomery lyrics";
-// While a fetch from LRCLIB runs (search/web_lyrics.h).
-constexpr wchar_t kWebLyricsFetchingTitle[] = L"LRCLIBから取得中…";
+// While a fetch from LRCLIB runs (search/web_lyrics.h), the title is
+// UiText::WebLyricsFetchingTitle.
 
 // Window thread: with a count, the title names the menu item that shows the hidden
 // lines; without, it is the plain one. A count for a list replaced meanwhile is dropped.

@@ -27,6 +27,7 @@ bool IsAbsoluteLyricsPath(const char* lyricsPath);
 constexpr int32_t kDefaultPosition = INT32_MIN;  // CW_USEDEFAULT, 0x80000000
 constexpr size_t kFontFaceSize = 32;             // at most 31 characters
 constexpr size_t kSettingsPathSize = 260;        // at most 259 characters
+constexpr size_t kLanguageSettingSize = 8;       // at most 7 characters
 constexpr char kDefaultLyricsPath[] = ".\\";       // the track's own folder
 constexpr char kDefaultWebLyricsServer[] = "https://lrclib.net";
 
@@ -49,4 +50,5 @@ struct SettingsRecord {
     int32_t WebLyricsAuto;  // 1: a track without lyrics has them fetched from the web
     int32_t WordWipe;       // 1 (the default): a line with word times is lit word by word
     char WebLyricsServer[kSettingsPathSize];  // the LRCLIB server's address
+    char Language[kLanguageSettingSize];  // "ja" or "en" chooses the interface's; empty: the system's
 };

@@ -9,6 +9,7 @@
 #include "painted_list.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
+#include "ui_language.h"
 #include "window_fade.h"
 #include "window_thread.h"
 
@@ -69,7 +70,10 @@ void EndWindowThread(HWND window) {
 }
 
 void RunSettingsDialog(HWND window) {
-    if (DialogBoxParamA(PluginModule(), "IDD_CONFIG", window, SettingsDialogProc, 0) != IDC_OK)
+    const void* dialogTemplate = UiResource(reinterpret_cast<const wchar_t*>(RT_DIALOG), L"IDD_CONFIG");
+    if (!dialogTemplate ||
+        DialogBoxIndirectParamW(PluginModule(), static_cast<LPCDLGTEMPLATEW>(dialogTemplate), window,
+                                SettingsDialogProc, 0) != IDC_OK)
         return;
     recolorPending = 1;
     InvalidateRect(window, nullptr, TRUE);

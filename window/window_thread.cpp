@@ -6,6 +6,7 @@
 
 #include "../resources/resource.h"
 #include "error_box.h"
+#include "ui_language.h"
 #include "lyrics_list.h"
 #include "window_fade.h"
 #include "window_placement.h"
@@ -42,8 +43,10 @@ void CreateMessageQueue() {
     PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
 }
 
+// In the interface's language, which the settings read before it give.
 void LoadPopupMenu() {
-    menuResource = LoadMenuA(PluginModule(), "MYPOPUP");
+    const void* menuTemplate = UiResource(reinterpret_cast<const wchar_t*>(RT_MENU), L"MYPOPUP");
+    menuResource = menuTemplate ? LoadMenuIndirectW(menuTemplate) : nullptr;
     popupMenu = GetSubMenu(menuResource, 0);
 }
 
@@ -104,7 +107,7 @@ WindowPlacementSettings PlacementOf(const StoredSettings& settings) {
 
 void RegisterLyricsHotkey(HWND window, const SettingsRecord& settings) {
     if (!RegisterHotKey(window, kHotkeyId, settings.ModKey, settings.VirKey))
-        ShowErrorBox(window, kHotkeyInUseText);
+        ShowErrorBox(window, UiText::HotkeyInUse);
 }
 
 void ApplyListFont(HWND window, const SettingsRecord& settings) {

@@ -43,7 +43,8 @@ bool SameRecord(const SettingsRecord& a, const SettingsRecord& b) {
            strcmp(a.LyricsMasterPath, b.LyricsMasterPath) == 0 &&
            a.LyricsMasterAutoRun == b.LyricsMasterAutoRun &&
            a.WideTimeTags == b.WideTimeTags && a.WebLyricsAuto == b.WebLyricsAuto &&
-           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0 && a.WordWipe == b.WordWipe;
+           strcmp(a.WebLyricsServer, b.WebLyricsServer) == 0 && a.WordWipe == b.WordWipe &&
+           strcmp(a.Language, b.Language) == 0;
 }
 
 void RequireTerminatedTexts(const SettingsRecord& settings) {
@@ -51,6 +52,7 @@ void RequireTerminatedTexts(const SettingsRecord& settings) {
     Require(IsTerminated(settings.LyricsPath, kSettingsPathSize));
     Require(IsTerminated(settings.LyricsMasterPath, kSettingsPathSize));
     Require(IsTerminated(settings.WebLyricsServer, kSettingsPathSize));
+    Require(IsTerminated(settings.Language, kLanguageSettingSize));
 }
 
 bool HasWebLyricsDefaults(const SettingsRecord& settings) {
@@ -61,7 +63,8 @@ bool HasWebLyricsDefaults(const SettingsRecord& settings) {
 // The lines FormatSettingsText writes after the sixteen.
 int LaterLinesWritten(const SettingsRecord& settings) {
     return (settings.WideTimeTags != 0) + (settings.WebLyricsAuto != 0) +
-           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0) + (settings.WordWipe != 1);
+           (strcmp(settings.WebLyricsServer, kDefaultWebLyricsServer) != 0) + (settings.WordWipe != 1) +
+           (settings.Language[0] != '\0');
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -73,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsRecord first = start;
     const SettingsTextRead read = ParseSettingsText(reinterpret_cast<const char*>(data), size, &first);
     Require(read.fixedEntries >= 0 && read.fixedEntries <= 16);
-    Require(read.laterEntries >= 0 && read.laterEntries <= 4);
+    Require(read.laterEntries >= 0 && read.laterEntries <= 5);
     Require(read.fixedEntries == 16 || !read.whole);
     Require(read.laterEntries > 0 || first.WideTimeTags == 0);
+    Require(read.laterEntries > 0 || first.Language[0] == '\0');
     Require(read.laterEntries > 0 || !read.whole || HasWebLyricsDefaults(first));
     Require(InRange(first.FontSize, -kMaxFontPoints, kMaxFontPoints) && InRange(first.VirKey, 0, 255));
     RequireTerminatedTexts(first);

@@ -162,6 +162,33 @@ TEST(TextEncoding, FollowsTheBigEndianMarkThenTheSystemTestThenUtf8ThenAnsi) {
     EXPECT_EQ(TextEncoding::Ansi, choose("", false));
 }
 
+// Where the system's code page is not 932, the wide reading goes by the bytes; the strict
+// one keeps the system's code page. Western text has no characters of two bytes, so a
+// mark after an accented letter is still one.
+TEST(TextEncoding, WideReadingOnAWesternSystemGoesByTheBytes) {
+    constexpr WideConverter western = {WidenEachByte, LacksBytesFrom, 1252};
+    const struct {
+        std::string bytes;
+        TextEncoding wide;
+    } cases[] = {
+        {"\x8d\xf7\x82\xaa\x8d\xe7\x82\xad\n", TextEncoding::ShiftJis},
+        {"\xc4\xe3\xba\xc3\xd6\xd0\xb9\xfa\n", TextEncoding::Gbk},
+        {"\xc7" "a va, Gr\xfc\xdf" "e\n", TextEncoding::Western},
+        {"abc\n", TextEncoding::Ansi},
+    };
+    for (const auto& c : cases) {
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(c.wide, ChooseTextEncoding(data, c.bytes.size(), false, TagReading::Wide, western)) << c.bytes;
+        EXPECT_EQ(TextEncoding::Ansi, ChooseTextEncoding(data, c.bytes.size(), false, TagReading::Strict, western));
+        EXPECT_EQ(TextEncoding::Ansi, ChooseTextEncoding(data, c.bytes.size(), false, TagReading::Strict,
+                                                         kWideningConverter));
+    }
+    LyricsText lyrics;
+    ReadLyricsText(LyricsKind::Timed, TagReading::Wide, TextEncoding::Western,
+                   Bytes("[00:01.00]\xe9t\xe9<00:02.00>\xe0 x\n"), &lyrics);
+    EXPECT_EQ(std::vector<std::string>{"\xe9t\xe9\xe0 x"}, HandedOverLines(lyrics));
+}
+
 // Stand-ins for the system's conversions: they show what they were given.
 std::string lastInput;
 bool RecordUtf16(const char* units, size_t unitCount, std::vector<char>* ansi) {

@@ -172,8 +172,37 @@ TEST(LaterLines, TheWordWipeIsOnByDefaultAndWrittenOnlyWhenOff) {
     const std::string off = FormatSettingsText(settings);
     EXPECT_EQ(kSixteenLines + "WordWipe = 0\r\n", off);
     SettingsRecord read = StartingRecord();
-    EXPECT_EQ(1, ParseSettingsText(off.data(), off.size(), &read).laterEntries);
+    const SettingsTextRead offRead = ParseSettingsText(off.data(), off.size(), &read);
+    EXPECT_EQ(16, offRead.fixedEntries);
+    EXPECT_EQ(1, offRead.laterEntries);
     EXPECT_EQ(0, read.WordWipe);
+}
+
+// The interface's language: read by its key among the later lines, written only when set.
+TEST(LaterLines, LanguageIsReadByItsKeyAndWrittenOnlyWhenSet) {
+    const struct {
+        const char* afterSixteen;
+        const char* language;
+    } cases[] = {
+        {"", ""},
+        {"Language = en\r\n", "en"},
+        {"Language = ja\r\nWideTimeTags = 1\r\n", "ja"},
+        {"WebLyricsAuto = 1\r\nLanguage=en", "en"},
+        {"Language = english-of-the-us\r\n", "english"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = kSixteenLines + c.afterSixteen;
+        SettingsRecord settings = StartingRecord();
+        strcpy(settings.Language, "stale");
+        ParseSettingsText(text.data(), text.size(), &settings);
+        EXPECT_STREQ(c.language, settings.Language) << c.afterSixteen;
+        const std::string written = FormatSettingsText(settings);
+        const std::string line = std::string("Language = ") + c.language + "\r\n";
+        EXPECT_EQ(*c.language != '\0', written.size() >= line.size() &&
+                                            written.compare(written.size() - line.size(), line.size(), line) == 0)
+            << written;
+        EXPECT_EQ(*c.language != '\0', written.find("Language") != std::string::npos) << written;
+    }
 }
 
 }  // namespace

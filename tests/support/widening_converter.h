@@ -22,7 +22,7 @@ inline bool LacksBytesFrom(ByteEncoding encoding, const char* bytes, size_t size
     return true;
 }
 
-constexpr WideConverter kWideningConverter = {WidenEachByte, LacksBytesFrom};
+constexpr WideConverter kWideningConverter = {WidenEachByte, LacksBytesFrom, 932};
 
 // The units of a line made by kWideningConverter, as the bytes they came from.
 inline std::string NarrowEachUnit(const char16_t* units) {

@@ -174,8 +174,8 @@ TEST(Resources, SettingsDialogTemplate) {
     HMODULE module = LoadLibraryA(PluginDllPath().c_str());
     ASSERT_NE(nullptr, module);
     HRSRC resource = FindResourceExA(module, reinterpret_cast<LPCSTR>(RT_DIALOG), "IDD_CONFIG",
-                                     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-    ASSERT_NE(nullptr, resource) << "no IDD_CONFIG of language 1033";
+                                     MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+    ASSERT_NE(nullptr, resource) << "no IDD_CONFIG of language 1041";
     const BYTE* start = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
     TemplateReader reader = {start};
     ASSERT_EQ(1, reader.Word()) << "not a DLGTEMPLATEEX";

@@ -4,9 +4,13 @@ namespace {
 constexpr WPARAM kSettingsCommand = 100;
 }  // namespace
 
+const char* SettingsCaption() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? kSettingsCaption : kEnglishSettingsCaption;
+}
+
 ::testing::AssertionResult OpenSettingsDialog(HWND window, HWND* dialog) {
     PostMessageA(window, WM_COMMAND, kSettingsCommand, 0);
-    *dialog = WaitForDialog(kSettingsCaption, kDialogWait);
+    *dialog = WaitForDialog(SettingsCaption(), kDialogWait);
     if (*dialog) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "expected the settings dialog, got none within " << kDialogWait << " ms";

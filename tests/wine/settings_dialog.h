@@ -10,7 +10,11 @@
 
 #include "host_folder.h"
 
+// The Japanese template's caption; the English one's is ASCII.
 constexpr char kSettingsCaption[] = "Pomery Lyrics設定";
+constexpr char kEnglishSettingsCaption[] = "Pomery Lyrics Settings";
+// The caption of the dialog in the language the system gives (no setting Language).
+const char* SettingsCaption();
 constexpr DWORD kDialogWait = 20000;
 
 enum SettingsControl {

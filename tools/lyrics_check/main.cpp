@@ -284,9 +284,11 @@ class Checker {
         file.kind = lyrics.kind;
         file.reading = reading;
         file.source = ReadTagText(source, file.reading);
-        file.encoding = file.source.encoding == ByteEncoding::Utf8  ? TextEncoding::Utf8
-                        : file.source.encoding == ByteEncoding::Gbk ? TextEncoding::Gbk
-                                                                    : TextEncoding::Ansi;
+        file.encoding = file.source.encoding == ByteEncoding::Utf8       ? TextEncoding::Utf8
+                        : file.source.encoding == ByteEncoding::Gbk      ? TextEncoding::Gbk
+                        : file.source.encoding == ByteEncoding::ShiftJis ? TextEncoding::ShiftJis
+                        : file.source.encoding == ByteEncoding::Western  ? TextEncoding::Western
+                                                                         : TextEncoding::Ansi;
         return ExitStatusOf(ReportLyricsFile(file, language_, Converter(), lostInOutput_, report));
     }
 

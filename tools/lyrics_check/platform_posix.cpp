@@ -23,7 +23,9 @@ const char* IconvName(ByteEncoding encoding) {
     switch (encoding) {
     case ByteEncoding::Utf8: return "UTF-8";
     case ByteEncoding::Gbk: return "GBK";
-    case ByteEncoding::Ansi: break;
+    case ByteEncoding::Ansi:
+    case ByteEncoding::ShiftJis:
+    case ByteEncoding::Western: break;
     }
     return "CP932";
 }
@@ -65,7 +67,8 @@ bool IsValid(ByteEncoding encoding, const char* bytes, size_t size) {
     return valid;
 }
 
-constexpr WideConverter kIconvConverter = {ToUtf16, IsValid};
+// Read as the plugin reads on a Japanese system.
+constexpr WideConverter kIconvConverter = {ToUtf16, IsValid, 932};
 
 const char* LocaleName() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

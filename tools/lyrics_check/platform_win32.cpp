@@ -16,6 +16,7 @@
 #include "lyrics/track_tags.h"
 #include "platform.h"
 #include "lyrics/file_io.h"
+#include "window/ui_texts.h"
 
 namespace {
 
@@ -174,7 +175,11 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     return arguments;
 }
 
-ReportLanguage DefaultLanguage() { return ReportLanguage::Japanese; }
+// The plugin's own rule, without a setting: Japanese where the user's UI language is.
+ReportLanguage DefaultLanguage() {
+    return ChooseUiLanguage(GetUserDefaultUILanguage(), nullptr) == UiLanguage::Japanese ? ReportLanguage::Japanese
+                                                                                         : ReportLanguage::English;
+}
 
 OutputForm ChooseOutputForm(bool utf8Asked) {
     DWORD mode;
