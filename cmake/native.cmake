@@ -159,8 +159,17 @@ target_link_libraries(parse_file PRIVATE pomery_rules)
 add_test(NAME include_direction COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
          -P ${CMAKE_SOURCE_DIR}/tests/check_include_direction.cmake)
 add_test(NAME release_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/check-release.sh)
-# The longest test: ctest starts it first (the highest cost), beside the lanes.
-set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release COST 1000)
+# The longest test: ctest starts it first (the highest cost), beside the lanes. Its
+# builds and test pack's shards keep about half the cores busy, which it holds of
+# ctest's, so that the tests beside it keep the times they were written for.
+include(ProcessorCount)
+ProcessorCount(POMERY_CORES)
+math(EXPR POMERY_RELEASE_CORES "${POMERY_CORES} / 2")
+if(POMERY_RELEASE_CORES LESS 1)
+    set(POMERY_RELEASE_CORES 1)
+endif()
+set_tests_properties(release_zip PROPERTIES TIMEOUT 1200 LABELS release COST 1000
+                     PROCESSORS ${POMERY_RELEASE_CORES})
 
 if(POMERY_WIN32_BUILD_DIR)
     file(WRITE ${CMAKE_BINARY_DIR}/win32_tests.cmake "subdirs(\"${POMERY_WIN32_BUILD_DIR}\")\n")
