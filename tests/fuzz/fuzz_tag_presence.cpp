@@ -3,37 +3,25 @@
 // Checks what the rules promise whatever the bytes: a file that an ID3v1 tag ends, or
 // that an "ID3" starts, may hold a tag; the verdict depends on nothing but the head and
 // the tail.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "lyrics/tag_presence.h"
+#include "tests/support/tag_presence_file.h"
 #include "tests/support/fuzz_require.h"
-
-namespace {
-
-bool MayHold(const std::string& file) {
-    const size_t headSize = std::min(file.size(), kTagHeadBytes);
-    const size_t tailSize = std::min(file.size(), kTagTailBytes);
-    const std::vector<unsigned char> head(file.begin(), file.begin() + headSize);
-    const std::vector<unsigned char> tail(file.end() - tailSize, file.end());
-    return MayHoldTag(head.data(), head.size(), tail.data(), tail.size());
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);
-    const bool mayHold = MayHold(file);
-    Require(MayHold("ID3" + file));
-    Require(MayHold(file + "TAG" + std::string(125, '\0')));
+    using test_support::MayHoldTagFile;
+    const bool mayHold = MayHoldTagFile(file);
+    Require(MayHoldTagFile("ID3" + file));
+    Require(MayHoldTagFile(file + "TAG" + std::string(125, '\0')));
     // Bytes in the middle of a long file change nothing.
     if (file.size() >= kTagHeadBytes + kTagTailBytes) {
         std::string longer = file;
         longer.insert(kTagHeadBytes, std::string(4096, '\xFF'));
-        Require(MayHold(longer) == mayHold);
+        Require(MayHoldTagFile(longer) == mayHold);
     }
     return 0;
 }

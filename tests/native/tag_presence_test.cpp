@@ -1,4 +1,5 @@
 #include "lyrics/tag_presence.h"
+#include "tests/support/tag_presence_file.h"
 #include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,8 @@ namespace {
 
 using test_support::operator<<;
 using test_support::CaseName;
+using test_support::MayHoldTagFile;
 using namespace std::string_literals;
-
-// The head and the tail of the file as the track's stream hands them over, each an
-// exact-size heap copy so that the sanitizers catch a read past either.
-bool MayHold(const std::string& file) {
-    const size_t headSize = std::min(file.size(), kTagHeadBytes);
-    const size_t tailSize = std::min(file.size(), kTagTailBytes);
-    const std::vector<unsigned char> head(file.begin(), file.begin() + headSize);
-    const std::vector<unsigned char> tail(file.end() - tailSize, file.end());
-    return MayHoldTag(head.data(), head.size(), tail.data(), tail.size());
-}
 
 std::string Padded(std::string start, size_t size) {
     start.resize(size, '\x55');
@@ -41,7 +33,9 @@ struct PresenceCase {
 
 class TagPresence : public testing::TestWithParam<PresenceCase> {};
 
-TEST_P(TagPresence, LooksWhereATagCanStand) { EXPECT_EQ(GetParam().mayHold, MayHold(GetParam().file)); }
+TEST_P(TagPresence, LooksWhereATagCanStand) {
+    EXPECT_EQ(GetParam().mayHold, MayHoldTagFile(GetParam().file));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TagPresence,
